@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the build needs (when missing), then configures and builds.
+# Usage: scripts/setup.sh [build-dir [sanitize]]
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+    libqt6opengl6-dev libgl-dev
+    libexpat1-dev
+    rpm util-linux xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+sanitize=${2:-OFF}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DULK_SANITIZE="$sanitize" >/dev/null
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds the plain and the sanitizer configuration, and runs the
+# whole suite in both. Exits non-zero when anything fails.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for config in "build:OFF" "build-sanitize:ON"; do
+    dir=$top/${config%%:*}
+    "$top/scripts/setup.sh" "$dir" "${config##*:}" || exit 1
+    echo "== tests in ${config%%:*} =="
+    (cd "$dir" && ctest --output-on-failure -j"$(nproc)") || status=1
+done
+exit $status
