@@ -1,0 +1,171 @@
+#include "ulklog.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_Log : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void lineFormat_data();
+    void lineFormat();
+    void dropsLinesWhileClosed();
+    void reopenSameNameKeepsLines();
+    void otherNameTruncates();
+    void appendKeepsContent();
+    void symbolicLinkIsNotFollowed();
+    void refusesNonRegularFile();
+    void newFileIsPrivate();
+
+private:
+    QString path(const QString &name) const
+    {
+        return m_dir->filePath(name);
+    }
+    static QByteArray read(const QString &fileName);
+    static void write(const QString &fileName, const QByteArray &data);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QByteArray tst_Log::read(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_Log::write(const QString &fileName, const QByteArray &data)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+void tst_Log::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_Log::lineFormat_data()
+{
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expectedTail");
+
+    QTest::newRow("debug") << false << "hello"
+                           << " : hello\n";
+    QTest::newRow("error") << true << "disk full"
+                           << " : ERROR disk full\n";
+    QTest::newRow("line feed inside") << false << "a\nb"
+                                      << " : a\nb\n";
+    QTest::newRow("per cent") << false << "100%1 %2"
+                              << " : 100%1 %2\n";
+    QTest::newRow("non-ASCII") << false << QString::fromUtf8("日本語")
+                               << QString::fromUtf8(" : 日本語\n");
+}
+
+void tst_Log::lineFormat()
+{
+    QFETCH(bool, isError);
+    QFETCH(QString, text);
+    QFETCH(QString, expectedTail);
+
+    TUlkLog log(path("log.txt"));
+    QVERIFY(log.isOpen());
+    isError ? log.error(text) : log.debug(text);
+
+    // Flushed at once: readable before the log is closed.
+    const QString line = QString::fromUtf8(read(path("log.txt")));
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}$"));
+    QVERIFY2(stamp.match(line.left(23)).hasMatch(), qPrintable(line));
+    QCOMPARE(line.mid(23), expectedTail);
+}
+
+void tst_Log::dropsLinesWhileClosed()
+{
+    TUlkLog log;
+    log.debug("lost");
+    QVERIFY(!log.isOpen());
+
+    log.open(path("a.txt"));
+    log.debug("kept");
+    log.open(QString());
+    QVERIFY(!log.isOpen());
+    log.debug("lost too");
+    QVERIFY(read(path("a.txt")).endsWith(" : kept\n"));
+    QVERIFY(!QFile::exists(path("b.txt")));
+}
+
+void tst_Log::reopenSameNameKeepsLines()
+{
+    TUlkLog log(path("a.txt"));
+    log.debug("one");
+    log.open(path("a.txt"));
+    log.debug("two");
+    const QByteArray content = read(path("a.txt"));
+    QVERIFY(content.contains(" : one\n"));
+    QVERIFY(content.contains(" : two\n"));
+}
+
+void tst_Log::otherNameTruncates()
+{
+    write(path("b.txt"), "old content\n");
+    TUlkLog log(path("a.txt"));
+    log.debug("first");
+    log.open(path("b.txt"));
+    log.debug("second");
+    QVERIFY(read(path("a.txt")).endsWith(" : first\n"));
+    const QByteArray content = read(path("b.txt"));
+    QVERIFY(!content.contains("old content"));
+    QVERIFY(content.endsWith(" : second\n"));
+}
+
+void tst_Log::appendKeepsContent()
+{
+    write(path("a.txt"), "old content\n");
+    TUlkLog log(path("a.txt"), true);
+    log.debug("new");
+    const QByteArray content = read(path("a.txt"));
+    QVERIFY(content.startsWith("old content\n"));
+    QVERIFY(content.endsWith(" : new\n"));
+}
+
+void tst_Log::symbolicLinkIsNotFollowed()
+{
+    write(path("target.txt"), "precious\n");
+    QVERIFY(QFile::link(path("target.txt"), path("log.txt")));
+    QVERIFY(QFile::link(path("missing.txt"), path("dangling.txt")));
+
+    TUlkLog log(path("log.txt"));
+    QVERIFY(!log.isOpen());
+    log.debug("must not land");
+    QCOMPARE(read(path("target.txt")), QByteArray("precious\n"));
+
+    log.open(path("dangling.txt"));
+    QVERIFY(!log.isOpen());
+    QVERIFY(!QFile::exists(path("missing.txt")));
+}
+
+void tst_Log::refusesNonRegularFile()
+{
+    TUlkLog log(m_dir->path());
+    QVERIFY(!log.isOpen());
+    TUlkLog below(path("missing/log.txt"));
+    QVERIFY(!below.isOpen());
+}
+
+void tst_Log::newFileIsPrivate()
+{
+    TUlkLog log(path("log.txt"));
+    QVERIFY(log.isOpen());
+    QCOMPARE(QFile::permissions(path("log.txt")) & 0x0077, QFileDevice::Permissions());
+}
+
+QTEST_GUILESS_MAIN(tst_Log)
+#include "tst_log.moc"
