@@ -1,0 +1,107 @@
+#include "ulkdiskspace.h"
+
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+
+class tst_DiskSpace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void diskSpaceOnDirectory();
+    void diskSpaceOnMissingPath_data();
+    void diskSpaceOnMissingPath();
+    void availableOnDirectory();
+    void availableFailures_data();
+    void availableFailures();
+    void localFileSystem();
+    void missingPathCountsAsLocal();
+};
+
+void tst_DiskSpace::diskSpaceOnDirectory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    double free = -1;
+    double total = -1;
+    QVERIFY(ulkDiskSpace(dir.path(), free, total));
+    QVERIFY(total > 0);
+    QVERIFY(free >= 0);
+    QVERIFY(free <= total);
+}
+
+void tst_DiskSpace::diskSpaceOnMissingPath_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("missing") << "/nonexistent-ulk/below";
+    QTest::newRow("empty") << "";
+}
+
+void tst_DiskSpace::diskSpaceOnMissingPath()
+{
+    QFETCH(QString, path);
+
+    double free = 12;
+    double total = 34;
+    QVERIFY(!ulkDiskSpace(path, free, total));
+    QCOMPARE(free, 12.0);
+    QCOMPARE(total, 34.0);
+}
+
+void tst_DiskSpace::availableOnDirectory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qint64 bytes = QStorageInfo(dir.path()).bytesAvailable();
+    QVERIFY(bytes > 0);
+
+    const qint64 kib = ulkAvailableDiskSpace(dir.path(), 1024);
+    if (bytes / 1024 < INT_MAX)
+        QVERIFY(qAbs(kib - bytes / 1024) < 1024 * 1024); // others may write meanwhile
+    else
+        QCOMPARE(kib, INT_MAX);
+
+    // Counted in single bytes any volume but a tiny one exceeds the int range.
+    if (bytes > INT_MAX)
+        QCOMPARE(ulkAvailableDiskSpace(dir.path(), 1), INT_MAX);
+}
+
+void tst_DiskSpace::availableFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("unit");
+
+    QTest::newRow("missing path") << "/nonexistent-ulk/below" << 1024;
+    QTest::newRow("empty path") << "" << 1024;
+    QTest::newRow("zero unit") << "/" << 0;
+    QTest::newRow("negative unit") << "/" << -1024;
+}
+
+void tst_DiskSpace::availableFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, unit);
+
+    QCOMPARE(ulkAvailableDiskSpace(path, unit), 0);
+}
+
+void tst_DiskSpace::localFileSystem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(ulkIsLocalFileSystem(dir.path()));
+    QVERIFY(ulkIsLocalFileSystem(QStringLiteral("/proc")));
+}
+
+void tst_DiskSpace::missingPathCountsAsLocal()
+{
+    QVERIFY(ulkIsLocalFileSystem(QStringLiteral("/nonexistent-ulk/below")));
+    QVERIFY(ulkIsLocalFileSystem(QString()));
+}
+
+QTEST_GUILESS_MAIN(tst_DiskSpace)
+#include "tst_diskspace.moc"
