@@ -195,7 +195,7 @@ void tst_XmlNode::truncatedFixtureKeepsPartialTree()
         QString("agreement/{locale}/license.txt"));
 
     const QString log = logText();
-    QVERIFY2(log.contains(" : ERROR XML parse error at line 15, column "), qPrintable(log));
+    QVERIFY2(log.contains(" : ERROR XML parse error at line 16, column "), qPrintable(log));
     QCOMPARE(log.count('\n'), 1);
 }
 
