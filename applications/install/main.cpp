@@ -1,10 +1,16 @@
 #include "stpchecksuperuser.h"
+#include "ulkcommandline.h"
+#include "ulkglobal.h"
+#include "ulklog.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Qt takes its own options out of argc and argv first.
     QApplication app(argc, argv);
+    const TUlkCommandLine commandLine(argc, argv);
+    ulkLogInstance()->open(ulkGlobalString(QStringLiteral("log")));
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())

@@ -1,0 +1,105 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const uid_t unprivileged = 65534;
+
+// The installer and the plugin that answers its message boxes, copied where an
+// unprivileged user can reach them whatever folder the build lives in.
+bool stage(const QString &from, const QString &to)
+{
+    return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to)
+        && QFile::setPermissions(to, QFile::permissions(from) | QFile::ReadOther | QFile::ExeOther);
+}
+
+} // namespace
+
+class tst_StartUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusesUnprivilegedUser();
+};
+
+void tst_StartUp::refusesUnprivilegedUser()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(QFile::setPermissions(
+        work.path(), QFile::permissions(work.path()) | QFile::ReadOther | QFile::ExeOther));
+    const QString installer = work.filePath("bin/install");
+    QVERIFY(stage(ULK_INSTALL_EXECUTABLE, installer));
+    QVERIFY(stage(ULK_BOX_CLOSER_PLUGIN, work.filePath("plugins/generic/libboxcloser.so")));
+    const QString home = work.filePath("home");
+    QVERIFY(QDir().mkpath(home));
+
+    QProcess process;
+    QStringList arguments;
+    if (geteuid() == 0) {
+        QVERIFY(chown(QFile::encodeName(home).constData(), unprivileged, unprivileged) == 0);
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed to drop root");
+        process.setProgram(setpriv);
+        arguments << "--reuid=65534"
+                  << "--regid=65534"
+                  << "--clear-groups"
+                  << "--" << installer;
+    } else {
+        process.setProgram(installer);
+    }
+    const QString logName = home + "/setup.log";
+    process.setArguments(arguments << "-plog=" + logName);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_PLUGIN_PATH", work.filePath("plugins"));
+    environment.insert("QT_QPA_GENERIC_PLUGINS", "boxcloser");
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.remove("XDG_RUNTIME_DIR");
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home);
+
+    process.start();
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL(qPrintable("the installer did not end:\n" + process.readAllStandardError()));
+    }
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QStringList report;
+    for (const QString &line : errors.split(QLatin1Char('\n')))
+        if (line.startsWith("boxcloser: "))
+            report.append(line.mid(11));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QStringList expected {
+        "loaded",
+        "shown QMessageBox",
+        "box icon=3 modal=1 parent=0 buttons=1",
+        "box title=Setup",
+        "box text=In order to install this package, you need to have super user previlege.",
+        "windows QMessageBox",
+    };
+    QVERIFY2(report == expected, qPrintable(errors));
+
+    // The log is opened before the check, by the user who started the program.
+    QFileInfo log(logName);
+    QVERIFY(log.exists());
+    QCOMPARE(log.ownerId(), geteuid() == 0 ? unprivileged : geteuid());
+}
+
+QTEST_GUILESS_MAIN(tst_StartUp)
+#include "tst_startup.moc"
