@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds the plain and the sanitizer configuration, and runs the
-# whole suite in both. Exits non-zero when anything fails.
+# whole suite in both, then the fuzz targets for a bounded time. Exits
+# non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 status=0
@@ -10,4 +11,6 @@ for config in "build:OFF" "build-sanitize:ON"; do
     echo "== tests in ${config%%:*} =="
     (cd "$dir" && ctest --output-on-failure -j"$(nproc)") || status=1
 done
+echo "== fuzz targets =="
+"$top/scripts/fuzz.sh" 30 || status=1
 exit $status
