@@ -1,0 +1,28 @@
+#ifndef ARCHIVE_P_H
+#define ARCHIVE_P_H
+
+#include "payarchive.h"
+
+// Shared inside the reader.
+
+unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
+// Makes the string hold exactly these bytes, unconverted.
+void pay_set_raw(PayString *string, const char *bytes, size_t length);
+// The destination an empty one stands for.
+PayString *pay_destination_or_default(const PayString *destination);
+bool pay_has_flag(const unsigned char *record, int offset, int flag);
+void pay_set_flag(unsigned char *record, int offset, int flag);
+void pay_clear_flag(unsigned char *record, int offset, int flag);
+// Compares two text fields of the given width by their raw bytes.
+bool pay_same_text(const unsigned char *record, int offset, const unsigned char *other,
+    int otherOffset, int width);
+
+// The record list of what unpacks created.
+bool pay_record_created(PayHandle *handle, const PayCreatedItem &item);
+void pay_forget_created(PayHandle *handle);
+// Removes the recorded items of that destination whose group or entry name
+// matches (none: all), files first, then directories newest first.
+void pay_remove_created(
+    PayHandle *handle, const PayString *destination, const PayString *group, const PayString *file);
+
+#endif

@@ -1,0 +1,107 @@
+#ifndef PAYARCHIVE_H
+#define PAYARCHIVE_H
+
+#include "hashtable.h"
+#include "payerror.h"
+#include "str.h"
+
+#include <stdio.h>
+#include <sys/types.h>
+
+// Reading a payload archive: its directory in two name tables, size and
+// count queries, the custom data, unpacking into a directory and removing
+// again exactly what an unpack created. Archives are untrusted input: a
+// record that does not fit the file rejects the whole directory.
+
+// One file or directory an unpack created, as it found it right after.
+struct PayCreatedItem
+{
+    PayString *path;
+    PayString *destination; // the unpack's destination
+    PayString *group; // the group it belongs to
+    PayString *file; // the entry it was made for; none for a group's own directories
+    dev_t device;
+    ino_t inode;
+    bool directory;
+};
+
+struct PayHandle
+{
+    PayString *stub_file;
+    PayString *marker;
+    PayString *default_destination;
+    PayString *spare[3];
+    PayString *archive_file;
+    PayString *search_path;
+    unsigned char *trailer; // 76 bytes once used
+    PayHashTable *groups; // name -> owned copy of the group record
+    PayHashTable *files; // name -> owned copy of the file entry
+    bool loaded;
+    unsigned char *custom_data;
+    int custom_length;
+    // What unpacks created, in creation order; kept across directory loads.
+    PayCreatedItem *created;
+    int created_count;
+    int created_capacity;
+};
+
+PayHandle *pay_new(const PayString *marker);
+void pay_delete(PayHandle *handle);
+void pay_reset(PayHandle *handle);
+
+int pay_open_file(PayHandle *handle, const PayString *file_name);
+int pay_read_directory(PayHandle *handle, FILE *file);
+// *position is -1 when the trailer ends the file, else its absolute position.
+int pay_find_trailer(PayHandle *handle, FILE *file, long long *position);
+// Reads the directory bytes into a new buffer (free it with memory_free).
+int pay_load_directory(PayHandle *handle, FILE *file, unsigned char **buffer);
+
+bool pay_is_loaded(const PayHandle *handle);
+int pay_file_count(const PayHandle *handle);
+int pay_group_file_count(PayHandle *handle, const PayString *group);
+int pay_group_size(PayHandle *handle, const PayString *name, int unit);
+
+void pay_custom_data(const PayHandle *handle, const unsigned char **data, int *length);
+int pay_clear_custom_data(PayHandle *handle);
+// Takes ownership of data, which must come from pay_checked_alloc.
+int pay_set_custom_data(PayHandle *handle, unsigned char *data, int length);
+int pay_write_custom_data(PayHandle *handle, FILE *file);
+int pay_write_custom_data_file(PayHandle *handle, const PayString *file_name);
+
+// An empty destination means "/tmp"; an empty name means every file.
+int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination);
+int pay_extract(
+    PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive);
+int pay_unpack_group(PayHandle *handle, const PayString *group, const PayString *destination);
+int pay_extract_group(
+    PayHandle *handle, const PayString *group, const PayString *destination, FILE *archive);
+int pay_unpack_file(PayHandle *handle, const PayString *file, const PayString *destination);
+int pay_extract_named_file(
+    PayHandle *handle, const PayString *file, const PayString *destination, FILE *archive);
+int pay_extract_files(
+    PayHandle *handle, unsigned char *group, const PayString *destination, FILE *archive);
+int pay_extract_file(
+    PayHandle *handle, unsigned char *entry, const PayString *destination, FILE *archive);
+
+// Paths below a destination; with create set the directories are made.
+int pay_group_directory(PayHandle *handle, unsigned char *group, PayString *path, bool create);
+int pay_group_path(PayHandle *handle, const PayString *destination, unsigned char *group,
+    PayString *path, bool create);
+int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char *entry,
+    PayString *path, bool create);
+
+// Removal touches only what an unpack into that destination created and
+// what is still the same file or directory.
+int pay_remove(PayHandle *handle, const PayString *name, const PayString *destination);
+int pay_remove_groups(PayHandle *handle, const PayString *name, const PayString *destination);
+int pay_remove_group(PayHandle *handle, unsigned char *group, const PayString *destination);
+int pay_remove_file(PayHandle *handle, unsigned char *entry, const PayString *destination);
+
+typedef void (*PayBlockCallback)(unsigned char *block, size_t length, void *context);
+// Copies length bytes (0: up to the end of the input); returns the bytes
+// copied, 0 after a reported error.
+long long pay_copy_blocks(
+    FILE *input, FILE *output, long long length, PayBlockCallback callback, void *context);
+long long pay_copy(FILE *input, FILE *output, long long length);
+
+#endif

@@ -1,0 +1,331 @@
+#include "archive_p.h"
+#include "archiveformat.h"
+#include "memmanage.h"
+#include "unpack_p.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferBytes = 256 * 1024;
+// Large files go through the kernel without passing the buffer.
+constexpr long long kDirectCopyBytes = 1024 * 1024;
+
+// What one entry is unpacked as.
+struct Target
+{
+    PayString *relative;
+    PayString *path;
+    PayString *groupName;
+    PayString *fileName;
+};
+
+void freeTarget(Target *target)
+{
+    for (PayString *string :
+        { target->relative, target->path, target->groupName, target->fileName })
+        pay_str_free(string);
+}
+
+bool writeAll(int fd, const unsigned char *bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            pay_error(
+                PAY_ERROR_LEVEL, "error writing to file during copy: 0X%08X\n", unsigned(errno));
+            return false;
+        }
+        bytes += written;
+        length -= size_t(written);
+    }
+    return true;
+}
+
+bool refillWindow(PayUnpackContext *context, long long offset)
+{
+    ssize_t got;
+    do
+        got = pread(context->archiveFd, context->buffer, kBufferBytes, off_t(offset));
+    while (got < 0 && errno == EINTR);
+    context->windowStart = offset;
+    context->windowLength = got > 0 ? got : 0;
+    if (got < 0)
+        pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+    return got > 0;
+}
+
+// Small files share one read: the buffer keeps a window of the archive
+// and entries come in data order.
+bool copyThroughBuffer(PayUnpackContext *context, int fd, long long offset, long long size)
+{
+    while (size > 0) {
+        const bool inWindow = offset >= context->windowStart
+            && offset < context->windowStart + context->windowLength;
+        if (!inWindow && !refillWindow(context, offset))
+            return false;
+        const long long available = context->windowStart + context->windowLength - offset;
+        const long long chunk = std::min(size, available);
+        if (!writeAll(fd, context->buffer + (offset - context->windowStart), size_t(chunk)))
+            return false;
+        offset += chunk;
+        size -= chunk;
+    }
+    return true;
+}
+
+enum class DirectCopy { Done, Failed, Unsupported };
+
+DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, long long size)
+{
+    off_t from = off_t(offset);
+    long long left = size;
+    while (left > 0) {
+        const ssize_t copied
+            = copy_file_range(context->archiveFd, &from, fd, nullptr, size_t(left), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && left == size
+            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return DirectCopy::Unsupported;
+        if (copied <= 0) {
+            pay_error(
+                PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(copied < 0 ? errno : 0));
+            return DirectCopy::Failed;
+        }
+        left -= copied;
+    }
+    return DirectCopy::Done;
+}
+
+bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
+{
+    const long long offset = pay_get_i32(entry, PAY_ENTRY_DATA_OFFSET);
+    const long long size = pay_get_i32(entry, PAY_ENTRY_DATA_SIZE);
+    if (size >= kDirectCopyBytes) {
+        const DirectCopy direct = copyInKernel(context, fd, offset, size);
+        if (direct != DirectCopy::Unsupported)
+            return direct == DirectCopy::Done;
+    }
+    return copyThroughBuffer(context, fd, offset, size);
+}
+
+bool recordFile(PayUnpackContext *context, const Target &target, int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return false;
+    const PayCreatedItem item { target.path, context->destination, target.groupName,
+        target.fileName, status.st_dev, status.st_ino, false };
+    return pay_record_created(context->handle, item);
+}
+
+// A new file is made exclusively; an existing one is reused only when it
+// is a regular file, and never through a symbolic link.
+int openTarget(PayUnpackContext *context, int directoryFd, const char *name, const Target &target,
+    unsigned char *entry)
+{
+    int fd = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (recordFile(context, target, fd)) {
+            pay_set_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
+            return fd;
+        }
+        close(fd);
+        unlinkat(directoryFd, name, 0);
+        return -1;
+    }
+    struct stat status;
+    if (errno != EEXIST || fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(status.st_mode))
+        return -1;
+    fd = openat(directoryFd, name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+bool prepareTarget(
+    PayUnpackContext *context, unsigned char *entry, Target *target, PayPlacement *placement)
+{
+    *target = { pay_str_new(), nullptr, pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH),
+        pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH) };
+    *placement = pay_place_entry(context->handle, context, entry, target->relative);
+    target->path = pay_context_path(context, target->relative);
+    return *placement != PayPlacement::Failed;
+}
+
+int writeTarget(PayUnpackContext *context, unsigned char *entry, const Target &target)
+{
+    PayString *parent = pay_str_new();
+    const char *slash = strrchr(target.relative->data, '/');
+    const char *name = slash ? slash + 1 : target.relative->data;
+    pay_set_raw(parent, target.relative->data, slash ? size_t(slash - target.relative->data) : 0);
+    const PayCreatedOwner owner { nullptr, target.groupName, target.fileName };
+    const int directoryFd = pay_context_directory(context, parent, owner, 0755);
+    pay_str_free(parent);
+    const int fd = directoryFd < 0 ? -1 : openTarget(context, directoryFd, name, target, entry);
+    if (fd < 0)
+        return pay_error(
+            PAY_ERROR_LEVEL, "Could not open output file for write: %s", target.path->data);
+    bool written = copyData(context, fd, entry);
+    const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
+    if (written && fchmod(fd, mode) != 0)
+        written = pay_error(PAY_ERROR_LEVEL, "Could not set the mode of %s\n", target.path->data)
+            == PAY_OK;
+    if (close(fd) != 0 && written)
+        written = pay_error(PAY_ERROR_LEVEL, "Could not close output file: %s\n", target.path->data)
+            == PAY_OK;
+    return written ? PAY_OK : PAY_REPORTED;
+}
+
+int extractInto(PayUnpackContext *context, unsigned char *entry)
+{
+    pay_context_trim(context);
+    Target target {};
+    PayPlacement placement = PayPlacement::Failed;
+    int code = PAY_REPORTED;
+    if (prepareTarget(context, entry, &target, &placement)) {
+        code = writeTarget(context, entry, target);
+        if (placement != PayPlacement::Exact)
+            code = PAY_REPORTED;
+    }
+    freeTarget(&target);
+    return code;
+}
+
+// Entries in data order, so that the archive is read in one forward pass.
+struct Selected
+{
+    unsigned char *entry;
+    int order;
+};
+
+bool byDataOffset(const Selected &first, const Selected &second)
+{
+    const int32_t firstOffset = pay_get_i32(first.entry, PAY_ENTRY_DATA_OFFSET);
+    const int32_t secondOffset = pay_get_i32(second.entry, PAY_ENTRY_DATA_OFFSET);
+    return firstOffset != secondOffset ? firstOffset < secondOffset : first.order < second.order;
+}
+
+int selectEntries(PayHandle *handle, const unsigned char *group, Selected *selected)
+{
+    int count = 0;
+    PayHashIterator *at = pay_hash_begin(handle->files);
+    for (; at && !pay_hash_at_end(at); pay_hash_next(at)) {
+        auto *entry = static_cast<unsigned char *>(pay_hash_value(at));
+        if (!group
+            || pay_same_text(entry, PAY_ENTRY_GROUP, group, PAY_GROUP_NAME, PAY_NAME_WIDTH)) {
+            selected[count] = { entry, count };
+            ++count;
+        }
+    }
+    pay_hash_iterator_free(at);
+    std::sort(selected, selected + count, byDataOffset);
+    return count;
+}
+
+int withContext(PayHandle *handle, const PayString *destination, FILE *archive,
+    int (*work)(PayUnpackContext *, void *), void *argument)
+{
+    PayUnpackContext context {};
+    if (!pay_context_open(&context, handle, destination))
+        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    int code = pay_context_open_archive(&context, archive);
+    if (code == PAY_OK)
+        code = work(&context, argument);
+    pay_context_close(&context);
+    return code;
+}
+
+int extractSelection(PayUnpackContext *context, void *group)
+{
+    PayHandle *handle = context->handle;
+    const int most = pay_hash_count(handle->files);
+    auto *selected = static_cast<Selected *>(pay_checked_alloc(sizeof(Selected) * size_t(most)));
+    if (!selected && most > 0)
+        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    const int count = selectEntries(handle, static_cast<unsigned char *>(group), selected);
+    int code = PAY_OK;
+    for (int i = 0; i < count; ++i) {
+        if (extractInto(context, selected[i].entry) != PAY_OK)
+            code = PAY_REPORTED;
+    }
+    memory_free(selected);
+    return code;
+}
+
+int extractSingle(PayUnpackContext *context, void *entry)
+{
+    return extractInto(context, static_cast<unsigned char *>(entry));
+}
+
+} // namespace
+
+int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination)
+{
+    return pay_extract(handle, name, destination, nullptr);
+}
+
+int pay_extract(
+    PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive)
+{
+    if (!handle->loaded)
+        return PAY_NOT_LOADED;
+    unsigned char *entry = pay_str_is_empty(name) ? nullptr : pay_lookup(handle->files, name);
+    const int fileCode
+        = entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
+    if (fileCode == PAY_OK)
+        return PAY_OK;
+    if (entry && !pay_lookup(handle->groups, name))
+        return fileCode;
+    return pay_extract_group(handle, name, destination, archive);
+}
+
+int pay_unpack_group(PayHandle *handle, const PayString *group, const PayString *destination)
+{
+    return pay_extract_group(handle, group, destination, nullptr);
+}
+
+int pay_extract_group(
+    PayHandle *handle, const PayString *group, const PayString *destination, FILE *archive)
+{
+    if (pay_str_is_empty(group))
+        return pay_extract_files(handle, nullptr, destination, archive);
+    unsigned char *record = pay_lookup(handle->groups, group);
+    return record ? pay_extract_files(handle, record, destination, archive) : PAY_NOT_FOUND;
+}
+
+int pay_unpack_file(PayHandle *handle, const PayString *file, const PayString *destination)
+{
+    return pay_extract_named_file(handle, file, destination, nullptr);
+}
+
+int pay_extract_named_file(
+    PayHandle *handle, const PayString *file, const PayString *destination, FILE *archive)
+{
+    unsigned char *entry = pay_str_is_empty(file) ? nullptr : pay_lookup(handle->files, file);
+    return entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
+}
+
+int pay_extract_files(
+    PayHandle *handle, unsigned char *group, const PayString *destination, FILE *archive)
+{
+    return withContext(handle, destination, archive, extractSelection, group);
+}
+
+int pay_extract_file(
+    PayHandle *handle, unsigned char *entry, const PayString *destination, FILE *archive)
+{
+    return withContext(handle, destination, archive, extractSingle, entry);
+}

@@ -1,0 +1,58 @@
+#ifndef UNPACK_P_H
+#define UNPACK_P_H
+
+#include "payarchive.h"
+
+#include <sys/types.h>
+
+// One unpack into one destination: the archive's descriptor, the copy
+// buffer and the directories opened so far, each made and checked once.
+struct PayUnpackContext
+{
+    PayHandle *handle;
+    PayString *destination;
+    int destinationFd;
+    int archiveFd;
+    bool ownsArchive;
+    unsigned char *buffer;
+    long long windowStart; // archive bytes the buffer holds
+    long long windowLength;
+    PayHashTable *directories; // path below the destination -> descriptor + 1
+};
+
+// Who a directory is made for; recorded with it for removal.
+struct PayCreatedOwner
+{
+    unsigned char *group; // its flag is set for the group's own directories
+    const PayString *groupName;
+    const PayString *fileName; // none for a group's own directories
+};
+
+bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayString *destination);
+int pay_context_open_archive(PayUnpackContext *context, FILE *archive);
+void pay_context_close(PayUnpackContext *context);
+// Closes the cached directories when many are open.
+void pay_context_trim(PayUnpackContext *context);
+// The destination directory; made (for creator) only when it does not exist.
+int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *creator, mode_t mode);
+// The directory at relative below the destination, making what is missing.
+// A path component that is not a real directory fails: -1.
+int pay_context_directory(PayUnpackContext *context, const PayString *relative,
+    const PayCreatedOwner &owner, mode_t mode);
+// destination/relative, for messages and records.
+PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative);
+
+enum class PayPlacement {
+    Exact,
+    BelowDestination, // the group's directory is unknown: reported, placed below the destination
+    Failed
+};
+
+// The path of a group's directory or an entry below the destination,
+// normalised. With a context the group directories are made on the way.
+PayPlacement pay_place_group(
+    PayHandle *handle, PayUnpackContext *context, unsigned char *group, PayString *relative);
+PayPlacement pay_place_entry(
+    PayHandle *handle, PayUnpackContext *context, unsigned char *entry, PayString *relative);
+
+#endif

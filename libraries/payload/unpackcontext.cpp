@@ -1,0 +1,182 @@
+#include "archive_p.h"
+#include "archiveformat.h"
+#include "memmanage.h"
+#include "unpack_p.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferBytes = 256 * 1024;
+constexpr int kMostOpenDirectories = 256;
+constexpr int kBuckets = 17;
+
+int cachedDirectory(PayUnpackContext *context, const PayString *relative)
+{
+    return int(reinterpret_cast<intptr_t>(pay_lookup(context->directories, relative))) - 1;
+}
+
+void cacheDirectory(PayUnpackContext *context, const PayString *relative, int fd)
+{
+    if (!pay_hash_insert(
+            context->directories, relative, reinterpret_cast<void *>(intptr_t(fd) + 1)))
+        close(fd);
+}
+
+void closeDirectories(PayUnpackContext *context)
+{
+    PayHashIterator *at = pay_hash_begin(context->directories);
+    for (; at && !pay_hash_at_end(at); pay_hash_next(at))
+        close(int(reinterpret_cast<intptr_t>(pay_hash_value(at))) - 1);
+    pay_hash_iterator_free(at);
+    pay_hash_clear(context->directories);
+}
+
+bool record(PayUnpackContext *context, const PayString *path, const PayCreatedOwner &owner, int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return false;
+    const PayCreatedItem item { const_cast<PayString *>(path), context->destination,
+        const_cast<PayString *>(owner.groupName), const_cast<PayString *>(owner.fileName),
+        status.st_dev, status.st_ino, true };
+    if (!pay_record_created(context->handle, item))
+        return false;
+    if (owner.group && !owner.fileName)
+        pay_set_flag(owner.group, PAY_GROUP_FLAGS, PAY_FLAG_CREATED);
+    return true;
+}
+
+mode_t directoryMode(mode_t mode)
+{
+    return mode & 0777;
+}
+
+// Splits "a/b/c" into "a/b" and "c"; the parent of "c" is "".
+const char *splitLast(const PayString *relative, PayString *parent)
+{
+    const char *text = relative->data;
+    const char *slash = strrchr(text, '/');
+    pay_set_raw(parent, text, slash ? size_t(slash - text) : 0);
+    return slash ? slash + 1 : text;
+}
+
+int openChild(PayUnpackContext *context, int parentFd, const char *name, const PayString *relative,
+    const PayCreatedOwner &owner, mode_t mode)
+{
+    const bool made = mkdirat(parentFd, name, directoryMode(mode)) == 0;
+    if (!made && errno != EEXIST) {
+        PayString *path = pay_context_path(context, relative);
+        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n", path->data);
+        pay_str_free(path);
+        return -1;
+    }
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    PayString *path = pay_context_path(context, relative);
+    if (fd < 0)
+        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n", path->data);
+    else if (made && !record(context, path, owner, fd))
+        pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path->data);
+    pay_str_free(path);
+    return fd;
+}
+
+} // namespace
+
+bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayString *destination)
+{
+    *context = {};
+    context->handle = handle;
+    context->destinationFd = -1;
+    context->archiveFd = -1;
+    context->destination = pay_destination_or_default(destination);
+    context->buffer = static_cast<unsigned char *>(pay_checked_alloc(kBufferBytes));
+    context->directories = pay_hash_create(kBuckets);
+    if (context->destination && context->buffer && context->directories)
+        return true;
+    pay_context_close(context);
+    return false;
+}
+
+int pay_context_open_archive(PayUnpackContext *context, FILE *archive)
+{
+    if (archive) {
+        context->archiveFd = fileno(archive);
+        return PAY_OK;
+    }
+    const char *name = context->handle->archive_file->data;
+    context->archiveFd = name ? open(name, O_RDONLY | O_CLOEXEC) : -1;
+    context->ownsArchive = context->archiveFd >= 0;
+    if (context->archiveFd < 0)
+        return pay_error(
+            PAY_ERROR_LEVEL, "Could not open package file for read:%s", name ? name : "");
+    return PAY_OK;
+}
+
+void pay_context_close(PayUnpackContext *context)
+{
+    if (context->directories) {
+        closeDirectories(context);
+        pay_hash_destroy(context->directories);
+    }
+    if (context->destinationFd >= 0)
+        close(context->destinationFd);
+    if (context->ownsArchive)
+        close(context->archiveFd);
+    memory_free(context->buffer);
+    pay_str_free(context->destination);
+    *context = {};
+}
+
+void pay_context_trim(PayUnpackContext *context)
+{
+    if (pay_hash_count(context->directories) >= kMostOpenDirectories)
+        closeDirectories(context);
+}
+
+int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *creator, mode_t mode)
+{
+    if (context->destinationFd >= 0)
+        return context->destinationFd;
+    const char *path = context->destination->data;
+    context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (context->destinationFd >= 0 || errno != ENOENT || !creator)
+        return context->destinationFd;
+    if (mkdir(path, directoryMode(mode)) != 0)
+        return -1;
+    context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (context->destinationFd >= 0
+        && !record(context, context->destination, *creator, context->destinationFd))
+        pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path);
+    return context->destinationFd;
+}
+
+int pay_context_directory(
+    PayUnpackContext *context, const PayString *relative, const PayCreatedOwner &owner, mode_t mode)
+{
+    if (pay_str_is_empty(relative))
+        return pay_context_destination(context, nullptr, 0);
+    const int cached = cachedDirectory(context, relative);
+    if (cached >= 0)
+        return cached;
+    PayString *parent = pay_str_new();
+    const char *name = splitLast(relative, parent);
+    const int parentFd = pay_context_directory(context, parent, owner, mode);
+    pay_str_free(parent);
+    const int fd = parentFd < 0 ? -1 : openChild(context, parentFd, name, relative, owner, mode);
+    if (fd >= 0)
+        cacheDirectory(context, relative, fd);
+    return fd;
+}
+
+PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative)
+{
+    PayString *path = pay_str_copy(context->destination);
+    pay_str_join(path, relative, "/");
+    return path;
+}
