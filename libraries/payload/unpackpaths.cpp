@@ -159,8 +159,12 @@ PayPlacement pay_place_entry(
         pay_str_empty(relative);
     PayString *path = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
     const char *text = path->data ? path->data : "";
-    if (!namesAFile(text) || !appendNormalized(relative, text))
+    if (!namesAFile(text)) {
+        pay_error(PAY_ERROR_LEVEL, "Payload path names no file: %s\n", text);
+        placement = PayPlacement::Failed;
+    } else if (!appendNormalized(relative, text)) {
         placement = reportEscape(path);
+    }
     pay_str_free(path);
     return placement;
 }

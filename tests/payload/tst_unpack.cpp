@@ -1,0 +1,435 @@
+#include "allocationcheck.h"
+#include "archivebuilder.h"
+#include "payloadfixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Builder = ArchiveBuilder;
+
+Builder treeArchive()
+{
+    Builder builder;
+    builder.addGroup({ "default", "", "" })
+        .addGroup({ "docs", "docs", "" })
+        .addGroup({ "html", "html\\sub", "docs" })
+        .addGroup({ "empty", "empty", "" })
+        .addFile({ "readme", "default", "readme.txt", "read me", 0100640 })
+        .addFile({ "guide", "docs", "guide.txt", "guide", 0100600 })
+        .addFile({ "page", "html", "pages/index.htm", "<html/>", 0100755 })
+        .addFile({ "blank", "docs", "blank.dat", QByteArray(), 0100644 })
+        .addFile({ "tool", "default", "bin\\tool", "#!", 0104775 });
+    return builder;
+}
+
+// Every path below a directory with its type, its mode and, for files,
+// its content; links are not followed.
+QMap<QString, QString> snapshot(const QString &root)
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat status;
+        lstat(QFile::encodeName(path).constData(), &status);
+        QString description = QString::number(status.st_mode, 8);
+        if (S_ISREG(status.st_mode)) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            description += QLatin1Char(':') + QString::fromLatin1(file.readAll());
+        }
+        entries.insert(QDir(root).relativeFilePath(path), description);
+    }
+    return entries;
+}
+
+QStringList pathsOf(const QMap<QString, QString> &entries)
+{
+    return entries.keys();
+}
+
+unsigned char *record(PayHashTable *table, const QByteArray &name)
+{
+    PayHashIterator *found = pay_hash_find(table, payText(name).get());
+    auto *value = static_cast<unsigned char *>(pay_hash_value(found));
+    pay_hash_iterator_free(found);
+    return value;
+}
+
+enum Plant {
+    NothingPlanted,
+    LinkToVictim,
+    DanglingLink,
+    LinkedGroupDirectory,
+    FileInTheWay,
+    ExistingFile,
+    ExistingDirectory,
+    Fifo
+};
+
+void plant(Plant kind, const QString &destination)
+{
+    const QByteArray link = QFile::encodeName(destination + QStringLiteral("/link.txt"));
+    switch (kind) {
+    case LinkToVictim:
+        QVERIFY(symlink("../outside/victim.txt", link.constData()) == 0);
+        break;
+    case DanglingLink:
+        QVERIFY(symlink("../outside/made.txt", link.constData()) == 0);
+        break;
+    case LinkedGroupDirectory:
+        QVERIFY(symlink("../outside", QFile::encodeName(destination + "/docs").constData()) == 0);
+        break;
+    case FileInTheWay: {
+        QFile file(destination + QStringLiteral("/blocker"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        break;
+    }
+    case ExistingFile: {
+        QFile file(destination + QStringLiteral("/old.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+        break;
+    }
+    case ExistingDirectory:
+        QVERIFY(QDir(destination).mkdir(QStringLiteral("docs")));
+        break;
+    case Fifo:
+        QVERIFY(mkfifo(link.constData(), 0600) == 0);
+        break;
+    case NothingPlanted:
+        break;
+    }
+}
+
+} // namespace
+
+class tst_Unpack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void unpacksEverythingAndRemovesOnlyWhatItMade();
+    void groupsKeepTheirOwnDirectories();
+    void unpacksOneFile();
+    void makesTheDestinationForARootGroup();
+    void removalKeepsToItsDestination();
+    void needsALoadedDirectory();
+    void buildsPaths();
+    void hostileArchives_data();
+    void hostileArchives();
+
+private:
+    PayHandlePtr load(const QByteArray &archive);
+    QString destination() const
+    {
+        return m_dir->filePath(QStringLiteral("dest"));
+    }
+
+    AllocationCheck m_allocations;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Unpack::init()
+{
+    m_allocations.start();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("outside")));
+    QFile victim(m_dir->filePath(QStringLiteral("outside/victim.txt")));
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("victim");
+}
+
+void tst_Unpack::cleanup()
+{
+    m_dir.reset();
+    m_allocations.verify();
+}
+
+PayHandlePtr tst_Unpack::load(const QByteArray &archive)
+{
+    const QString path = m_dir->filePath(QStringLiteral("archive"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+        return nullptr;
+    file.close();
+    PayHandlePtr handle = newHandle();
+    if (pay_open_file(handle.get(), payPath(path).get()) != 0)
+        return nullptr;
+    return handle;
+}
+
+void tst_Unpack::unpacksEverythingAndRemovesOnlyWhatItMade()
+{
+    plant(ExistingDirectory, destination());
+    QFile existing(destination() + QStringLiteral("/readme.txt"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("older text");
+    existing.close();
+    const QMap<QString, QString> before = snapshot(destination());
+
+    const PayHandlePtr handle = load(treeArchive().build());
+    QVERIFY(handle);
+    const PayStringPtr all = payText("");
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), all.get(), dest.get()), 0);
+
+    const QMap<QString, QString> unpacked = snapshot(destination());
+    const QMap<QString, QString> expected {
+        { "readme.txt", "100640:read me" },
+        { "docs", "40755" },
+        { "docs/guide.txt", "100600:guide" },
+        { "docs/blank.dat", "100644:" },
+        { "docs/html", "40755" },
+        { "docs/html/sub", "40755" },
+        { "docs/html/sub/pages", "40755" },
+        { "docs/html/sub/pages/index.htm", "100755:<html/>" },
+        { "bin", "40755" },
+        { "bin/tool", "100775:#!" },
+    };
+    QCOMPARE(unpacked, expected);
+
+    QCOMPARE(pay_remove(handle.get(), all.get(), dest.get()), 0);
+    QCOMPARE(pathsOf(snapshot(destination())), pathsOf(before));
+    QCOMPARE(snapshot(destination()).value("readme.txt"), QStringLiteral("100640:read me"));
+}
+
+void tst_Unpack::groupsKeepTheirOwnDirectories()
+{
+    const PayHandlePtr handle = load(treeArchive().build());
+    QVERIFY(handle);
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack_group(handle.get(), payText("html").get(), dest.get()), 0);
+    QCOMPARE(pathsOf(snapshot(destination())),
+        QStringList({ "docs", "docs/html", "docs/html/sub", "docs/html/sub/pages",
+            "docs/html/sub/pages/index.htm" }));
+    QCOMPARE(pay_unpack(handle.get(), payText("docs").get(), dest.get()), 0);
+    QCOMPARE(snapshot(destination()).size(), 7);
+
+    // The parent group's directory goes only with that group.
+    QCOMPARE(pay_remove(handle.get(), payText("html").get(), dest.get()), 0);
+    QCOMPARE(pathsOf(snapshot(destination())),
+        QStringList({ "docs", "docs/blank.dat", "docs/guide.txt" }));
+    QCOMPARE(pay_remove(handle.get(), payText("docs").get(), dest.get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+}
+
+void tst_Unpack::unpacksOneFile()
+{
+    const PayHandlePtr handle = load(treeArchive().build());
+    QVERIFY(handle);
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack_file(handle.get(), payText("page").get(), dest.get()), 0);
+    QCOMPARE(pay_unpack_file(handle.get(), payText("docs").get(), dest.get()), 1001);
+    QCOMPARE(snapshot(destination()).value("docs/html/sub/pages/index.htm"),
+        QStringLiteral("100755:<html/>"));
+    QCOMPARE(snapshot(destination()).size(), 5);
+
+    QCOMPARE(pay_remove(handle.get(), payText("page").get(), dest.get()), 0);
+    QCOMPARE(
+        pathsOf(snapshot(destination())), QStringList({ "docs", "docs/html", "docs/html/sub" }));
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+}
+
+void tst_Unpack::makesTheDestinationForARootGroup()
+{
+    const PayHandlePtr handle = load(treeArchive().build());
+    QVERIFY(handle);
+    const QString fresh = m_dir->filePath(QStringLiteral("fresh"));
+    const PayStringPtr dest = payPath(fresh);
+    QCOMPARE(pay_unpack(handle.get(), payText("readme").get(), dest.get()), 0);
+    QCOMPARE(snapshot(fresh).value("readme.txt"), QStringLiteral("100640:read me"));
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
+    QVERIFY(!QFileInfo::exists(fresh));
+
+    // A group with a directory of its own needs the destination to exist.
+    const PayStringPtr missing = payPath(m_dir->filePath(QStringLiteral("missing")));
+    QCOMPARE(pay_unpack(handle.get(), payText("docs").get(), missing.get()), 1006);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("missing"))));
+}
+
+void tst_Unpack::removalKeepsToItsDestination()
+{
+    const PayHandlePtr handle = load(treeArchive().build());
+    QVERIFY(handle);
+    const QString first = m_dir->filePath(QStringLiteral("first"));
+    QVERIFY(QDir().mkdir(first));
+    const PayStringPtr all = payText("");
+    QCOMPARE(pay_unpack(handle.get(), all.get(), payPath(first + "/").get()), 0);
+    QCOMPARE(pay_unpack(handle.get(), all.get(), payPath(destination()).get()), 0);
+    const QMap<QString, QString> firstTree = snapshot(first);
+    QCOMPARE(firstTree.size(), 10);
+
+    QCOMPARE(pay_remove(handle.get(), all.get(), payPath(destination()).get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+    QCOMPARE(pay_remove(handle.get(), all.get(), all.get()), 0);
+    QCOMPARE(snapshot(first), firstTree);
+    QCOMPARE(pay_remove(handle.get(), all.get(), payPath(first).get()), 0);
+    QVERIFY(snapshot(first).isEmpty());
+}
+
+void tst_Unpack::needsALoadedDirectory()
+{
+    const PayHandlePtr handle = newHandle();
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), dest.get()), 1007);
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
+
+    const PayHandlePtr loaded = load(treeArchive().build());
+    QVERIFY(loaded);
+    QCOMPARE(pay_unpack(loaded.get(), payText("nothing").get(), dest.get()), 1001);
+    QVERIFY(snapshot(destination()).isEmpty());
+}
+
+void tst_Unpack::buildsPaths()
+{
+    Builder builder = treeArchive();
+    builder.addGroup({ "orphan", "lost", "nobody" })
+        .addFile({ "stray", "orphan", "stray\\file.txt", "s" });
+    const PayHandlePtr handle = load(builder.build());
+    QVERIFY(handle);
+    const PayStringPtr dest = payText("/base");
+    const PayStringPtr path(pay_str_new());
+
+    QCOMPARE(
+        pay_file_path(handle.get(), dest.get(), record(handle->files, "page"), path.get(), false),
+        0);
+    QCOMPARE(payBytes(path.get()), QByteArray("/base/docs/html/sub/pages/index.htm"));
+    QCOMPARE(
+        pay_group_path(handle.get(), dest.get(), record(handle->groups, "html"), path.get(), false),
+        0);
+    QCOMPARE(payBytes(path.get()), QByteArray("/base/docs/html/sub"));
+    QCOMPARE(pay_group_path(
+                 handle.get(), dest.get(), record(handle->groups, "default"), path.get(), false),
+        0);
+    QCOMPARE(payBytes(path.get()), QByteArray("/base"));
+    QCOMPARE(
+        pay_file_path(handle.get(), dest.get(), record(handle->files, "stray"), path.get(), false),
+        1006);
+    QCOMPARE(payBytes(path.get()), QByteArray("/base/stray/file.txt"));
+}
+
+void tst_Unpack::hostileArchives_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<int>("planted");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("made");
+
+    auto single = [](const QByteArray &path, int flags = 0) {
+        return Builder()
+            .addGroup({ "default", "", "" })
+            .addFile({ "x", "default", path, "data", 0100644, flags })
+            .build();
+    };
+    auto grouped = [](const QList<Builder::Group> &groups, const QByteArray &group) {
+        Builder builder;
+        for (const Builder::Group &each : groups)
+            builder.addGroup(each);
+        return builder.addFile({ "x", group, "x.txt", "data" }).build();
+    };
+    const QStringList nothing;
+
+    QTest::newRow("climbs out") << single("../x") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("climbs out with backslashes")
+        << single("..\\x") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("climbs out midway")
+        << single("a/../../x") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("climbs and returns")
+        << single("a/../b.txt") << int(NothingPlanted) << 0 << QStringList { "b.txt" };
+    QTest::newRow("absolute path")
+        << single("/etc/x") << int(NothingPlanted) << 0 << QStringList { "etc", "etc/x" };
+    QTest::newRow("empty last component")
+        << single("dir/") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("dot last component")
+        << single("dir/.") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("empty path") << single("") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("group directory climbs out")
+        << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("parent chain climbs out")
+        << grouped({ { "a", "a", "" }, { "b", "../../x", "a" } }, "b") << int(NothingPlanted)
+        << 1006 << QStringList { "a" };
+    QTest::newRow("parent cycle") << grouped({ { "a", "a", "b" }, { "b", "b", "a" } }, "a")
+                                  << int(NothingPlanted) << 1006 << QStringList { "x.txt" };
+    QTest::newRow("own parent") << grouped({ { "a", "a", "a" } }, "a") << int(NothingPlanted)
+                                << 1006 << QStringList { "x.txt" };
+    QTest::newRow("missing parent") << grouped({ { "a", "a", "gone" } }, "a") << int(NothingPlanted)
+                                    << 1006 << QStringList { "x.txt" };
+    // Reached through group a, but naming a group that does not exist.
+    Builder stray;
+    stray.addGroup({ "a", "a", "" }).addFile({ "x", "a", "x.txt", "data" });
+    QByteArray strayEntry = stray.build();
+    strayEntry.replace(int(stray.layout().entries) + 40, 4, "gone");
+    QTest::newRow("missing group")
+        << strayEntry << int(NothingPlanted) << 1006 << QStringList { "x.txt" };
+    QTest::newRow("planted link at the target")
+        << single("link.txt") << int(LinkToVictim) << 1006 << nothing;
+    QTest::newRow("planted dangling link")
+        << single("link.txt") << int(DanglingLink) << 1006 << nothing;
+    QTest::newRow("planted fifo") << single("link.txt") << int(Fifo) << 1006 << nothing;
+    QTest::newRow("planted link at a group directory") << grouped({ { "docs", "docs", "" } },
+        "docs") << int(LinkedGroupDirectory) << 1006 << nothing;
+    QTest::newRow("file in the way of a directory, the rest still unpacked")
+        << Builder()
+               .addGroup({ "default", "", "" })
+               .addGroup({ "blocked", "blocker/sub", "" })
+               .addFile({ "x", "blocked", "x.txt", "data" })
+               .addFile({ "y", "default", "y.txt", "data" })
+               .build()
+        << int(FileInTheWay) << 1006 << QStringList { "y.txt" };
+    QTest::newRow("entry stored as created")
+        << single("old.txt", 2) << int(ExistingFile) << 0 << nothing;
+    QTest::newRow("group stored as created")
+        << grouped({ { "docs", "docs", "", 0100755, 2 } }, "docs") << int(ExistingDirectory) << 0
+        << QStringList { "docs/x.txt" };
+}
+
+void tst_Unpack::hostileArchives()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(int, planted);
+    QFETCH(int, code);
+    QFETCH(QStringList, made);
+
+    plant(Plant(planted), destination());
+    const QMap<QString, QString> before = snapshot(destination());
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    const QMap<QString, QString> outsideBefore = snapshot(outside);
+    const PayHandlePtr handle = load(archive);
+    QVERIFY(handle);
+    const QStringList sandboxBefore
+        = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+    const PayStringPtr all = payText("");
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), all.get(), dest.get()), code);
+
+    QStringList added = pathsOf(snapshot(destination()));
+    for (const QString &path : pathsOf(before))
+        added.removeOne(path);
+    made.sort();
+    QCOMPARE(added, made);
+    QCOMPARE(snapshot(outside), outsideBefore);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden),
+        sandboxBefore);
+
+    QCOMPARE(pay_remove(handle.get(), all.get(), dest.get()), 0);
+    QCOMPARE(pathsOf(snapshot(destination())), pathsOf(before));
+    QCOMPARE(snapshot(outside), outsideBefore);
+}
+
+QTEST_GUILESS_MAIN(tst_Unpack)
+#include "tst_unpack.moc"
