@@ -1,0 +1,121 @@
+#include "ulkpluginbase.h"
+
+#include "ulkglobal.h"
+#include "ulksettings.h"
+#include "ulkstringlistescape.h"
+
+TUlkPluginBase::TUlkPluginBase(QObject *parent, const char *name)
+    : QObject(parent)
+{
+    setObjectName(QString::fromUtf8(name));
+}
+
+TUlkPluginBase::~TUlkPluginBase() = default;
+
+QString TUlkPluginBase::paramName() const
+{
+    return pathName();
+}
+
+TUlkPluginManager *TUlkPluginBase::manager() const
+{
+    return nullptr;
+}
+
+QString TUlkPluginBase::pathName() const
+{
+    const QString name = objectName();
+    return name.isEmpty() ? QStringLiteral("unnamed") : name;
+}
+
+void *TUlkPluginBase::pointerSymbol(const QString &name) const
+{
+    return m_symbols.pointer(name);
+}
+
+void TUlkPluginBase::setPointerSymbol(const QString &name, void *object)
+{
+    m_symbols.setPointer(name, object);
+}
+
+QObject *TUlkPluginBase::objectSymbol(const QString &name) const
+{
+    return m_symbols.object(name);
+}
+
+void TUlkPluginBase::setObjectSymbol(const QString &name, QObject *object)
+{
+    m_symbols.setObject(name, object);
+}
+
+TUlkSymbolTable *TUlkPluginBase::symbolTable(const QString &name) const
+{
+    return m_symbols.table(name);
+}
+
+void TUlkPluginBase::setSymbolTable(const QString &name, TUlkSymbolTable *table)
+{
+    m_symbols.setTable(name, table);
+}
+
+QString TUlkPluginBase::valuePath(const QString &name) const
+{
+    return QStringLiteral("%1/%2").arg(paramName(), name);
+}
+
+QString TUlkPluginBase::setting(const QString &key) const
+{
+    return ulkReadSetting(valuePath(key));
+}
+
+QString TUlkPluginBase::stringValue(const QString &name) const
+{
+    if (m_symbols.contains(name))
+        return m_symbols.toString(name);
+    return setting(name);
+}
+
+// The numeric and list setters leave the own table alone, so their readers
+// look where those setters wrote; the store alone would miss every value that
+// was not, or could not be, written persistently.
+int TUlkPluginBase::intValue(const QString &name) const
+{
+    if (m_symbols.type(name) == SUlkSymbol::Integer)
+        return m_symbols.toInt(name);
+    return ulkGlobalString(valuePath(name)).toInt(nullptr, 10);
+}
+
+double TUlkPluginBase::doubleValue(const QString &name) const
+{
+    if (m_symbols.type(name) == SUlkSymbol::Double)
+        return m_symbols.toDouble(name);
+    return ulkGlobalString(valuePath(name)).toDouble();
+}
+
+QStringList TUlkPluginBase::stringList(const QString &name) const
+{
+    const QString text
+        = m_symbols.contains(name) ? m_symbols.toString(name) : ulkGlobalString(valuePath(name));
+    return ulkUnescapeStringList(text);
+}
+
+void TUlkPluginBase::setString(const QString &name, const QString &value, bool persistent)
+{
+    m_symbols.setString(name, value);
+    ulkWriteSetting(valuePath(name), value, persistent);
+}
+
+void TUlkPluginBase::setInt(const QString &name, int value, bool persistent)
+{
+    ulkSetGlobalString(valuePath(name), QString::number(value), persistent);
+}
+
+void TUlkPluginBase::setDouble(const QString &name, double value, bool persistent)
+{
+    ulkSetGlobalString(valuePath(name), QString::number(value, 'g', 6), persistent);
+}
+
+void TUlkPluginBase::setStringList(const QString &name, const QStringList &list, bool persistent)
+{
+    ulkSetGlobalStringList(valuePath(name), list, persistent);
+}
