@@ -6,22 +6,28 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 build=$top/build-fuzz
-targets=(fuzz_xmlreader)
+targets=(fuzz_xmlreader fuzz_reader)
+declare -A seeds=([fuzz_xmlreader]="tests/foundation/data/*.xml" [fuzz_reader]="tests/payload/data/*.payload")
+declare -A dictionary=([fuzz_xmlreader]=xml.dict [fuzz_reader]=payload.dict)
+declare -A longest=([fuzz_xmlreader]=4096 [fuzz_reader]=16384)
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DULK_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || exit 1
 
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp "$top"/tests/foundation/data/*.xml "$corpus"/
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
 for target in "${targets[@]}"; do
     log=$build/$target.log
-    if "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len=4096 \
-        -dict="$top/tests/fuzz/xml.dict" -artifact_prefix="$build/$target-" \
+    corpus=$work/$target
+    mkdir -p "$corpus"
+    # shellcheck disable=SC2086 # the seed pattern is meant to expand
+    cp "$top"/${seeds[$target]} "$corpus"/
+    if "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="${longest[$target]}" \
+        -dict="$top/tests/fuzz/${dictionary[$target]}" -artifact_prefix="$build/$target-" \
         "$corpus" >"$log" 2>&1; then
         passed=$((passed + 1))
         echo "$target: $(grep -E '^Done [0-9]+ runs' "$log")"

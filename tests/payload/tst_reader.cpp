@@ -3,6 +3,7 @@
 #include "archiveformat.h"
 #include "payloadfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,8 @@ private slots:
     void rewritesCustomDataInPlace_data();
     void rewritesCustomDataInPlace();
     void copiesBlocks();
+    void seedArchivesUnpack_data();
+    void seedArchivesUnpack();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("archive"));
@@ -345,6 +348,29 @@ void tst_Reader::copiesBlocks()
         QCOMPARE(qint64(seen), qint64(expected));
         QCOMPARE(read(target), content.left(int(expected)));
     }
+}
+
+// The fuzz target starts from these; they must stay valid archives.
+void tst_Reader::seedArchivesUnpack_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir data(QStringLiteral(ULK_TEST_DATA_DIR));
+    const QStringList names = data.entryList({ QStringLiteral("*.payload") }, QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << data.filePath(name);
+}
+
+void tst_Reader::seedArchivesUnpack()
+{
+    QFETCH(QString, path);
+
+    const PayHandlePtr handle = newHandle();
+    QCOMPARE(pay_open_file(handle.get(), payPath(path).get()), 0);
+    const PayStringPtr destination = payPath(m_dir->path());
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), destination.get()), 0);
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), destination.get()), 0);
+    QVERIFY(QDir(m_dir->path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Reader)
