@@ -241,6 +241,7 @@ void tst_ExecutableLocator::environmentPath()
 
     // The list stays fixed to what PATH was at the first search.
     environment.set("PATH", QFile::encodeName(path("c")));
+    qDeleteAll(*m_list);
     m_list->clear();
     QCOMPARE(locator.search(), 2);
 }
