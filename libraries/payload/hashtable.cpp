@@ -73,13 +73,54 @@ PayHashIterator *newIterator(PayHashTable *table, int bucket, PayHashNode *node)
     return iterator;
 }
 
-PayHashNode *findNode(const PayHashTable *table, const PayString *key)
+unsigned wholeTextHash(const PayString *key)
 {
-    for (PayHashNode *node = table->buckets[bucketOf(table, key)]; node; node = node->next) {
-        if (table->operations->compare(node->key, key) == 0)
+    uint32_t hash = 2166136261u;
+    for (const char *at = key->data ? key->data : ""; *at; ++at)
+        hash = (hash ^ static_cast<unsigned char>(*at)) * 16777619u;
+    return hash;
+}
+
+PayHashNode *findNode(const PayHashTable *table, const PayString *key, unsigned textHash)
+{
+    if (!table->index)
+        return nullptr;
+    const unsigned mask = unsigned(table->index_size) - 1;
+    for (unsigned slot = textHash & mask; PayHashNode *node = table->index[slot];
+         slot = (slot + 1) & mask) {
+        if (node->text_hash == textHash && table->operations->compare(node->key, key) == 0)
             return node;
     }
     return nullptr;
+}
+
+void placeInIndex(PayHashNode **index, int size, PayHashNode *node)
+{
+    const unsigned mask = unsigned(size) - 1;
+    unsigned slot = node->text_hash & mask;
+    while (index[slot])
+        slot = (slot + 1) & mask;
+    index[slot] = node;
+}
+
+// Keeps the index at most half full.
+bool reserveIndex(PayHashTable *table)
+{
+    if (table->index && (table->count + 1) * 2 <= table->index_size)
+        return true;
+    const int size = table->index_size ? table->index_size * 2 : 64;
+    auto *index
+        = static_cast<PayHashNode **>(pay_checked_alloc(sizeof(PayHashNode *) * size_t(size)));
+    if (!index)
+        return false;
+    for (int bucket = 0; bucket < table->bucket_count; ++bucket) {
+        for (PayHashNode *node = table->buckets[bucket]; node; node = node->next)
+            placeInIndex(index, size, node);
+    }
+    memory_free(table->index);
+    table->index = index;
+    table->index_size = size;
+    return true;
 }
 
 void skipEmptyBuckets(PayHashIterator *iterator)
@@ -101,10 +142,13 @@ PayHashTable *pay_hash_create(int bucket_count)
         return nullptr;
     table->buckets = static_cast<PayHashNode **>(
         pay_checked_alloc(sizeof(PayHashNode *) * size_t(bucket_count)));
+    table->tails = static_cast<PayHashNode **>(
+        pay_checked_alloc(sizeof(PayHashNode *) * size_t(bucket_count)));
     table->operations
         = static_cast<PayHashOperations *>(pay_checked_alloc(sizeof(PayHashOperations)));
-    if (!table->buckets || !table->operations) {
+    if (!table->buckets || !table->tails || !table->operations) {
         memory_free(table->buckets);
+        memory_free(table->tails);
         memory_free(table->operations);
         memory_free(table);
         return nullptr;
@@ -122,6 +166,7 @@ void pay_hash_destroy(PayHashTable *table)
         return;
     pay_hash_clear(table);
     memory_free(table->buckets);
+    memory_free(table->tails);
     memory_free(table->operations);
     memory_free(table);
 }
@@ -138,17 +183,24 @@ void pay_hash_clear(PayHashTable *table)
             node = next;
         }
         table->buckets[bucket] = nullptr;
+        table->tails[bucket] = nullptr;
     }
+    memory_free(table->index);
+    table->index = nullptr;
+    table->index_size = 0;
     table->count = 0;
 }
 
 PayHashNode *pay_hash_insert(PayHashTable *table, const PayString *key, void *value)
 {
-    if (PayHashNode *existing = findNode(table, key)) {
+    const unsigned textHash = wholeTextHash(key);
+    if (PayHashNode *existing = findNode(table, key, textHash)) {
         existing->value = value;
         return existing;
     }
     ByteMeter meter(table);
+    if (!reserveIndex(table))
+        return nullptr;
     auto *node = static_cast<PayHashNode *>(pay_checked_alloc(sizeof(PayHashNode)));
     if (!node)
         return nullptr;
@@ -158,23 +210,27 @@ PayHashNode *pay_hash_insert(PayHashTable *table, const PayString *key, void *va
         return nullptr;
     }
     node->value = value;
-    PayHashNode **link = &table->buckets[bucketOf(table, key)];
-    while (*link)
-        link = &(*link)->next;
-    *link = node;
+    node->text_hash = textHash;
+    const unsigned bucket = bucketOf(table, key);
+    if (table->tails[bucket])
+        table->tails[bucket]->next = node;
+    else
+        table->buckets[bucket] = node;
+    table->tails[bucket] = node;
+    placeInIndex(table->index, table->index_size, node);
     ++table->count;
     return node;
 }
 
 PayHashIterator *pay_hash_find(PayHashTable *table, const PayString *key)
 {
-    PayHashNode *node = findNode(table, key);
+    PayHashNode *node = findNode(table, key, wholeTextHash(key));
     return node ? newIterator(table, int(bucketOf(table, key)), node) : pay_hash_end(table);
 }
 
 bool pay_hash_contains(PayHashTable *table, const PayString *key)
 {
-    return findNode(table, key) != nullptr;
+    return findNode(table, key, wholeTextHash(key)) != nullptr;
 }
 
 int pay_hash_count(const PayHashTable *table)

@@ -12,6 +12,7 @@ struct PayHashNode
     PayString *key; // the table's own copy
     void *value; // the caller's; never freed by the table
     PayHashNode *next;
+    unsigned text_hash; // of the whole key, for the lookup index
 };
 
 struct PayHashOperations
@@ -33,6 +34,11 @@ struct PayHashTable
     int count;
     PayHashOperations *operations;
     int bytes; // the table's own memory, as the allocator counted it
+    // The bucket hash looks at four bytes only: a side index over whole keys
+    // keeps lookups and inserts constant-time without changing the order.
+    PayHashNode **tails;
+    PayHashNode **index;
+    int index_size;
 };
 
 struct PayHashIterator
