@@ -60,6 +60,8 @@ bool refillWindow(PayUnpackContext *context, long long offset)
     context->windowLength = got > 0 ? got : 0;
     if (got < 0)
         pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+    else if (got == 0)
+        pay_error(PAY_ERROR_LEVEL, "Payload file data ends early\n");
     return got > 0;
 }
 
@@ -96,9 +98,12 @@ DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, lon
         if (copied < 0 && left == size
             && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             return DirectCopy::Unsupported;
-        if (copied <= 0) {
-            pay_error(
-                PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(copied < 0 ? errno : 0));
+        if (copied < 0) {
+            pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+            return DirectCopy::Failed;
+        }
+        if (copied == 0) {
+            pay_error(PAY_ERROR_LEVEL, "Payload file data ends early\n");
             return DirectCopy::Failed;
         }
         left -= copied;

@@ -127,6 +127,8 @@ private slots:
     void removalKeepsToItsDestination();
     void needsALoadedDirectory();
     void buildsPaths();
+    void nonAsciiNamesStayApart();
+    void archiveCutShortAfterLoading();
     void hostileArchives_data();
     void hostileArchives();
 
@@ -321,6 +323,45 @@ void tst_Unpack::buildsPaths()
         pay_file_path(handle.get(), dest.get(), record(handle->files, "stray"), path.get(), false),
         1006);
     QCOMPARE(payBytes(path.get()), QByteArray("/base/stray/file.txt"));
+}
+
+void tst_Unpack::nonAsciiNamesStayApart()
+{
+    Builder builder;
+    builder.addGroup({ "default", "", "" })
+        .addGroup({ "gr\xC3\xBCn", "gr\xC3\xBCn", "" })
+        .addGroup({ "blatt", "blatt", "gr\xC3\xBCn" })
+        .addFile({ "caf\xC3\xA9", "default", "f\xC3\xBCr.htm", "1" })
+        .addFile({ "caf\xC3\xA8", "blatt", "b.txt", "2" });
+    const PayHandlePtr handle = load(builder.build());
+    QVERIFY(handle);
+    QCOMPARE(pay_hash_count(handle->files), 2);
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()), 0);
+    QCOMPARE(snapshot(destination()).value(QString::fromUtf8("f\xC3\xBCr.htm")),
+        QStringLiteral("100644:1"));
+    QCOMPARE(snapshot(destination()).value(QString::fromUtf8("gr\xC3\xBCn/blatt/b.txt")),
+        QStringLiteral("100644:2"));
+}
+
+void tst_Unpack::archiveCutShortAfterLoading()
+{
+    Builder builder;
+    builder.addGroup({ "default", "", "" })
+        .addFile({ "a", "default", "a.txt", "first" })
+        .addFile({ "b", "default", "b.txt", QByteArray(3000000, 'b') })
+        .addFile({ "c", "default", "c.txt", "third" });
+    const PayHandlePtr handle = load(builder.build());
+    QVERIFY(handle);
+    QVERIFY(QFile::resize(m_dir->filePath(QStringLiteral("archive")), 2000000));
+
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()), 1006);
+    const QMap<QString, QString> unpacked = snapshot(destination());
+    QCOMPARE(unpacked.value("a.txt"), QStringLiteral("100644:first"));
+    QVERIFY(unpacked.contains("b.txt"));
+    QVERIFY(unpacked.contains("c.txt"));
+    QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()), 1006);
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), payPath(destination()).get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
 }
 
 void tst_Unpack::hostileArchives_data()
