@@ -1,5 +1,6 @@
 #include "allocationcheck.h"
 #include "fileops.h"
+#include "payloadfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -7,28 +8,7 @@
 
 #include <memory>
 
-namespace {
-
-struct StringFree
-{
-    void operator()(PayString *string) const
-    {
-        pay_str_free(string);
-    }
-};
-using StringPtr = std::unique_ptr<PayString, StringFree>;
-
-StringPtr utf8(const QByteArray &text)
-{
-    return StringPtr(pay_str_new_utf8(text.constData()));
-}
-
-QByteArray text(const PayString *string)
-{
-    return string && string->data ? QByteArray(string->data) : QByteArray();
-}
-
-} // namespace
+namespace { } // namespace
 
 class tst_FileOps : public QObject
 {
@@ -64,14 +44,14 @@ void tst_FileOps::cleanup()
 
 void tst_FileOps::backslashesBecomeSlashesInTheCallersPath()
 {
-    const StringPtr path = utf8("a\\b\\c");
+    const PayStringPtr path = payText("a\\b\\c");
     QVERIFY(!pay_exists(path.get()));
-    QCOMPARE(text(path.get()), QByteArray("a/b/c"));
+    QCOMPARE(payBytes(path.get()), QByteArray("a/b/c"));
 }
 
 void tst_FileOps::emptyPathOpensNothing()
 {
-    const StringPtr empty = utf8("");
+    const PayStringPtr empty = payText("");
     QVERIFY(!pay_open_stream(empty.get(), "r"));
     QVERIFY(!pay_open_stream(nullptr, "r"));
     QVERIFY(!pay_change_directory(empty.get()));
@@ -80,11 +60,11 @@ void tst_FileOps::emptyPathOpensNothing()
 void tst_FileOps::createsChangesAndRemoves()
 {
     const QByteArray base = QFile::encodeName(m_dir->path());
-    const StringPtr directory = utf8(base + "\\sub");
+    const PayStringPtr directory = payText(base + "\\sub");
     QCOMPARE(pay_mkdir(directory.get(), 0700), 0);
     QVERIFY(QFileInfo(m_dir->filePath("sub")).isDir());
 
-    const StringPtr file = utf8(base + "\\sub\\f.txt");
+    const PayStringPtr file = payText(base + "\\sub\\f.txt");
     FILE *stream = pay_open_stream(file.get(), "w");
     QVERIFY(stream);
     fclose(stream);
@@ -119,14 +99,14 @@ void tst_FileOps::nameParts()
     QFETCH(QByteArray, dirName);
     QFETCH(QByteArray, extension);
 
-    const StringPtr string = utf8(path);
-    QCOMPARE(text(StringPtr(pay_base_name(string.get())).get()), baseName);
-    QCOMPARE(text(StringPtr(pay_dir_name(string.get())).get()), dirName);
-    QCOMPARE(text(StringPtr(pay_file_extension(string.get())).get()), extension);
+    const PayStringPtr string = payText(path);
+    QCOMPARE(payBytes(PayStringPtr(pay_base_name(string.get())).get()), baseName);
+    QCOMPARE(payBytes(PayStringPtr(pay_dir_name(string.get())).get()), dirName);
+    QCOMPARE(payBytes(PayStringPtr(pay_file_extension(string.get())).get()), extension);
 
-    const StringPtr split = utf8(path);
-    QCOMPARE(text(StringPtr(pay_split_base_name(split.get())).get()), baseName);
-    QCOMPARE(text(split.get()), dirName);
+    const PayStringPtr split = payText(path);
+    QCOMPARE(payBytes(PayStringPtr(pay_split_base_name(split.get())).get()), baseName);
+    QCOMPARE(payBytes(split.get()), dirName);
 }
 
 void tst_FileOps::currentDirectory()
@@ -135,11 +115,11 @@ void tst_FileOps::currentDirectory()
     const QString deep = m_dir->filePath(
         QString(200, QLatin1Char('d')) + QStringLiteral("/") + QString(200, QLatin1Char('e')));
     QVERIFY(QDir().mkpath(deep));
-    const StringPtr target = utf8(QFile::encodeName(deep));
+    const PayStringPtr target = payText(QFile::encodeName(deep));
     QVERIFY(pay_change_directory(target.get()));
-    const StringPtr current(pay_current_directory());
+    const PayStringPtr current(pay_current_directory());
     QVERIFY(QDir::setCurrent(before));
-    QCOMPARE(text(current.get()), QFile::encodeName(QFileInfo(deep).canonicalFilePath()));
+    QCOMPARE(payBytes(current.get()), QFile::encodeName(QFileInfo(deep).canonicalFilePath()));
 }
 
 QTEST_GUILESS_MAIN(tst_FileOps)

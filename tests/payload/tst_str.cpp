@@ -1,35 +1,16 @@
 #include "allocationcheck.h"
 #include "memmanage.h"
+#include "payloadfixture.h"
 #include "str.h"
 
 #include <QTest>
 
-#include <memory>
 
 namespace {
 
-struct StringFree
+PayStringPtr fromBytes(const QByteArray &bytes, int encoding)
 {
-    void operator()(PayString *string) const
-    {
-        pay_str_free(string);
-    }
-};
-using StringPtr = std::unique_ptr<PayString, StringFree>;
-
-StringPtr fromBytes(const QByteArray &bytes, int encoding)
-{
-    return StringPtr(pay_str_new_from(bytes.constData(), size_t(bytes.size()), encoding));
-}
-
-StringPtr utf8(const char *text)
-{
-    return StringPtr(pay_str_new_utf8(text));
-}
-
-QByteArray text(const PayString *string)
-{
-    return string && string->data ? QByteArray(string->data) : QByteArray();
+    return PayStringPtr(pay_str_new_from(bytes.constData(), size_t(bytes.size()), encoding));
 }
 
 // The converted bytes up to and including the terminator.
@@ -138,7 +119,7 @@ void tst_Str::conversions()
     QFETCH(int, to);
     QFETCH(QByteArray, expected);
 
-    const StringPtr string = fromBytes(source, from);
+    const PayStringPtr string = fromBytes(source, from);
     QCOMPARE(encoded(string.get(), to), expected);
     void *buffer = pay_str_encode(string.get(), to);
     QVERIFY(buffer);
@@ -160,11 +141,11 @@ void tst_Str::roundTripsThroughEveryEncoding()
 {
     QFETCH(int, encoding);
 
-    const StringPtr original = fromBytes(sample, PAY_UTF8);
+    const PayStringPtr original = fromBytes(sample, PAY_UTF8);
     const QByteArray bytes = encoded(original.get(), encoding);
     QVERIFY(!bytes.isEmpty());
-    const StringPtr back = fromBytes(bytes, encoding);
-    QCOMPARE(text(back.get()), sample);
+    const PayStringPtr back = fromBytes(bytes, encoding);
+    QCOMPARE(payBytes(back.get()), sample);
     QCOMPARE(pay_str_length(back.get()), sample.size());
 }
 
@@ -198,7 +179,7 @@ void tst_Str::failedSourceLeavesNoText()
     QFETCH(uint, code);
     QFETCH(QByteArray, message);
 
-    const StringPtr string = utf8("stale");
+    const PayStringPtr string = payText("stale");
     QVERIFY(pay_str_set(string.get(), source.constData(), size_t(source.size()), encoding));
     QVERIFY(pay_str_is_empty(string.get()));
     QCOMPARE(pay_str_last_error_code(), code);
@@ -208,9 +189,9 @@ void tst_Str::failedSourceLeavesNoText()
 
 void tst_Str::unknownEncodingChangesNothing()
 {
-    const StringPtr string = utf8("kept");
+    const PayStringPtr string = payText("kept");
     QVERIFY(pay_str_set(string.get(), "x", 1, 6));
-    QCOMPARE(text(string.get()), QByteArray("kept"));
+    QCOMPARE(payBytes(string.get()), QByteArray("kept"));
     char buffer[16];
     QCOMPARE(pay_str_encode_into(string.get(), buffer, sizeof buffer, -1), size_t(0));
     QVERIFY(!pay_str_encoding_valid(6));
@@ -228,7 +209,7 @@ void tst_Str::boundedCopiesStayInTheirBuffer()
 {
     QFETCH(int, encoding);
 
-    const StringPtr string = fromBytes(sample, PAY_UTF8);
+    const PayStringPtr string = fromBytes(sample, PAY_UTF8);
     size_t need = 0;
     char probe = 'x';
     QCOMPARE(pay_str_copy_to(string.get(), &probe, &need, encoding), size_t(0));
@@ -274,15 +255,15 @@ void tst_Str::joinAndPrepend()
     QFETCH(QByteArray, back);
     QFETCH(QByteArray, expected);
 
-    const StringPtr joined = utf8(front.constData());
-    const StringPtr part = utf8(back.constData());
+    const PayStringPtr joined = payText(front);
+    const PayStringPtr part = payText(back);
     pay_str_join(joined.get(), part.get(), "/");
-    QCOMPARE(text(joined.get()), expected);
+    QCOMPARE(payBytes(joined.get()), expected);
 
-    const StringPtr prepended = utf8(back.constData());
-    const StringPtr prefix = utf8(front.constData());
+    const PayStringPtr prepended = payText(back);
+    const PayStringPtr prefix = payText(front);
     pay_str_prepend(prepended.get(), prefix.get(), "/");
-    QCOMPARE(text(prepended.get()), expected);
+    QCOMPARE(payBytes(prepended.get()), expected);
 }
 
 void tst_Str::splits_data()
@@ -335,30 +316,30 @@ void tst_Str::splits()
     QFETCH(QByteArray, rest);
     QFETCH(bool, none);
 
-    const StringPtr string = utf8(input.constData());
+    const PayStringPtr string = payText(input);
     PayString *(*split)(PayString *, const char *) = operation == "last_of" ? pay_str_split_last_of
         : operation == "first_of"                                           ? pay_str_split_first_of
         : operation == "first"                                              ? pay_str_split_first
                                                                             : pay_str_split_last;
-    const StringPtr result(split(string.get(), separator.constData()));
+    const PayStringPtr result(split(string.get(), separator.constData()));
     QCOMPARE(result == nullptr, none);
-    QCOMPARE(text(result.get()), part);
-    QCOMPARE(text(string.get()), rest);
+    QCOMPARE(payBytes(result.get()), part);
+    QCOMPARE(payBytes(string.get()), rest);
 }
 
 void tst_Str::editing()
 {
-    const StringPtr string = utf8("ab");
+    const PayStringPtr string = payText("ab");
     QCOMPARE(pay_str_append(string.get(), string.get()), 4);
-    QCOMPARE(text(string.get()), QByteArray("abab"));
+    QCOMPARE(payBytes(string.get()), QByteArray("abab"));
     QCOMPARE(pay_str_at(string.get(), 3), 'b');
     QCOMPARE(pay_str_at(string.get(), 4), '\0');
     QVERIFY(pay_str_resize(string.get(), 3));
-    QCOMPARE(text(string.get()), QByteArray("ab"));
+    QCOMPARE(payBytes(string.get()), QByteArray("ab"));
 
-    const StringPtr copy(pay_str_copy(string.get()));
+    const PayStringPtr copy(pay_str_copy(string.get()));
     QCOMPARE(pay_str_compare(copy.get(), string.get()), 0);
-    const StringPtr none(pay_str_new());
+    const PayStringPtr none(pay_str_new());
     QVERIFY(pay_str_compare(none.get(), string.get()) < 0);
     QCOMPARE(pay_str_assign(none.get(), copy.get()), 0);
     QVERIFY(pay_str_is_empty(copy.get()));
