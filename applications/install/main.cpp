@@ -1,6 +1,7 @@
 #include "stpchecksuperuser.h"
 #include "ulkcommandline.h"
 #include "ulkglobal.h"
+#include "ulklocale.h"
 #include "ulklog.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const TUlkCommandLine commandLine(argc, argv);
     ulkLogInstance()->open(ulkGlobalString(QStringLiteral("log")));
+    ulkSetGlobalString(QStringLiteral("LanguageCode"), ulkLocaleCode(), true);
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,7 @@ void tst_StartUp::refusesUnprivilegedUser()
     environment.insert("QT_QPA_GENERIC_PLUGINS", "boxcloser");
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("LANG", "de_DE.UTF-8");
     environment.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home);
@@ -99,6 +101,10 @@ void tst_StartUp::refusesUnprivilegedUser()
     QFileInfo log(logName);
     QVERIFY(log.exists());
     QCOMPARE(log.ownerId(), geteuid() == 0 ? unprivileged : geteuid());
+
+    // The locale is stored before the check too, so a refused start updates it.
+    const QSettings store(home + "/.config/Kivrel/Setup.conf", QSettings::IniFormat);
+    QCOMPARE(store.value("ckvw/global/LanguageCode").toString(), QString("de_DE"));
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)
