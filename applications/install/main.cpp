@@ -1,4 +1,5 @@
 #include "stpchecksuperuser.h"
+#include "ulkapppath.h"
 #include "ulkcommandline.h"
 #include "ulkglobal.h"
 #include "ulklocale.h"
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const TUlkCommandLine commandLine(argc, argv);
     ulkLogInstance()->open(ulkGlobalString(QStringLiteral("log")));
+    // Fixes the application directory for the whole run and logs how it was found.
+    ulkAppPath();
     ulkSetGlobalString(QStringLiteral("LanguageCode"), ulkLocaleCode(), true);
 
     // Refusing to install is a failure that calling scripts must see.

@@ -1,3 +1,4 @@
+#include "currentdirectoryguard.h"
 #include "environmentguard.h"
 #include "logcapture.h"
 #include "ulkexecutable.h"
@@ -57,22 +58,6 @@ QStringList pathsOf(const TUlkFileList &list)
         paths.append(record->path());
     return paths;
 }
-
-// Puts the working directory back after a test that moves it.
-class CurrentDirectoryGuard
-{
-public:
-    CurrentDirectoryGuard() = default;
-    CurrentDirectoryGuard(const CurrentDirectoryGuard &) = delete;
-    CurrentDirectoryGuard &operator=(const CurrentDirectoryGuard &) = delete;
-    ~CurrentDirectoryGuard()
-    {
-        QDir::setCurrent(m_saved);
-    }
-
-private:
-    QString m_saved = QDir::currentPath();
-};
 
 } // namespace
 

@@ -105,6 +105,13 @@ void tst_StartUp::refusesUnprivilegedUser()
     // The locale is stored before the check too, so a refused start updates it.
     const QSettings store(home + "/.config/Kivrel/Setup.conf", QSettings::IniFormat);
     QCOMPARE(store.value("ckvw/global/LanguageCode").toString(), QString("de_DE"));
+
+    // The application directory is fixed before the check as well.
+    QFile logFile(logName);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(logFile.readAll());
+    QVERIFY2(logText.contains(" : found directory: " + QFileInfo(installer).canonicalPath() + "\n"),
+        qPrintable(logText));
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)
