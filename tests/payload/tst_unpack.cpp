@@ -1,6 +1,7 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
 #include "payloadfixture.h"
+#include "treesnapshot.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,33 +29,6 @@ Builder treeArchive()
         .addFile({ "blank", "docs", "blank.dat", QByteArray(), 0100644 })
         .addFile({ "tool", "default", "bin\\tool", "#!", 0104775 });
     return builder;
-}
-
-// Every path below a directory with its type, its mode and, for files,
-// its content; links are not followed.
-QMap<QString, QString> snapshot(const QString &root)
-{
-    QMap<QString, QString> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat status;
-        lstat(QFile::encodeName(path).constData(), &status);
-        QString description = QString::number(status.st_mode, 8);
-        if (S_ISREG(status.st_mode)) {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            description += QLatin1Char(':') + QString::fromLatin1(file.readAll());
-        }
-        entries.insert(QDir(root).relativeFilePath(path), description);
-    }
-    return entries;
-}
-
-QStringList pathsOf(const QMap<QString, QString> &entries)
-{
-    return entries.keys();
 }
 
 unsigned char *record(PayHashTable *table, const QByteArray &name)

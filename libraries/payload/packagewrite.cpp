@@ -1,0 +1,455 @@
+#include "archive_p.h"
+#include "archiveformat.h"
+#include "fileops.h"
+#include "memmanage.h"
+#include "offsetpatch_p.h"
+#include "paywriter.h"
+#include "unpack_p.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Positions and sizes are stored in signed 32-bit fields.
+constexpr long long kLargest = INT32_MAX;
+
+struct Writer
+{
+    PayHandle *handle;
+    PayString *output;
+    PayString *temporary; // a unique name beside the output
+    PayString *stub; // the stub as found
+    bool created; // the temporary file exists
+    FILE *file;
+    PayOffsetScan scan;
+    mode_t stubMode;
+    long long directorySize;
+    long long position; // bytes written so far
+    long long dataEnd;
+    PayHashTable *lastInGroup; // group name -> the entry chained last
+};
+
+const char *textOf(const PayString *string)
+{
+    return string && string->data ? string->data : "";
+}
+
+int outOfMemory()
+{
+    return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+}
+
+int writeFailed(const Writer *writer)
+{
+    return pay_error(PAY_ERROR_LEVEL, "Could not write temp file: %s (0X%08X)\n",
+        textOf(writer->temporary), unsigned(errno));
+}
+
+// Visits the records of a table in its order with their index.
+template <typename Visit> int forEach(PayHashTable *table, Visit visit)
+{
+    PayHashIterator *at = pay_hash_begin(table);
+    int code = at ? PAY_OK : outOfMemory();
+    for (int index = 0; code == PAY_OK && !pay_hash_at_end(at); pay_hash_next(at), ++index)
+        code = visit(static_cast<unsigned char *>(pay_hash_value(at)), index);
+    pay_hash_iterator_free(at);
+    return code;
+}
+
+int checkMarker(const PayHandle *handle)
+{
+    const int length = pay_str_length(handle->marker);
+    if (length > 0 && length <= PAY_MARKER_WIDTH)
+        return PAY_OK;
+    return pay_error(
+        PAY_ERROR_LEVEL, "Marker does not fit the trailer: %s\n", textOf(handle->marker));
+}
+
+int placed(PayPlacement placement)
+{
+    return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
+}
+
+int checkEntryGroup(PayHandle *handle, const unsigned char *entry)
+{
+    PayString *group = pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    const int code = pay_lookup(handle->groups, group)
+        ? PAY_OK
+        : pay_error(PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", textOf(group));
+    pay_str_free(group);
+    return code;
+}
+
+// Everything the reader would refuse or misplace is refused before writing.
+int checkPlacement(PayHandle *handle)
+{
+    PayString *relative = pay_str_new();
+    int code = forEach(handle->groups, [&](unsigned char *group, int) {
+        return placed(pay_place_group(handle, nullptr, group, relative));
+    });
+    if (code == PAY_OK) {
+        code = forEach(handle->files, [&](unsigned char *entry, int) {
+            const int known = checkEntryGroup(handle, entry);
+            return known == PAY_OK ? placed(pay_place_entry(handle, nullptr, entry, relative))
+                                   : known;
+        });
+    }
+    pay_str_free(relative);
+    return code;
+}
+
+bool fits(const Writer *writer, long long more)
+{
+    return writer->position + more + writer->directorySize <= kLargest;
+}
+
+int tooLarge(const char *what)
+{
+    return pay_error(PAY_ERROR_LEVEL, "Payload archive too large: %s\n", what);
+}
+
+int checkDirectorySize(Writer *writer)
+{
+    const PayHandle *handle = writer->handle;
+    writer->directorySize = (long long)PAY_ENTRY_SIZE * pay_hash_count(handle->files)
+        + (long long)PAY_GROUP_SIZE * pay_hash_count(handle->groups) + handle->custom_length;
+    return fits(writer, 0) ? PAY_OK : tooLarge("directory");
+}
+
+int openTemporary(Writer *writer)
+{
+    PayString *suffix = pay_str_new_utf8(".XXXXXX");
+    writer->temporary = pay_str_copy(writer->output);
+    pay_str_append(writer->temporary, suffix);
+    pay_str_free(suffix);
+    const int fd = writer->temporary && writer->temporary->data
+        ? mkostemp(writer->temporary->data, O_CLOEXEC)
+        : -1;
+    writer->created = fd >= 0;
+    writer->file = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    if (writer->file)
+        return PAY_OK;
+    if (fd >= 0)
+        close(fd);
+    return pay_error(
+        PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n", textOf(writer->temporary));
+}
+
+// Only regular files are archived or used as stubs.
+FILE *openRegular(PayString *path, struct stat *status, const char *message)
+{
+    FILE *file = pay_open_stream(path, "re");
+    if (file && (fstat(fileno(file), status) != 0 || !S_ISREG(status->st_mode))) {
+        fclose(file);
+        file = nullptr;
+    }
+    if (!file)
+        pay_error(PAY_ERROR_LEVEL, message, textOf(path));
+    return file;
+}
+
+// Copies all of the input; a read or write error has been reported then.
+int append(Writer *writer, FILE *input, PayBlockCallback scan, long long *copied)
+{
+    *copied = pay_copy_blocks(input, writer->file, 0, scan, scan ? &writer->scan : nullptr);
+    const bool failed = ferror(input) || ferror(writer->file);
+    fclose(input);
+    return failed ? PAY_REPORTED : PAY_OK;
+}
+
+int copyStub(Writer *writer)
+{
+    PayHandle *handle = writer->handle;
+    writer->stub = pay_str_new();
+    if (pay_str_is_empty(handle->stub_file)
+        || pay_find_in_path(handle->stub_file, handle->search_path, writer->stub) != PAY_OK)
+        return pay_error(
+            PAY_ERROR_LEVEL, "Could not find stub file: %s\n", textOf(handle->stub_file));
+    struct stat status;
+    FILE *stub = openRegular(writer->stub, &status, "Could not open stub file for read : %s\n");
+    if (!stub)
+        return PAY_REPORTED;
+    writer->stubMode = status.st_mode;
+    pay_offset_scan_start(&writer->scan);
+    long long copied = 0;
+    int code = append(writer, stub, pay_offset_scan_block, &copied);
+    writer->position = copied;
+    if (code == PAY_OK)
+        code = pay_offset_scan_result(&writer->scan, textOf(writer->stub));
+    if (code == PAY_OK && !fits(writer, 0))
+        code = tooLarge(textOf(writer->stub));
+    return code;
+}
+
+// The totals and chains of an earlier write start again from nothing.
+void resetTotals(Writer *writer)
+{
+    PayHandle *handle = writer->handle;
+    forEach(handle->groups, [](unsigned char *group, int) -> int {
+        for (int field : { PAY_GROUP_FIRST_FILE, PAY_GROUP_FILE_COUNT, PAY_GROUP_TOTAL_SIZE })
+            pay_put_i32(group, field, 0);
+        return PAY_OK;
+    });
+    forEach(handle->files, [](unsigned char *entry, int) -> int {
+        pay_put_i32(entry, PAY_ENTRY_NEXT, 0);
+        return PAY_OK;
+    });
+    memset(handle->trailer, 0, PAY_TRAILER_SIZE);
+}
+
+void addTo(unsigned char *record, int field, long long amount)
+{
+    pay_put_i32(record, field, int32_t(pay_get_i32(record, field) + amount));
+}
+
+// Index positions for now; made relative to each record when written.
+int chain(Writer *writer, unsigned char *entry, unsigned char *group, int index)
+{
+    PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    auto *last = static_cast<unsigned char *>(pay_lookup(writer->lastInGroup, name));
+    const int position = index * PAY_ENTRY_SIZE;
+    pay_put_i32(last ? last : group, last ? PAY_ENTRY_NEXT : PAY_GROUP_FIRST_FILE, position);
+    const bool entered = pay_hash_insert(writer->lastInGroup, name, entry) != nullptr;
+    pay_str_free(name);
+    return entered ? PAY_OK : outOfMemory();
+}
+
+// The search path, and the group's own directory as one more entry.
+PayString *directoriesFor(const PayHandle *handle, const unsigned char *group)
+{
+    PayString *directories = pay_str_is_empty(handle->search_path)
+        ? pay_str_new_utf8(".")
+        : pay_str_copy(handle->search_path);
+    PayString *own = pay_get_text(group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
+    if (!pay_str_is_empty(own)) {
+        PayString *separator = pay_str_new_utf8(":");
+        pay_str_append(directories, separator);
+        pay_str_append(directories, own);
+        pay_str_free(separator);
+    }
+    pay_str_free(own);
+    return directories;
+}
+
+FILE *openSource(const PayHandle *handle, const unsigned char *entry, const unsigned char *group,
+    struct stat *status)
+{
+    PayString *relative = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
+    PayString *directories = directoriesFor(handle, group);
+    PayString *found = pay_str_new();
+    FILE *file = nullptr;
+    if (pay_find_in_path(relative, directories, found) != PAY_OK)
+        pay_error(PAY_ERROR_LEVEL, "Could not find payload file: %s\n", textOf(relative));
+    else
+        file = openRegular(found, status, "Could not open payload file for read :%s\n");
+    for (PayString *string : { relative, directories, found })
+        pay_str_free(string);
+    return file;
+}
+
+int entryTooLarge(const unsigned char *entry)
+{
+    PayString *name = pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
+    const int code = tooLarge(textOf(name));
+    pay_str_free(name);
+    return code;
+}
+
+// Refused before the copy when the file's size is known to be too large,
+// and after it when the file grew meanwhile.
+int appendSource(
+    Writer *writer, const unsigned char *entry, FILE *source, long long expected, long long *size)
+{
+    if (!fits(writer, expected)) {
+        fclose(source);
+        return entryTooLarge(entry);
+    }
+    const int code = append(writer, source, nullptr, size);
+    return code == PAY_OK && !fits(writer, *size) ? entryTooLarge(entry) : code;
+}
+
+int copyFile(Writer *writer, unsigned char *entry, int index)
+{
+    PayHandle *handle = writer->handle;
+    PayString *groupName = pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    unsigned char *group = pay_lookup(handle->groups, groupName);
+    pay_str_free(groupName);
+    struct stat status;
+    FILE *source = openSource(handle, entry, group, &status);
+    if (!source)
+        return PAY_REPORTED;
+    long long size = 0;
+    const int code = appendSource(writer, entry, source, status.st_size, &size);
+    if (code != PAY_OK)
+        return code;
+    pay_put_i32(entry, PAY_ENTRY_DATA_OFFSET, int32_t(writer->position));
+    pay_put_i32(entry, PAY_ENTRY_DATA_SIZE, int32_t(size));
+    pay_put_i32(entry, PAY_ENTRY_MODE, int32_t(status.st_mode));
+    addTo(group, PAY_GROUP_FILE_COUNT, 1);
+    addTo(group, PAY_GROUP_TOTAL_SIZE, size);
+    addTo(handle->trailer, PAY_TRAILER_TOTAL_SIZE, size);
+    writer->position += size;
+    return chain(writer, entry, group, index);
+}
+
+int writeBytes(Writer *writer, const unsigned char *bytes, size_t length)
+{
+    if (length > 0 && fwrite(bytes, 1, length, writer->file) != length)
+        return writeFailed(writer);
+    writer->position += (long long)length;
+    return PAY_OK;
+}
+
+// Written from copies: the handle keeps its index positions, so a second
+// write converts the same values again.
+int writeEntries(Writer *writer)
+{
+    return forEach(writer->handle->files, [writer](unsigned char *entry, int index) {
+        unsigned char copy[PAY_ENTRY_SIZE];
+        memcpy(copy, entry, sizeof copy);
+        const int32_t next = pay_get_i32(entry, PAY_ENTRY_NEXT);
+        if (next)
+            pay_put_i32(copy, PAY_ENTRY_NEXT, next - index * PAY_ENTRY_SIZE);
+        return writeBytes(writer, copy, sizeof copy);
+    });
+}
+
+int writeGroups(Writer *writer)
+{
+    const int count = pay_hash_count(writer->handle->groups);
+    return forEach(writer->handle->groups, [writer, count](unsigned char *group, int index) {
+        unsigned char copy[PAY_GROUP_SIZE];
+        memcpy(copy, group, sizeof copy);
+        const long long first = pay_get_i32(group, PAY_GROUP_FIRST_FILE);
+        pay_put_i32(
+            copy, PAY_GROUP_FIRST_FILE, int32_t(writer->dataEnd + first - writer->position));
+        pay_put_i32(copy, PAY_GROUP_NEXT, index + 1 < count ? PAY_GROUP_SIZE : 0);
+        return writeBytes(writer, copy, sizeof copy);
+    });
+}
+
+void fillTrailer(Writer *writer, long long firstGroup)
+{
+    PayHandle *handle = writer->handle;
+    unsigned char *trailer = handle->trailer;
+    const long long position = writer->position;
+    const int groups = pay_hash_count(handle->groups);
+    memcpy(
+        trailer + PAY_TRAILER_MARKER, handle->marker->data, size_t(pay_str_length(handle->marker)));
+    pay_put_i32(trailer, PAY_TRAILER_RECORD_SIZE, PAY_TRAILER_SIZE);
+    pay_put_u16(trailer, PAY_TRAILER_VERSION, 1);
+    pay_put_i32(trailer, PAY_TRAILER_FILE_COUNT, pay_hash_count(handle->files));
+    pay_put_i32(trailer, PAY_TRAILER_GROUP_COUNT, groups);
+    pay_put_i32(trailer, PAY_TRAILER_DIRECTORY_SIZE, int32_t(position - writer->dataEnd));
+    pay_put_i32(trailer, PAY_TRAILER_GROUP_OFFSET, groups ? int32_t(firstGroup - position) : 0);
+    pay_put_i32(trailer, PAY_TRAILER_CUSTOM_OFFSET, -handle->custom_length);
+    pay_put_i32(trailer, PAY_TRAILER_CUSTOM_LENGTH, handle->custom_length);
+}
+
+int writeDirectory(Writer *writer, long long *trailerPosition)
+{
+    PayHandle *handle = writer->handle;
+    writer->dataEnd = writer->position;
+    int code = writeEntries(writer);
+    const long long firstGroup = writer->position;
+    if (code == PAY_OK)
+        code = writeGroups(writer);
+    if (code == PAY_OK)
+        code = writeBytes(writer, handle->custom_data, size_t(handle->custom_length));
+    if (code != PAY_OK)
+        return code;
+    *trailerPosition = writer->position;
+    fillTrailer(writer, firstGroup);
+    return writeBytes(writer, handle->trailer, PAY_TRAILER_SIZE);
+}
+
+// The finished copy gets the stub's permission bits, without set-id and
+// sticky bits, and replaces the output in one step.
+int finish(Writer *writer, long long trailerPosition)
+{
+    if (fflush(writer->file) != 0)
+        return writeFailed(writer);
+    const int fd = fileno(writer->file);
+    int code = pay_offset_patch(&writer->scan, fd, trailerPosition, textOf(writer->stub));
+    if (code == PAY_OK && fchmod(fd, writer->stubMode & 0777) != 0)
+        code = writeFailed(writer);
+    const int closed = fclose(writer->file);
+    writer->file = nullptr;
+    if (code == PAY_OK && closed != 0)
+        code = writeFailed(writer);
+    if (code == PAY_OK && rename(writer->temporary->data, textOf(writer->output)) != 0)
+        code = pay_error(
+            PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", textOf(writer->output));
+    if (code == PAY_OK)
+        writer->created = false;
+    return code;
+}
+
+int prepare(Writer *writer)
+{
+    PayHandle *handle = writer->handle;
+    int code = checkMarker(handle);
+    if (code == PAY_OK)
+        code = checkPlacement(handle);
+    if (code == PAY_OK)
+        code = checkDirectorySize(writer);
+    if (code == PAY_OK && !handle->trailer)
+        handle->trailer = static_cast<unsigned char *>(pay_checked_alloc(PAY_TRAILER_SIZE));
+    writer->lastInGroup = pay_hash_create(pay_hash_bucket_count(handle->groups));
+    if (code == PAY_OK && (!handle->trailer || !writer->lastInGroup))
+        code = outOfMemory();
+    return code;
+}
+
+int writeAll(Writer *writer)
+{
+    int code = prepare(writer);
+    if (code == PAY_OK)
+        code = openTemporary(writer);
+    if (code == PAY_OK)
+        code = copyStub(writer);
+    if (code != PAY_OK)
+        return code;
+    resetTotals(writer);
+    code = forEach(writer->handle->files,
+        [writer](unsigned char *entry, int index) { return copyFile(writer, entry, index); });
+    long long trailerPosition = 0;
+    if (code == PAY_OK)
+        code = writeDirectory(writer, &trailerPosition);
+    if (code == PAY_OK)
+        code = finish(writer, trailerPosition);
+    return code;
+}
+
+void release(Writer *writer)
+{
+    if (writer->file)
+        fclose(writer->file);
+    if (writer->created)
+        unlink(writer->temporary->data);
+    for (PayString *string : { writer->output, writer->temporary, writer->stub })
+        pay_str_free(string);
+    pay_hash_destroy(writer->lastInGroup);
+}
+
+} // namespace
+
+int pay_write_package(PayHandle *handle, const PayString *output)
+{
+    if (pay_str_is_empty(output))
+        return pay_error(PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", "");
+    Writer writer {};
+    writer.handle = handle;
+    writer.output = pay_str_copy(output);
+    pay_path_normalize(writer.output);
+    const int code = writeAll(&writer);
+    release(&writer);
+    return code;
+}

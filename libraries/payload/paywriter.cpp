@@ -1,0 +1,208 @@
+#include "paywriter.h"
+
+#include "archive_p.h"
+#include "archiveformat.h"
+#include "fileops.h"
+#include "memmanage.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+int outOfMemory()
+{
+    return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+}
+
+// A text field takes its text only with room for the converted size and
+// one byte more; a text that does not fit is refused rather than stored
+// as an empty field.
+bool storeText(unsigned char *record, int offset, int width, const PayString *text)
+{
+    size_t room = size_t(width);
+    return pay_str_is_empty(text) || pay_str_copy_to(text, record + offset, &room, PAY_UTF8) > 0;
+}
+
+int refuseText(const PayString *text)
+{
+    return pay_error(PAY_ERROR_LEVEL, "Name or path too long for the archive: %s\n", text->data);
+}
+
+unsigned char *newRecord(int size)
+{
+    auto *record = static_cast<unsigned char *>(pay_checked_alloc(size_t(size)));
+    if (record) {
+        pay_put_i32(record, PAY_RECORD_SIZE, size);
+        pay_put_u16(record, PAY_RECORD_VERSION, 1);
+    }
+    return record;
+}
+
+struct Field
+{
+    int offset;
+    int width;
+    const PayString *text;
+};
+
+// Fills the text fields of a new record; none when one does not fit.
+unsigned char *recordWith(int size, std::initializer_list<Field> fields, int *code)
+{
+    unsigned char *record = newRecord(size);
+    if (!record) {
+        *code = outOfMemory();
+        return nullptr;
+    }
+    for (const Field &field : fields) {
+        if (!storeText(record, field.offset, field.width, field.text)) {
+            memory_free(record);
+            *code = refuseText(field.text);
+            return nullptr;
+        }
+    }
+    *code = PAY_OK;
+    return record;
+}
+
+int enter(PayHashTable *table, const PayString *name, unsigned char *record)
+{
+    if (pay_hash_insert(table, name, record))
+        return PAY_OK;
+    memory_free(record);
+    return outOfMemory();
+}
+
+// The next directory of a ":"-separated list, bytes unchanged; runs of
+// separators count as one. False at the end of the list.
+bool nextDirectory(const char **list, PayString *directory)
+{
+    const char *at = *list + strspn(*list, ":");
+    if (!*at)
+        return false;
+    const size_t length = strcspn(at, ":");
+    pay_set_raw(directory, at, length);
+    *list = at + length;
+    return true;
+}
+
+} // namespace
+
+void pay_set_stub_file(PayHandle *handle, const PayString *name)
+{
+    pay_str_assign(name, handle->stub_file);
+}
+
+void pay_set_search_path(PayHandle *handle, const PayString *directories)
+{
+    pay_str_assign(directories, handle->search_path);
+}
+
+void pay_set_destination(PayHandle *handle, const PayString *group, const PayString *destination)
+{
+    if (pay_str_is_empty(group)) {
+        pay_str_assign(destination, handle->default_destination);
+        return;
+    }
+    unsigned char *record = pay_lookup(handle->groups, group);
+    if (!record)
+        return;
+    // One byte stays zero so that the field is always terminated.
+    unsigned char *field = record + PAY_GROUP_DESTINATION;
+    memset(field, 0, PAY_PATH_WIDTH);
+    const size_t length = size_t(pay_str_length(destination));
+    if (length > 0)
+        memcpy(field, destination->data, length < PAY_PATH_WIDTH ? length : PAY_PATH_WIDTH - 1);
+}
+
+int pay_add_group(PayHandle *handle, const PayString *name, const PayString *directory,
+    const PayString *parent, int mode, int flags)
+{
+    if (pay_str_is_empty(name))
+        return pay_error(PAY_ERROR_LEVEL, "Payload group has no name\n");
+    if (pay_hash_contains(handle->groups, name))
+        return PAY_EXISTS;
+    int code = PAY_OK;
+    unsigned char *record = recordWith(PAY_GROUP_SIZE,
+        { { PAY_GROUP_NAME, PAY_NAME_WIDTH, name },
+            { PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH, directory },
+            { PAY_GROUP_PARENT, PAY_NAME_WIDTH, parent } },
+        &code);
+    if (!record)
+        return code;
+    pay_put_i32(record, PAY_GROUP_DIRECTORY_MODE, mode ? mode : PAY_DEFAULT_DIRECTORY_MODE);
+    pay_put_i32(record, PAY_GROUP_FLAGS, flags);
+    return enter(handle->groups, name, record);
+}
+
+int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path,
+    const PayString *group, int flags)
+{
+    if (pay_str_is_empty(name))
+        return pay_error(PAY_ERROR_LEVEL, "Payload file has no name\n");
+    PayString *defaultGroup = pay_str_new_utf8("default");
+    const PayString *groupName = pay_str_is_empty(group) ? defaultGroup : group;
+    const PayString *relative = pay_str_is_empty(path) ? name : path;
+    int code = PAY_OK;
+    unsigned char *entry = recordWith(PAY_ENTRY_SIZE,
+        { { PAY_ENTRY_NAME, PAY_NAME_WIDTH, name }, { PAY_ENTRY_GROUP, PAY_NAME_WIDTH, groupName },
+            { PAY_ENTRY_PATH, PAY_PATH_WIDTH, relative } },
+        &code);
+    if (entry && !pay_hash_contains(handle->groups, groupName))
+        code = pay_add_group(handle, groupName, nullptr, nullptr, 0, 0);
+    pay_str_free(defaultGroup);
+    if (code == PAY_OK && pay_hash_contains(handle->files, name))
+        code = PAY_EXISTS;
+    if (code != PAY_OK) {
+        memory_free(entry);
+        return code;
+    }
+    pay_put_i32(entry, PAY_ENTRY_FLAGS, flags);
+    return enter(handle->files, name, entry);
+}
+
+int pay_find_in_path(const PayString *name, const PayString *directories, PayString *found)
+{
+    // Joined to a directory, an absolute name would name another file.
+    if (pay_str_is_empty(directories) || pay_str_at(name, 0) == '/') {
+        pay_str_assign(name, found);
+        return pay_exists(found) ? PAY_OK : PAY_NOT_FOUND;
+    }
+    const char *list = directories->data;
+    while (nextDirectory(&list, found)) {
+        pay_path_join(found, name);
+        if (pay_exists(found))
+            return PAY_OK;
+    }
+    pay_str_empty(found);
+    return PAY_NOT_FOUND;
+}
+
+unsigned char *pay_trailer_marker(PayHandle *handle)
+{
+    if (pay_str_is_empty(handle->marker))
+        return nullptr;
+    if (!handle->trailer)
+        handle->trailer = static_cast<unsigned char *>(pay_checked_alloc(PAY_TRAILER_SIZE));
+    if (!handle->trailer)
+        return nullptr;
+    size_t room = PAY_MARKER_WIDTH;
+    pay_str_copy_to(handle->marker, handle->trailer + PAY_TRAILER_MARKER, &room, PAY_ASCII);
+    return handle->trailer;
+}
+
+void pay_assign_utf8(PayString **string, const char *text)
+{
+    if (!*string)
+        *string = pay_str_new();
+    if (*string)
+        pay_str_set_utf8(*string, text);
+}
+
+void pay_assign_ascii(PayString **string, const char *text)
+{
+    if (!*string)
+        *string = pay_str_new();
+    if (*string)
+        pay_str_set_ascii(*string, text);
+}
