@@ -4,6 +4,7 @@
 #include "ulkglobal.h"
 #include "ulklocale.h"
 #include "ulklog.h"
+#include "ulktranslationfiles.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     // Fixes the application directory for the whole run and logs how it was found.
     ulkAppPath();
     ulkSetGlobalString(QStringLiteral("LanguageCode"), ulkLocaleCode(), true);
+    // Before any text is shown: the refusal below is already translated.
+    ulkLoadAllTranslations(ulkLocaleCode(), ulkAppPath());
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())

@@ -41,6 +41,7 @@ void tst_StartUp::refusesUnprivilegedUser()
     const QString installer = work.filePath("bin/install");
     QVERIFY(stage(ULK_INSTALL_EXECUTABLE, installer));
     QVERIFY(stage(ULK_BOX_CLOSER_PLUGIN, work.filePath("plugins/generic/libboxcloser.so")));
+    QVERIFY(stage(ULK_TRANSLATION_FIXTURE, work.filePath("bin/l10n/setup.de_DE.qm")));
     const QString home = work.filePath("home");
     QVERIFY(QDir().mkpath(home));
 
@@ -91,7 +92,8 @@ void tst_StartUp::refusesUnprivilegedUser()
         "loaded",
         "shown QMessageBox",
         "box icon=3 modal=1 parent=0 buttons=1",
-        "box title=Setup",
+        // The caption comes from the translation beside the program.
+        "box title=Einrichtung",
         "box text=In order to install this package, you need to have super user previlege.",
         "windows QMessageBox",
     };
