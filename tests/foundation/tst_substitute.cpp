@@ -1,0 +1,214 @@
+#include "globalparameters.h"
+#include "logcapture.h"
+#include "privatesettings.h"
+#include "ulkpluginbase.h"
+#include "ulksubstitute.h"
+
+namespace {
+
+// A page below its action and plugin, as the wizard builds them, with an
+// object above the plugin that is reached only through a plain QObject.
+struct ObjectChain
+{
+    TUlkPluginBase outer { nullptr, "Outer" };
+    QObject *barrier = new QObject(&outer);
+    TUlkPluginBase *plugin = new TUlkPluginBase(barrier, "Plugin");
+    TUlkPluginBase *action = new TUlkPluginBase(plugin, "Action");
+    TUlkPluginBase *page = new TUlkPluginBase(action, "Page");
+
+    TUlkPluginBase *at(const QString &level)
+    {
+        if (level == QLatin1String("outer"))
+            return &outer;
+        if (level == QLatin1String("plugin"))
+            return plugin;
+        if (level == QLatin1String("action"))
+            return action;
+        if (level == QLatin1String("page"))
+            return page;
+        return nullptr;
+    }
+};
+
+// Entries "level:name=value", where the level is "global" or one of the
+// chain's objects; an entry "level:name=" sets the empty text.
+void assignValues(const QStringList &entries, ObjectChain &chain, GlobalParameters &globals)
+{
+    for (const QString &entry : entries) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        const QString level = entry.left(colon);
+        const QString name = entry.mid(colon + 1, equals - colon - 1);
+        const QString value = entry.mid(equals + 1);
+        if (level == QLatin1String("global"))
+            globals.set(name, value);
+        else
+            chain.at(level)->setString(name, value, false);
+    }
+}
+
+} // namespace
+
+class tst_Substitute : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void substituteParameters_data();
+    void substituteParameters();
+    void parameterLookup_data();
+    void parameterLookup();
+    void selfFeedingValuesStop_data();
+    void selfFeedingValuesStop();
+};
+
+void tst_Substitute::substituteParameters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("only known names replaced") << "Welcome to {product} {version} {variant} Setup"
+                                               << "Welcome to Kivrel {version} {variant} Setup";
+    QTest::newRow("empty value removes its braces") << "[{empty}]"
+                                                    << "[]";
+    QTest::newRow("inserted value scanned in turn") << "{nested}"
+                                                    << "Ac";
+    QTest::newRow("inserted value completes a placeholder") << "{half}duct}"
+                                                            << "Kivrel";
+    QTest::newRow("placeholder inside braces") << "{{product}}"
+                                               << "{Kivrel}";
+    QTest::newRow("adjacent placeholders") << "{product}{product}"
+                                           << "KivrelKivrel";
+    QTest::newRow("unknown name before a known one") << "{unknown}{product}"
+                                                     << "{unknown}Kivrel";
+    QTest::newRow("hyphen and underscore") << "{my-name_x}"
+                                           << "ok";
+    QTest::newRow("digit in the name") << "{disk2}"
+                                       << "{disk2}";
+    QTest::newRow("blank in the name") << "{my name}"
+                                       << "{my name}";
+    QTest::newRow("dot in the name") << "{a.b}"
+                                     << "{a.b}";
+    QTest::newRow("non-ASCII name") << QString::fromUtf8("{Größe}") << QString::fromUtf8("{Größe}");
+    QTest::newRow("names are case-sensitive") << "{Product}"
+                                              << "{Product}";
+    QTest::newRow("empty braces") << "{}"
+                                  << "{}";
+    QTest::newRow("empty text") << ""
+                                << "";
+    QTest::newRow("null text") << QString() << QString();
+}
+
+void tst_Substitute::substituteParameters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    GlobalParameters globals;
+    globals.set("product", "Kivrel");
+    globals.set("empty", "");
+    globals.set("nested", "A{b}");
+    globals.set("b", "c");
+    globals.set("half", "{pro");
+    globals.set("my-name_x", "ok");
+    globals.set("disk2", "X");
+    globals.set("my name", "X");
+    globals.set(QString::fromUtf8("Größe"), "X");
+
+    const QString result = ulkSubstituteParameters(text, nullptr, true);
+    QCOMPARE(result, expected);
+    QCOMPARE(result.isNull(), expected.isNull());
+}
+
+void tst_Substitute::parameterLookup_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<bool>("recurse");
+    QTest::addColumn<QString>("expected");
+
+    const QString null;
+    QTest::newRow("own value before the parents'") << QStringList { "page:x=own", "action:x=action",
+        "global:x=global" } << "page" << true << "own";
+    QTest::newRow("action's value")
+        << QStringList { "action:x=action", "global:x=global" } << "page" << true << "action";
+    QTest::newRow("plugin's value")
+        << QStringList { "plugin:x=plugin" } << "page" << true << "plugin";
+    QTest::newRow("global value at the end")
+        << QStringList { "global:x=global" } << "page" << true << "global";
+    QTest::newRow("walk ends at a parent that is no plugin object")
+        << QStringList { "outer:x=outer" } << "page" << true << null;
+    QTest::newRow("global after a parent that is no plugin object")
+        << QStringList { "outer:x=outer", "global:x=global" } << "page" << true << "global";
+    QTest::newRow("found nowhere") << QStringList() << "page" << true << null;
+    QTest::newRow("without recursion the global value is not seen")
+        << QStringList { "global:x=global" } << "page" << false << null;
+    QTest::newRow("without recursion the parents are not seen")
+        << QStringList { "action:x=action" } << "page" << false << null;
+    QTest::newRow("without recursion an own empty value")
+        << QStringList { "page:x=", "global:x=global" } << "page" << false << "";
+    QTest::newRow("own empty value kept under recursion")
+        << QStringList { "page:x=" } << "page" << true << "";
+    QTest::newRow("empty value further up kept under recursion")
+        << QStringList { "action:x=" } << "page" << true << "";
+    QTest::newRow("filled parent value over an own empty one")
+        << QStringList { "page:x=", "plugin:x=plugin" } << "page" << true << "plugin";
+    QTest::newRow("filled global value over empty ones")
+        << QStringList { "page:x=", "action:x=", "global:x=global" } << "page" << true << "global";
+    QTest::newRow("empty global value") << QStringList { "global:x=" } << "page" << true << "";
+    QTest::newRow("no object: global value")
+        << QStringList { "page:x=own", "global:x=global" } << "none" << false << "global";
+    QTest::newRow("no object: empty global value")
+        << QStringList { "global:x=" } << "none" << true << "";
+    QTest::newRow("no object: found nowhere")
+        << QStringList { "page:x=own" } << "none" << true << null;
+}
+
+void tst_Substitute::parameterLookup()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, object);
+    QFETCH(bool, recurse);
+    QFETCH(QString, expected);
+
+    ObjectChain chain;
+    GlobalParameters globals;
+    assignValues(values, chain, globals);
+
+    const QString value = ulkParameter("x", chain.at(object), recurse);
+    QCOMPARE(value, expected);
+    QCOMPARE(value.isNull(), expected.isNull());
+
+    const QString substituted = ulkSubstituteParameters("[{x}]", chain.at(object), recurse);
+    QCOMPARE(substituted, expected.isNull() ? "[{x}]" : "[" + expected + "]");
+}
+
+void tst_Substitute::selfFeedingValuesStop_data()
+{
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("names itself") << QStringList { "x={x}" };
+    QTest::newRow("two names feed each other") << QStringList { "x={y}", "y={x}" };
+    QTest::newRow("grows with every replacement") << QStringList { "x=a{x}{x}" };
+}
+
+void tst_Substitute::selfFeedingValuesStop()
+{
+    QFETCH(QStringList, values);
+
+    GlobalParameters globals;
+    for (const QString &entry : values)
+        globals.set(entry.section('=', 0, 0), entry.section('=', 1));
+    globals.set("product", "Kivrel");
+
+    const LogCapture log;
+    const QString result = ulkSubstituteParameters("{product} {x} {product}", nullptr, true);
+    QVERIFY(result.startsWith("Kivrel "));
+    QVERIFY(result.contains(QRegularExpression("\\{[xy]\\}")));
+    QVERIFY(result.size() < 10000);
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
+    QCOMPARE(errors.size(), 1);
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_Substitute)
+#include "tst_substitute.moc"
