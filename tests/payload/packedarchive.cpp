@@ -1,30 +1,14 @@
 #include "packedarchive.h"
 
+#include "filetree.h"
 #include "memmanage.h"
 #include "payloadfixture.h"
 #include "paywriter.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 #include <sys/stat.h>
-
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
-{
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return false;
-    file.close();
-    return chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
-} // namespace
 
 PackedArchive::PackedArchive(const QString &workDirectory)
     : m_work(workDirectory)

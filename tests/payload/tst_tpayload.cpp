@@ -1,8 +1,8 @@
 #include "allocationcheck.h"
+#include "filetree.h"
 #include "memmanage.h"
 #include "packedarchive.h"
 #include "tpayload.h"
-#include "treesnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +15,6 @@ namespace {
 
 using File = PackedArchive::File;
 using Group = PackedArchive::Group;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray customBytes(const TPayload &payload)
 {

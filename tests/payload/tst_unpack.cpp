@@ -1,7 +1,7 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
+#include "filetree.h"
 #include "payloadfixture.h"
-#include "treesnapshot.h"
 
 #include <QDir>
 #include <QDirIterator>

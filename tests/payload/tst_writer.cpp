@@ -1,14 +1,13 @@
 #include "allocationcheck.h"
 #include "archiveformat.h"
+#include "filetree.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
 #include "paywriter.h"
-#include "treesnapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,21 +29,6 @@ QByteArray offsetPattern()
 QByteArray offsetArea()
 {
     return offsetPattern() + QByteArray(PAY_OFFSET_STRING_SIZE - 18, '\0');
-}
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(8);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 unsigned char *record(PayHashTable *table, const QByteArray &name)

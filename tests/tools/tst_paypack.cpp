@@ -1,0 +1,185 @@
+#include "filetree.h"
+#include "tpayload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+} // namespace
+
+class tst_PayPack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void packsATreeOntoTheInstaller();
+    void showsItsUsage();
+    void refusesBadRequests_data();
+    void refusesBadRequests();
+
+private:
+    Run pack(const QStringList &arguments) const;
+    QString tree() const
+    {
+        return m_dir->filePath(QStringLiteral("tree"));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_PayPack::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(writeFile(tree() + QStringLiteral("/setup.xml"), "<setup/>"));
+    QVERIFY(writeFile(tree() + QStringLiteral("/README"), "read me", 0640));
+    QVERIFY(writeFile(tree() + QStringLiteral("/empty.dat"), QByteArray()));
+    QVERIFY(writeFile(tree() + QStringLiteral("/docs/guide.txt"), "guide"));
+    QVERIFY(writeFile(tree() + QStringLiteral("/docs/html/index.htm"), "<html/>"));
+    QVERIFY(writeFile(tree() + QStringLiteral("/rpms/tool.rpm"), randomBytes(300000), 0600));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("requirements.xml")), "<requirements/>"));
+}
+
+// Run from the tree, as a user packing a directory would.
+Run tst_PayPack::pack(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setWorkingDirectory(tree());
+    process.start(QStringLiteral(PAYPACK_PATH), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+void tst_PayPack::packsATreeOntoTheInstaller()
+{
+    const QString installer = m_dir->filePath(QStringLiteral("out/installer"));
+    QVERIFY(QDir().mkpath(QFileInfo(installer).path()));
+    const Run run = pack({ "--group", "docs,docs", "-g", "html,html,docs", "-g", "rpms,rpms,,700",
+        "-s", ".:docs/html", "-f", "setup.xml", "-f", "readme,README", "-f", "guide,guide.txt,docs",
+        "-f", "index,index.htm,html", "-f", "tool.rpm,tool.rpm,rpms", "-f", "empty,empty.dat,",
+        "--custom-data", "../requirements.xml", QStringLiteral(INSTALLER_PATH), installer });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(run.output, QString());
+    QCOMPARE(QDir(QFileInfo(installer).path()).entryList(QDir::Files), QStringList("installer"));
+
+    const QByteArray program = readFile(QStringLiteral(INSTALLER_PATH));
+    const QByteArray packed = readFile(installer);
+    QVERIFY(packed.size() > program.size() + 300000);
+    QVERIFY(QFileInfo(installer).isExecutable());
+    QByteArray expected = program;
+    const QByteArray pattern = QByteArray("__iNtErNaLoFfSeT:") + '0';
+    if (program.count(pattern) == 1) {
+        const QByteArray digits = QByteArray::number(packed.size() - 76);
+        expected.replace(program.indexOf(pattern) + 17, digits.size(), digits);
+    }
+    QCOMPARE(packed.left(program.size()), expected);
+
+    TPayload payload("pAyLodE");
+    QVERIFY(payload.open(installer));
+    QCOMPARE(payload.fileCount(), 6);
+    QCOMPARE(payload.groupCount(), 4);
+    QCOMPARE(payload.customData().toQString(), QStringLiteral("<requirements/>"));
+    const QString destination = m_dir->filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkdir(destination));
+    QVERIFY(payload.unpack(TStr::null, destination));
+    QMap<QString, QString> unpacked = snapshot(destination);
+    QCOMPARE(unpacked.take(QStringLiteral("rpms/tool.rpm")),
+        QStringLiteral("100600:") + QString::fromLatin1(randomBytes(300000)));
+    const QMap<QString, QString> expectedTree {
+        { "setup.xml", "100644:<setup/>" },
+        { "README", "100640:read me" },
+        { "empty.dat", "100644:" },
+        { "docs", "40755" },
+        { "docs/guide.txt", "100644:guide" },
+        { "docs/html", "40755" },
+        { "docs/html/index.htm", "100644:<html/>" },
+        { "rpms", "40700" },
+    };
+    QCOMPARE(unpacked, expectedTree);
+    QVERIFY(payload.removeUnpacked(TStr::null, TStr()));
+    QVERIFY(snapshot(destination).isEmpty());
+}
+
+void tst_PayPack::showsItsUsage()
+{
+    const Run run = pack({ "--help" });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.output.startsWith(QStringLiteral("Usage: paypack [options] STUB OUTPUT")));
+    QVERIFY(run.output.contains(QStringLiteral("--custom-data FILE")));
+}
+
+void tst_PayPack::refusesBadRequests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString stub = QStringLiteral(INSTALLER_PATH);
+    const QString out = QStringLiteral("../out");
+    QTest::newRow("nothing") << QStringList() << 2 << "STUB and OUTPUT are needed";
+    QTest::newRow("output missing") << QStringList { stub } << 2 << "STUB and OUTPUT are needed";
+    QTest::newRow("extra argument")
+        << QStringList { stub, out, "more" } << 2 << "unexpected argument \"more\"";
+    QTest::newRow("unknown option")
+        << QStringList { "--zip", stub, out } << 2 << "unknown option \"--zip\"";
+    QTest::newRow("option without a value")
+        << QStringList { stub, out, "-f" } << 2 << "option \"-f\" needs a value";
+    QTest::newRow("mode not octal")
+        << QStringList { "-g", "g,g,,789", stub, out } << 2 << "mode \"789\" is not an octal mode";
+    QTest::newRow("too many fields") << QStringList { "-f", "a,b,c,d", stub, out } << 2
+                                     << "file \"a,b,c,d\" has more than 3 fields";
+    QTest::newRow("file without a name")
+        << QStringList { "-f", ",README", stub, out } << 2 << "has no name";
+    QTest::newRow("missing source")
+        << QStringList { "-f", "gone", stub, out } << 1 << "Could not find payload file: gone";
+    QTest::newRow("file given twice")
+        << QStringList { "-f", "readme,README", "-f", "readme,setup.xml", stub, out } << 1
+        << "file \"readme\" is given twice";
+    QTest::newRow("group given twice")
+        << QStringList { "-g", "a,a", "-g", "a,b", stub, out } << 1 << "group \"a\" is given twice";
+    QTest::newRow("name too long") << QStringList { "-f", QString(30, 'n') + ",README", stub, out }
+                                   << 1 << "Name or path too long for the archive";
+    QTest::newRow("path leaves the destination") << QStringList { "-f", "up,../requirements.xml",
+        stub, out } << 1 << "Payload path leaves the destination";
+    QTest::newRow("missing custom data file") << QStringList { "-c", "gone.xml", stub, out } << 1
+                                              << "cannot read custom data file \"gone.xml\"";
+    QTest::newRow("missing stub") << QStringList { "no-such-stub", out } << 1
+                                  << "Could not find stub file";
+    QTest::newRow("output directory missing")
+        << QStringList { stub, "../none/out" } << 1 << "could not write \"../none/out\"";
+}
+
+void tst_PayPack::refusesBadRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const Run run = pack(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+QTEST_GUILESS_MAIN(tst_PayPack)
+#include "tst_paypack.moc"
