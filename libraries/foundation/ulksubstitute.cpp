@@ -1,8 +1,11 @@
 #include "ulksubstitute.h"
 
 #include "ulkglobal.h"
+#include "ulklocale.h"
 #include "ulklog.h"
 #include "ulkpluginbase.h"
+#include "ulkxmlnode.h"
+#include "ulkxmlpath.h"
 
 #include <QRegularExpression>
 
@@ -13,14 +16,16 @@ namespace {
 // this many replacements stay as they are.
 constexpr int ReplacementBudget = 1000;
 
-// The later value when it is filled, else the earlier one when it exists: a
-// value set to the empty text still removes its placeholder when nothing
-// further along the lookup has a filled one.
-QString preferFilled(const QString &earlier, const QString &later)
+// The first filled value, else the first that exists: a value set to the
+// empty text still removes its placeholder when no later source has a filled
+// one.
+QString preferFilled(const QString &first, const QString &second)
 {
-    if (!later.isEmpty() || earlier.isNull())
-        return later;
-    return earlier;
+    if (!first.isEmpty())
+        return first;
+    if (!second.isEmpty() || first.isNull())
+        return second;
+    return first;
 }
 
 TUlkPluginBase *pluginParent(const QObject *object)
@@ -55,6 +60,17 @@ QString substituteNames(const QString &text, const QRegularExpression &pattern, 
     return result;
 }
 
+QString documentOrParameter(
+    const QString &name, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse)
+{
+    QString value;
+    if (node && ulkIsNotNullXmlNode(node))
+        value = ulkXmlSubstitution(name, node, recurse);
+    if (value.isEmpty() && object)
+        value = preferFilled(value, ulkParameter(name, object, recurse));
+    return value;
+}
+
 } // namespace
 
 QString ulkParameter(const QString &name, TUlkPluginBase *object, bool recurse)
@@ -77,4 +93,36 @@ QString ulkSubstituteParameters(const QString &text, TUlkPluginBase *object, boo
     static const QRegularExpression placeholder(QStringLiteral("\\{([-_a-zA-Z]+)\\}"));
     return substituteNames(text, placeholder,
         [object, recurse](const QString &name) { return ulkParameter(name, object, recurse); });
+}
+
+QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse)
+{
+    ulkLog(QStringLiteral("looking for substitution: %1").arg(name));
+    if (!node)
+        node = ulkNullXmlNode();
+    QString value
+        = preferFilled(ulkXmlLocalizedText(node, name, ulkLocaleCode()), node->attribute(name));
+    TUlkXmlNode *parent = node->parent();
+    if (value.isNull() && recurse && ulkIsNotNullXmlNode(parent))
+        value = ulkXmlSubstitution(name, parent, true);
+    ulkLog(QStringLiteral(" --- Found: %1").arg(value));
+    return value;
+}
+
+QString ulkSubstitute(const QString &text, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{([-_=.()a-zA-Z]+)\\}"));
+    return substituteNames(text, placeholder, [node, object, recurse](const QString &name) {
+        return documentOrParameter(name, node, object, recurse);
+    });
+}
+
+QString ulkXmlSubstitutedText(const QString &path, TUlkXmlNode *node, TUlkPluginBase *object)
+{
+    if (!node || ulkIsNullXmlNode(node))
+        return QString();
+    TUlkXmlNode *found = ulkXmlFind(node, path);
+    if (ulkIsNullXmlNode(found))
+        return QString();
+    return ulkSubstitute(found->text(), found->parent(), object, true);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class TUlkPluginBase;
+class TUlkXmlNode;
 
 // Names in braces, such as "{product}", replaced by values when a text is
 // used. A lookup answers a null string for a name that exists nowhere, and
@@ -18,5 +19,21 @@ QString ulkParameter(const QString &name, TUlkPluginBase *object, bool recurse);
 // Replaces names of ASCII letters, "-" and "_" from ulkParameter. The object
 // may be null.
 QString ulkSubstituteParameters(const QString &text, TUlkPluginBase *object, bool recurse = true);
+
+// The value of a name in an XML document: the localized text of the node at
+// the path name below the node, else the node's attribute of that name; when
+// neither exists and recurse is set, the same in the node's parents. An
+// attribute present but empty ends the search.
+QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse);
+
+// Replaces names that may also be paths, such as component(name=docs).title,
+// from the XML around the node first, then, where the document has no filled
+// value, from ulkParameter. Node and object may each be null.
+QString ulkSubstitute(
+    const QString &text, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse = true);
+
+// The text of the node at the path, substituted with the found node's parent
+// as XML context and recursion on. A null string when nothing is found.
+QString ulkXmlSubstitutedText(const QString &path, TUlkXmlNode *node, TUlkPluginBase *object);
 
 #endif

@@ -1,8 +1,11 @@
 #include "globalparameters.h"
 #include "logcapture.h"
 #include "privatesettings.h"
+#include "ulklocale.h"
 #include "ulkpluginbase.h"
 #include "ulksubstitute.h"
+#include "ulkxmlpath.h"
+#include "xmltree.h"
 
 namespace {
 
@@ -54,13 +57,54 @@ class tst_Substitute : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void substituteParameters_data();
     void substituteParameters();
     void parameterLookup_data();
     void parameterLookup();
     void selfFeedingValuesStop_data();
     void selfFeedingValuesStop();
+    void xmlSubstitution_data();
+    void xmlSubstitution();
+    void xmlSubstitutionLogsItsSearch();
+    void substitute_data();
+    void substitute();
+    void xmlSubstitutedText_data();
+    void xmlSubstitutedText();
+
+private:
+    // "none" is no node at all, "null" the null node, an empty path the
+    // document container.
+    TUlkXmlNode *nodeAt(const QString &path);
+
+    XmlTree<TUlkXmlElement> m_document;
 };
+
+void tst_Substitute::initTestCase()
+{
+    QFile file(QStringLiteral(ULK_TEST_DATA_DIR "/substitution.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_document = newContainer();
+    QVERIFY(m_document->read(&file));
+    ulkSetLocaleCode("ja_JP");
+}
+
+void tst_Substitute::cleanupTestCase()
+{
+    ulkSetLocaleCode(QString());
+}
+
+TUlkXmlNode *tst_Substitute::nodeAt(const QString &path)
+{
+    if (path == QLatin1String("none"))
+        return nullptr;
+    if (path == QLatin1String("null"))
+        return ulkNullXmlNode();
+    if (path.isEmpty())
+        return m_document.get();
+    return ulkXmlFind(m_document.get(), path);
+}
 
 void tst_Substitute::substituteParameters_data()
 {
@@ -208,6 +252,179 @@ void tst_Substitute::selfFeedingValuesStop()
     QVERIFY(result.size() < 10000);
     const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
     QCOMPARE(errors.size(), 1);
+}
+
+void tst_Substitute::xmlSubstitution_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("recurse");
+    QTest::addColumn<QString>("expected");
+
+    const QString null;
+    QTest::newRow("child element before the attribute") << "setup"
+                                                        << "product" << false << "Kivrel";
+    QTest::newRow("attribute") << "setup"
+                               << "edition" << false << "Pro";
+    QTest::newRow("path with a filter") << "setup"
+                                        << "component(name=docs).srcdir" << false << "docs";
+    QTest::newRow("localized text, not yet substituted")
+        << "setup"
+        << "greeting" << false << QString::fromUtf8("ようこそ {product}");
+    QTest::newRow("from the parent") << "setup.component"
+                                     << "product" << true << "Kivrel";
+    QTest::newRow("parent not searched without recursion") << "setup.component"
+                                                           << "product" << false << null;
+    QTest::newRow("empty attribute ends the search") << "setup.component"
+                                                     << "label" << true << "";
+    QTest::newRow("empty element has no text") << "setup"
+                                               << "variant" << true << null;
+    QTest::newRow("found nowhere") << "setup.component"
+                                   << "absent" << true << null;
+    QTest::newRow("null node") << "null"
+                               << "product" << true << null;
+    QTest::newRow("no node") << "none"
+                             << "product" << true << null;
+}
+
+void tst_Substitute::xmlSubstitution()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, name);
+    QFETCH(bool, recurse);
+    QFETCH(QString, expected);
+
+    const QString value = ulkXmlSubstitution(name, nodeAt(node), recurse);
+    QCOMPARE(value, expected);
+    QCOMPARE(value.isNull(), expected.isNull());
+}
+
+void tst_Substitute::xmlSubstitutionLogsItsSearch()
+{
+    const LogCapture log;
+    ulkXmlSubstitution("edition", nodeAt("setup.component"), true);
+    const QStringList expected { "looking for substitution: edition",
+        "looking for substitution: edition", " --- Found: Pro", " --- Found: Pro" };
+    QCOMPARE(log.lines().filter(QRegularExpression("substitution|Found")), expected);
+}
+
+void tst_Substitute::substitute_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<bool>("recurse");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList none;
+    QTest::newRow("document hides a parameter")
+        << "setup" << QStringList { "page:product=Param" } << "page" << true << "{product}"
+        << "Kivrel";
+    QTest::newRow("parameter the document lacks")
+        << "setup" << QStringList { "page:release=7" } << "page" << true << "{release}"
+        << "7";
+    QTest::newRow("empty attribute falls through to a parameter")
+        << "setup.component" << QStringList { "page:label=Param" } << "page" << true << "{label}"
+        << "Param";
+    QTest::newRow("empty attribute kept when no parameter has a value")
+        << "setup.component" << none << "page" << true << "[{label}]"
+        << "[]";
+    QTest::newRow("empty parameter for an empty element")
+        << "setup" << QStringList { "page:variant=" } << "page" << true << "[{variant}]"
+        << "[]";
+    QTest::newRow("document only") << "setup.component" << QStringList { "global:srcdir=X" }
+                                   << "none" << true << "{srcdir} {product}"
+                                   << "docs Kivrel";
+    QTest::newRow("path with a filter")
+        << "setup" << none << "none" << true << "{component(name=docs).srcdir}"
+        << "docs";
+    QTest::newRow("localized value substituted in turn")
+        << "setup" << none << "none" << true << "{greeting}"
+        << QString::fromUtf8("ようこそ Kivrel");
+    QTest::newRow("no recursion in the document")
+        << "setup.component" << QStringList { "plugin:product=Param" } << "page" << false
+        << "{product}"
+        << "{product}";
+    QTest::newRow("recursion among the objects")
+        << "setup.component" << QStringList { "plugin:release=7" } << "page" << true << "{release}"
+        << "7";
+    QTest::newRow("no recursion among the objects")
+        << "setup.component" << QStringList { "plugin:release=7" } << "page" << false << "{release}"
+        << "{release}";
+    QTest::newRow("parameters without a node")
+        << "none" << QStringList { "page:product=Param" } << "page" << true << "{product}"
+        << "Param";
+    QTest::newRow("neither node nor object")
+        << "none" << QStringList { "global:product=Global" } << "none" << true << "{product}"
+        << "{product}";
+    QTest::newRow("null node and no object")
+        << "null" << QStringList { "global:product=Global" } << "none" << true << "{product}"
+        << "{product}";
+    QTest::newRow("not names") << "setup" << QStringList { "page:a=X", "page:disk=X" } << "page"
+                               << true << "{a;b} {disk2} {a b}"
+                               << "{a;b} {disk2} {a b}";
+}
+
+void tst_Substitute::substitute()
+{
+    QFETCH(QString, node);
+    QFETCH(QStringList, values);
+    QFETCH(QString, object);
+    QFETCH(bool, recurse);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    ObjectChain chain;
+    GlobalParameters globals;
+    assignValues(values, chain, globals);
+
+    QCOMPARE(ulkSubstitute(text, nodeAt(node), chain.at(object), recurse), expected);
+}
+
+void tst_Substitute::xmlSubstitutedText_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("expected");
+
+    const QString null;
+    QTest::newRow("names from siblings")
+        << ""
+        << "setup.title" << QStringList() << "Welcome to Kivrel 2.0{variant}";
+    QTest::newRow("empty value from the object")
+        << ""
+        << "setup.title" << QStringList { "page:variant=" } << "Welcome to Kivrel 2.0";
+    QTest::newRow("names from siblings, parents and their attributes")
+        << ""
+        << "setup.component.title" << QStringList() << "Kivrel Pro documentation in docs for docs";
+    QTest::newRow("relative path") << "setup"
+                                   << "component.srcdir" << QStringList() << "docs";
+    QTest::newRow("empty element") << ""
+                                   << "setup.variant" << QStringList() << null;
+    QTest::newRow("nothing at the path") << ""
+                                         << "setup.absent" << QStringList() << null;
+    QTest::newRow("null node") << "null"
+                               << "setup.title" << QStringList() << null;
+    QTest::newRow("no node") << "none"
+                             << "setup.title" << QStringList() << null;
+}
+
+void tst_Substitute::xmlSubstitutedText()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, path);
+    QFETCH(QStringList, values);
+    QFETCH(QString, expected);
+
+    ObjectChain chain;
+    GlobalParameters globals;
+    assignValues(values, chain, globals);
+
+    const QString text = ulkXmlSubstitutedText(path, nodeAt(node), chain.page);
+    QCOMPARE(text, expected);
+    QCOMPARE(text.isNull(), expected.isNull());
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_Substitute)
