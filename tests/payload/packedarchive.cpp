@@ -54,8 +54,10 @@ bool PackedArchive::writeSources() const
     if (!writeFile(stubPath(), m_stub, m_stubMode))
         return false;
     for (const File &file : m_files) {
-        const QByteArray path = file.path.isEmpty() ? file.name : file.path;
-        if (!writeFile(sources() + '/' + QString::fromUtf8(path), file.data, file.mode))
+        // Looked up as the library does, with "\\" read as "/".
+        const QString path = QString::fromUtf8(file.path.isEmpty() ? file.name : file.path)
+                                 .replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!writeFile(sources() + '/' + path, file.data, file.mode))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
 #include "archiveformat.h"
+#include "packedarchive.h"
 #include "payloadfixture.h"
 
 #include <QDir>
@@ -15,6 +16,22 @@ namespace {
 using File = ArchiveBuilder::File;
 using Group = ArchiveBuilder::Group;
 
+// The sample as the library's own writer packs it from real files.
+PackedArchive packedSample(const QString &work, const QByteArray &custom = "abc")
+{
+    PackedArchive packed(work);
+    packed.addGroup({ "docs", "docs", "" })
+        .addGroup({ "html", "html", "docs" })
+        .addGroup({ "none", "none", "" })
+        .addFile({ "readme", "", "readme.txt", QByteArray(1000, 'r') })
+        .addFile({ "guide", "docs", "guide.txt", QByteArray(500, 'g') })
+        .addFile({ "page", "html", "index.htm", "<html/>" })
+        .addFile({ "empty", "docs", "empty.dat", QByteArray() })
+        .setCustomData(custom);
+    return packed;
+}
+
+// The same sample laid out byte by byte, to be damaged at known places.
 ArchiveBuilder sampleArchive()
 {
     ArchiveBuilder builder;
@@ -127,7 +144,7 @@ void tst_Reader::loadsDirectoryAndAnswersQueries()
     QCOMPARE(groupSize(handle.get(), "", 1), 0);
     QCOMPARE(pay_file_count(handle.get()), 0);
 
-    const QString path = write(sampleArchive().build());
+    const QString path = write(packedSample(m_dir->filePath(QStringLiteral("packing"))).build());
     QCOMPARE(pay_open_file(handle.get(), payPath(path).get()), 0);
     QVERIFY(pay_is_loaded(handle.get()));
     QCOMPARE(payBytes(handle->archive_file), path.toLocal8Bit());
@@ -170,11 +187,12 @@ void tst_Reader::findsTrailer()
     QFETCH(bool, patch);
     QFETCH(int, code);
 
-    const ArchiveBuilder builder = sampleArchive();
-    const QString path = write(builder.build() + appended);
+    const QByteArray archive = packedSample(m_dir->filePath(QStringLiteral("packing"))).build();
+    const qint64 trailer = archive.size() - ArchiveBuilder::kTrailerSize;
+    const QString path = write(archive + appended);
     std::unique_ptr<OffsetStringPatch> patched;
     if (patch)
-        patched = std::make_unique<OffsetStringPatch>(builder.layout().trailer);
+        patched = std::make_unique<OffsetStringPatch>(trailer);
     const PayHandlePtr handle = newHandle();
     QCOMPARE(pay_open_file(handle.get(), payPath(path).get()), code);
     QCOMPARE(pay_is_loaded(handle.get()), code == 0);
@@ -185,7 +203,7 @@ void tst_Reader::findsTrailer()
     long long position = 0;
     QCOMPARE(pay_find_trailer(handle.get(), file, &position), code);
     if (code == 0)
-        QCOMPARE(position, appended.isEmpty() ? -1 : builder.layout().trailer);
+        QCOMPARE(position, appended.isEmpty() ? -1 : trailer);
     fclose(file);
 }
 
@@ -283,10 +301,9 @@ void tst_Reader::rewritesCustomDataInPlace_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("expected");
 
-    ArchiveBuilder builder = sampleArchive();
-    builder.setCustomData("0123456789");
-    const QByteArray archive = builder.build();
-    const qint64 custom = builder.layout().custom;
+    const QTemporaryDir work;
+    const QByteArray archive = packedSample(work.path(), "0123456789").build();
+    const qint64 custom = archive.size() - ArchiveBuilder::kTrailerSize - 10;
     QByteArray shorter = archive;
     shorter.replace(custom, 3, "xyz");
 

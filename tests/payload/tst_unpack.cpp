@@ -1,6 +1,7 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
 #include "filetree.h"
+#include "packedarchive.h"
 #include "payloadfixture.h"
 
 #include <QDir>
@@ -16,19 +17,19 @@ namespace {
 
 using Builder = ArchiveBuilder;
 
-Builder treeArchive()
+// The tree as the library's own writer packs it from real files.
+PackedArchive treeArchive(const QString &work)
 {
-    Builder builder;
-    builder.addGroup({ "default", "", "" })
-        .addGroup({ "docs", "docs", "" })
+    PackedArchive packed(work);
+    packed.addGroup({ "docs", "docs", "" })
         .addGroup({ "html", "html\\sub", "docs" })
         .addGroup({ "empty", "empty", "" })
-        .addFile({ "readme", "default", "readme.txt", "read me", 0100640 })
-        .addFile({ "guide", "docs", "guide.txt", "guide", 0100600 })
-        .addFile({ "page", "html", "pages/index.htm", "<html/>", 0100755 })
-        .addFile({ "blank", "docs", "blank.dat", QByteArray(), 0100644 })
-        .addFile({ "tool", "default", "bin\\tool", "#!", 0104775 });
-    return builder;
+        .addFile({ "readme", "", "readme.txt", "read me", 0640 })
+        .addFile({ "guide", "docs", "guide.txt", "guide", 0600 })
+        .addFile({ "page", "html", "pages/index.htm", "<html/>", 0755 })
+        .addFile({ "blank", "docs", "blank.dat", QByteArray(), 0644 })
+        .addFile({ "tool", "", "bin\\tool", "#!", 04775 });
+    return packed;
 }
 
 unsigned char *record(PayHashTable *table, const QByteArray &name)
@@ -112,6 +113,10 @@ private:
     {
         return m_dir->filePath(QStringLiteral("dest"));
     }
+    QString packing() const
+    {
+        return m_dir->filePath(QStringLiteral("packing"));
+    }
 
     AllocationCheck m_allocations;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -157,7 +162,7 @@ void tst_Unpack::unpacksEverythingAndRemovesOnlyWhatItMade()
     existing.close();
     const QMap<QString, QString> before = snapshot(destination());
 
-    const PayHandlePtr handle = load(treeArchive().build());
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
     QVERIFY(handle);
     const PayStringPtr all = payText("");
     const PayStringPtr dest = payPath(destination());
@@ -185,7 +190,7 @@ void tst_Unpack::unpacksEverythingAndRemovesOnlyWhatItMade()
 
 void tst_Unpack::groupsKeepTheirOwnDirectories()
 {
-    const PayHandlePtr handle = load(treeArchive().build());
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
     QVERIFY(handle);
     const PayStringPtr dest = payPath(destination());
     QCOMPARE(pay_unpack_group(handle.get(), payText("html").get(), dest.get()), 0);
@@ -205,7 +210,7 @@ void tst_Unpack::groupsKeepTheirOwnDirectories()
 
 void tst_Unpack::unpacksOneFile()
 {
-    const PayHandlePtr handle = load(treeArchive().build());
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
     QVERIFY(handle);
     const PayStringPtr dest = payPath(destination());
     QCOMPARE(pay_unpack_file(handle.get(), payText("page").get(), dest.get()), 0);
@@ -223,7 +228,7 @@ void tst_Unpack::unpacksOneFile()
 
 void tst_Unpack::makesTheDestinationForARootGroup()
 {
-    const PayHandlePtr handle = load(treeArchive().build());
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
     QVERIFY(handle);
     const QString fresh = m_dir->filePath(QStringLiteral("fresh"));
     const PayStringPtr dest = payPath(fresh);
@@ -240,7 +245,7 @@ void tst_Unpack::makesTheDestinationForARootGroup()
 
 void tst_Unpack::removalKeepsToItsDestination()
 {
-    const PayHandlePtr handle = load(treeArchive().build());
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
     QVERIFY(handle);
     const QString first = m_dir->filePath(QStringLiteral("first"));
     QVERIFY(QDir().mkdir(first));
@@ -265,7 +270,7 @@ void tst_Unpack::needsALoadedDirectory()
     QCOMPARE(pay_unpack(handle.get(), payText("").get(), dest.get()), 1007);
     QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
 
-    const PayHandlePtr loaded = load(treeArchive().build());
+    const PayHandlePtr loaded = load(treeArchive(packing()).build());
     QVERIFY(loaded);
     QCOMPARE(pay_unpack(loaded.get(), payText("nothing").get(), dest.get()), 1001);
     QVERIFY(snapshot(destination()).isEmpty());
@@ -273,10 +278,7 @@ void tst_Unpack::needsALoadedDirectory()
 
 void tst_Unpack::buildsPaths()
 {
-    Builder builder = treeArchive();
-    builder.addGroup({ "orphan", "lost", "nobody" })
-        .addFile({ "stray", "orphan", "stray\\file.txt", "s" });
-    const PayHandlePtr handle = load(builder.build());
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
     QVERIFY(handle);
     const PayStringPtr dest = payText("/base");
     const PayStringPtr path(pay_str_new());
@@ -293,21 +295,27 @@ void tst_Unpack::buildsPaths()
                  handle.get(), dest.get(), record(handle->groups, "default"), path.get(), false),
         0);
     QCOMPARE(payBytes(path.get()), QByteArray("/base"));
-    QCOMPARE(
-        pay_file_path(handle.get(), dest.get(), record(handle->files, "stray"), path.get(), false),
+
+    // The writer refuses a missing parent; only a made-up archive has one.
+    Builder builder;
+    builder.addGroup({ "orphan", "lost", "nobody" })
+        .addFile({ "stray", "orphan", "stray\\file.txt", "s" });
+    const PayHandlePtr orphaned = load(builder.build());
+    QVERIFY(orphaned);
+    QCOMPARE(pay_file_path(
+                 orphaned.get(), dest.get(), record(orphaned->files, "stray"), path.get(), false),
         1006);
     QCOMPARE(payBytes(path.get()), QByteArray("/base/stray/file.txt"));
 }
 
 void tst_Unpack::nonAsciiNamesStayApart()
 {
-    Builder builder;
-    builder.addGroup({ "default", "", "" })
-        .addGroup({ "gr\xC3\xBCn", "gr\xC3\xBCn", "" })
+    PackedArchive packed(packing());
+    packed.addGroup({ "gr\xC3\xBCn", "gr\xC3\xBCn", "" })
         .addGroup({ "blatt", "blatt", "gr\xC3\xBCn" })
-        .addFile({ "caf\xC3\xA9", "default", "f\xC3\xBCr.htm", "1" })
+        .addFile({ "caf\xC3\xA9", "", "f\xC3\xBCr.htm", "1" })
         .addFile({ "caf\xC3\xA8", "blatt", "b.txt", "2" });
-    const PayHandlePtr handle = load(builder.build());
+    const PayHandlePtr handle = load(packed.build());
     QVERIFY(handle);
     QCOMPARE(pay_hash_count(handle->files), 2);
     QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()), 0);
