@@ -1,3 +1,4 @@
+#include "installimages.h"
 #include "stpchecksuperuser.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
@@ -7,6 +8,23 @@
 #include "ulktranslationfiles.h"
 
 #include <QApplication>
+
+namespace {
+
+// The window's pictures are known from program start to exit.
+struct ApplicationImages
+{
+    ApplicationImages()
+    {
+        qInitImages_applications_install();
+    }
+    ~ApplicationImages()
+    {
+        qCleanupImages_applications_install();
+    }
+} applicationImages;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
