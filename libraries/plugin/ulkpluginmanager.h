@@ -1,0 +1,118 @@
+#ifndef ULKPLUGINMANAGER_H
+#define ULKPLUGINMANAGER_H
+
+#include "ulkcommandline.h"
+#include "ulkpluginbase.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+class TUlkPlugin;
+class TUlkPluginAction;
+class TUlkPluginPage;
+
+// The registry of plugins and the wizard's navigator: the current action,
+// the history of pages, Next, Back and jumps, and the hub through which pages
+// reach the window's progress display, buttons and shutdown.
+class TUlkPluginManager : public TUlkPluginBase
+{
+    Q_OBJECT
+
+public:
+    explicit TUlkPluginManager(
+        QObject *parent = nullptr, const char *name = nullptr, int flags = 0);
+    // Deletes every plugin it owns, registered or not.
+    ~TUlkPluginManager() override;
+
+    virtual QString statusMessage() const;
+    virtual TUlkPlugin *findPlugin(const QString &name) const;
+
+    // False for a plugin already registered or a name already taken.
+    bool registerPlugin(TUlkPlugin *plugin);
+    bool unregisterPlugin(TUlkPlugin *plugin);
+    int pluginCount() const;
+    const QList<TUlkPlugin *> &plugins() const;
+
+    int flags() const;
+    // Answers the old flags.
+    int setFlags(int flags);
+    bool hideDefaults() const;
+    const TUlkCommandLine &commandLine() const;
+    QString sideBarImageName() const;
+
+    TUlkPluginAction *currentAction() const;
+    TUlkPluginPage *currentPage() const;
+    bool isLastPage() const;
+    // Removes the newest entry of the page.
+    bool removeFromHistory(TUlkPluginPage *page);
+
+    // "page" in the current action, "action.page" in its plugin,
+    // "plugin.action.page"; a name of more parts is its first part in the
+    // current action. Throws TUlkException for a plugin or action that does
+    // not exist; without a current action only the three-part form resolves.
+    TUlkPluginPage *findPage(const QString &name) const;
+
+public slots:
+    void cancel();
+    // Without a target the current action searches for one.
+    bool nextPage(TUlkPluginPage *target = nullptr);
+    bool previousPage();
+    void reset();
+    void updatePriorities();
+    bool selectAction(TUlkPluginAction *action);
+    QString paramName() const override;
+    TUlkPluginManager *manager() const override;
+    virtual void setHideDefaults(bool hide);
+    // "plugin.action.page...": the plugin's jump with the rest of the path.
+    virtual bool jump(const QString &path);
+    virtual void pageChanged(TUlkPluginPage *page);
+    // Only over direct connections: receivers of changing may replace the
+    // target and refuse the change.
+    virtual bool pageChanging(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward);
+    virtual bool actionChanged(TUlkPluginAction *action);
+    // The member, a slot of the receiver in SLOT() form, is called 1 ms later.
+    virtual void progressBegin(QObject *receiver = nullptr, const char *member = nullptr);
+    virtual void progressEnd(QObject *receiver = nullptr, const char *member = nullptr);
+    virtual void progressMessage(const QString &message);
+    virtual void progressRange(int minimum, int maximum);
+    virtual void progressUpdate(int value);
+    virtual void enableNext(bool enable);
+    virtual void enableBack(bool enable);
+    virtual void doShutdown();
+    // Buttons: 1 Close, 2 Back, 3 Next.
+    virtual void changeButtonCaption(int button, const QString &caption);
+
+signals:
+    void changing(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward, bool &refuse);
+    void changed(TUlkPluginPage *page);
+    void progress(int done, int total, QString message);
+    void hideDefaultChange(bool hide);
+    void changeAction(TUlkPluginAction *action);
+    void progBegin();
+    void progEnd();
+    void progMessage(const QString &message);
+    void progRange(int minimum, int maximum);
+    void progUpdate(int value);
+    void nextEnableChange(bool enable);
+    void backEnableChange(bool enable);
+    void moveNext();
+    void moveBack();
+    void shutdown();
+    void buttonCaption(int button, const QString &caption);
+
+private:
+    void deletePlugins();
+
+    QList<TUlkPlugin *> m_plugins;
+    QMap<QString, TUlkPlugin *> m_pluginNames;
+    int m_flags;
+    QPointer<TUlkPluginAction> m_currentAction;
+    // Newest first; null stands for the state before an action's first page.
+    QList<QPointer<TUlkPluginPage>> m_history;
+    bool m_hideDefaults;
+    TUlkCommandLine m_commandLine;
+};
+
+#endif
