@@ -1,5 +1,6 @@
 #include "ulkplugin.h"
 
+#include "ulkpixmap.h"
 #include "ulkpluginaction.h"
 #include "ulkpluginmanager.h"
 
@@ -107,6 +108,11 @@ TUlkPluginAction *TUlkPlugin::findActionInPath(QString &path) const
     if (action)
         path = parts.join(QLatin1Char('.'));
     return action;
+}
+
+QPixmap TUlkPlugin::loadPixmap(const QString &name) const
+{
+    return ulkLoadPixmap(name);
 }
 
 bool TUlkPlugin::jump(const QString &path)

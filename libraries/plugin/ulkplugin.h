@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QString>
 
 class TUlkPluginAction;
@@ -47,6 +48,7 @@ public:
     TUlkPluginPage *findPage(const QString &name) const;
     // On success the path loses its first part.
     TUlkPluginAction *findActionInPath(QString &path) const;
+    QPixmap loadPixmap(const QString &name) const;
 
 public slots:
     // "action.page": the action's jump with the rest of the path.

@@ -7,6 +7,7 @@
 #include "ulkplugin.h"
 #include "ulkpluginmanager.h"
 #include "ulkpluginpage.h"
+#include "ulksubstitute.h"
 #include "ulktranslate.h"
 
 #include <QCursor>
@@ -279,7 +280,8 @@ QString TUlkPluginAction::category() const
 void TUlkPluginAction::setCategory(const QString &key)
 {
     m_category = key;
-    const QString path = ulkTranslate(QStringLiteral("CategoryPaths"), key);
+    const QString path
+        = ulkSubstituteParameters(ulkTranslate(QStringLiteral("CategoryPaths"), key), m_plugin);
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     ulkSetCategoryTitle(key, parts.isEmpty() ? QString() : parts.last());
 }

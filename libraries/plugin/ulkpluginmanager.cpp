@@ -1,5 +1,6 @@
 #include "ulkpluginmanager.h"
 
+#include "ulkapppath.h"
 #include "ulkcategory.h"
 #include "ulkexception.h"
 #include "ulkglobal.h"
@@ -96,6 +97,11 @@ int TUlkPluginManager::pluginCount() const
 const QList<TUlkPlugin *> &TUlkPluginManager::plugins() const
 {
     return m_plugins;
+}
+
+QString TUlkPluginManager::appPath()
+{
+    return ulkAppPath();
 }
 
 int TUlkPluginManager::flags() const

@@ -34,6 +34,7 @@ public:
     bool unregisterPlugin(TUlkPlugin *plugin);
     int pluginCount() const;
     const QList<TUlkPlugin *> &plugins() const;
+    static QString appPath();
 
     int flags() const;
     // Answers the old flags.

@@ -3,6 +3,7 @@
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
 #include "ulkpluginmanager.h"
+#include "ulksubstitute.h"
 #include "ulktexthelpers.h"
 
 namespace {
@@ -43,7 +44,7 @@ QString TUlkPluginPage::imageName() const
 
 QString TUlkPluginPage::title() const
 {
-    return ulkCleanWhiteSpace(m_title, 1);
+    return ulkCleanWhiteSpace(ulkSubstituteParameters(m_title, plugin()), 1);
 }
 
 QString TUlkPluginPage::text() const

@@ -344,6 +344,10 @@ void tst_PluginAction::category()
     QCOMPARE(ulkCategoryTitle(QStringLiteral("Tools/Disk")), QStringLiteral("Disk"));
     QVERIFY(ulkCategoryTitle(QStringLiteral("Tools")).isNull());
 
+    wizard.plugin->setString(QStringLiteral("kind"), QStringLiteral("Net"), false);
+    wizard.action->setCategory(QStringLiteral("Tools/{kind}"));
+    QCOMPARE(ulkCategoryTitle(QStringLiteral("Tools/{kind}")), QStringLiteral("Net"));
+
     wizard.action->setCategory(QStringLiteral("//"));
     QVERIFY(ulkCategoryTitle(QStringLiteral("//")).isNull());
 

@@ -81,9 +81,16 @@ void tst_PluginPage::sideBarImageName()
 void tst_PluginPage::title()
 {
     ScriptedWizard wizard;
-    auto *page = new TUlkPluginPage(
-        wizard.action, QStringLiteral("Page"), QStringLiteral("  Install  it\n now "), nullptr);
-    QCOMPARE(page->title(), QStringLiteral("Install it now"));
+    wizard.plugin->setString(QStringLiteral("product"), QStringLiteral("Kivrel  Tools"), false);
+    auto *page = new TUlkPluginPage(wizard.action, QStringLiteral("Page"),
+        QStringLiteral("  Install  {product}\n {version} now "), nullptr);
+    QCOMPARE(page->title(), QStringLiteral("Install Kivrel Tools {version} now"));
+
+    // The page's own values are not asked: names come from the plugin.
+    page->setString(QStringLiteral("version"), QStringLiteral("2"), false);
+    QCOMPARE(page->title(), QStringLiteral("Install Kivrel Tools {version} now"));
+    wizard.manager.setString(QStringLiteral("version"), QStringLiteral("3"), false);
+    QCOMPARE(page->title(), QStringLiteral("Install Kivrel Tools 3 now"));
 
     page->setTitle(QString());
     QVERIFY(page->title().isEmpty());
