@@ -22,6 +22,12 @@ TUlkPluginManager *TUlkPluginBase::manager() const
     return nullptr;
 }
 
+TUlkMessageFactory TUlkPluginBase::createMessageFactory(
+    TUlkXmlNode *node, const QString &context, int flags)
+{
+    return TUlkMessageFactory(this, node, context, flags, true);
+}
+
 QString TUlkPluginBase::pathName() const
 {
     const QString name = objectName();

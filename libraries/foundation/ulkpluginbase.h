@@ -1,6 +1,7 @@
 #ifndef ULKPLUGINBASE_H
 #define ULKPLUGINBASE_H
 
+#include "ulkmessagefactory.h"
 #include "ulksymboltable.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 class TUlkPluginManager;
+class TUlkXmlNode;
 
 // The base of every plugin object: plugins, actions, pages, managers and
 // handlers. Each has a symbol table of its own and a parameter path under
@@ -24,6 +26,9 @@ public:
     // themselves below their owners.
     virtual QString paramName() const;
     virtual TUlkPluginManager *manager() const;
+    // Messages with names filled from this object and its owners.
+    virtual TUlkMessageFactory createMessageFactory(
+        TUlkXmlNode *node, const QString &context, int flags);
 
     // The object's name where it builds a path: "unnamed" when it has none.
     QString pathName() const;
