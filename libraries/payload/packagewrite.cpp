@@ -6,6 +6,7 @@
 #include "paywriter.h"
 #include "unpack_p.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +20,9 @@ namespace {
 
 // Positions and sizes are stored in signed 32-bit fields.
 constexpr long long kLargest = INT32_MAX;
+constexpr size_t kBufferBytes = 256 * 1024;
+constexpr long long kDirectCopyBytes = 1024 * 1024;
+constexpr size_t kSmallestRead = 64 * 1024;
 
 struct Writer
 {
@@ -27,7 +31,9 @@ struct Writer
     PayString *temporary; // a unique name beside the output
     PayString *stub; // the stub as found
     bool created; // the temporary file exists
-    FILE *file;
+    int fd;
+    unsigned char *buffer; // output not yet written: the stub, small files, the directory
+    size_t buffered;
     PayOffsetScan scan;
     mode_t stubMode;
     long long directorySize;
@@ -133,35 +139,105 @@ int openTemporary(Writer *writer)
         ? mkostemp(writer->temporary->data, O_CLOEXEC)
         : -1;
     writer->created = fd >= 0;
-    writer->file = fd >= 0 ? fdopen(fd, "w+") : nullptr;
-    if (writer->file)
-        return PAY_OK;
+    writer->fd = fd;
     if (fd >= 0)
-        close(fd);
+        return PAY_OK;
     return pay_error(
         PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n", textOf(writer->temporary));
 }
 
 // Only regular files are archived or used as stubs.
-FILE *openRegular(PayString *path, struct stat *status, const char *message)
+int openRegular(PayString *path, struct stat *status, const char *message)
 {
-    FILE *file = pay_open_stream(path, "re");
-    if (file && (fstat(fileno(file), status) != 0 || !S_ISREG(status->st_mode))) {
-        fclose(file);
-        file = nullptr;
+    pay_path_normalize(path);
+    int fd = open(textOf(path), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, status) != 0 || !S_ISREG(status->st_mode))) {
+        close(fd);
+        fd = -1;
     }
-    if (!file)
+    if (fd < 0)
         pay_error(PAY_ERROR_LEVEL, message, textOf(path));
-    return file;
+    return fd;
 }
 
-// Copies all of the input; a read or write error has been reported then.
-int append(Writer *writer, FILE *input, PayBlockCallback scan, long long *copied)
+int readFailed()
 {
-    *copied = pay_copy_blocks(input, writer->file, 0, scan, scan ? &writer->scan : nullptr);
-    const bool failed = ferror(input) || ferror(writer->file);
-    fclose(input);
-    return failed ? PAY_REPORTED : PAY_OK;
+    return pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+}
+
+bool writeAll(int fd, const unsigned char *bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= size_t(written);
+    }
+    return true;
+}
+
+ssize_t readSome(int fd, unsigned char *buffer, size_t length)
+{
+    ssize_t got;
+    do
+        got = read(fd, buffer, length);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+int flush(Writer *writer)
+{
+    const size_t length = writer->buffered;
+    writer->buffered = 0;
+    return writeAll(writer->fd, writer->buffer, length) ? PAY_OK : writeFailed(writer);
+}
+
+// Copies the rest of the input into the buffer, which is written when it
+// fills: small files share writes. The stub's blocks are scanned on the way.
+int copyThrough(Writer *writer, int input, bool scan, long long *copied)
+{
+    for (;;) {
+        if (kBufferBytes - writer->buffered < kSmallestRead && flush(writer) != PAY_OK)
+            return PAY_REPORTED;
+        unsigned char *at = writer->buffer + writer->buffered;
+        const ssize_t got = readSome(input, at, kBufferBytes - writer->buffered);
+        if (got < 0)
+            return readFailed();
+        if (got == 0)
+            return PAY_OK;
+        if (scan)
+            pay_offset_scan_block(at, size_t(got), &writer->scan);
+        writer->buffered += size_t(got);
+        *copied += got;
+    }
+}
+
+// Large files go through the kernel where it can copy them; small ones
+// and other file systems take the buffer.
+int copyData(Writer *writer, int input, long long expected, long long *copied)
+{
+    if (expected < kDirectCopyBytes)
+        return copyThrough(writer, input, false, copied);
+    if (flush(writer) != PAY_OK)
+        return PAY_REPORTED;
+    for (;;) {
+        const ssize_t moved = copy_file_range(input, nullptr, writer->fd, nullptr, 1 << 30, 0);
+        if (moved == 0)
+            return PAY_OK;
+        if (moved > 0) {
+            *copied += moved;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (*copied == 0
+            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return copyThrough(writer, input, false, copied);
+        return errno == EBADF || errno == EIO ? readFailed() : writeFailed(writer);
+    }
 }
 
 int copyStub(Writer *writer)
@@ -173,13 +249,14 @@ int copyStub(Writer *writer)
         return pay_error(
             PAY_ERROR_LEVEL, "Could not find stub file: %s\n", textOf(handle->stub_file));
     struct stat status;
-    FILE *stub = openRegular(writer->stub, &status, "Could not open stub file for read : %s\n");
-    if (!stub)
+    const int stub = openRegular(writer->stub, &status, "Could not open stub file for read : %s\n");
+    if (stub < 0)
         return PAY_REPORTED;
     writer->stubMode = status.st_mode;
     pay_offset_scan_start(&writer->scan);
     long long copied = 0;
-    int code = append(writer, stub, pay_offset_scan_block, &copied);
+    int code = copyThrough(writer, stub, true, &copied);
+    close(stub);
     writer->position = copied;
     if (code == PAY_OK)
         code = pay_offset_scan_result(&writer->scan, textOf(writer->stub));
@@ -238,13 +315,13 @@ PayString *directoriesFor(const PayHandle *handle, const unsigned char *group)
     return directories;
 }
 
-FILE *openSource(const PayHandle *handle, const unsigned char *entry, const unsigned char *group,
+int openSource(const PayHandle *handle, const unsigned char *entry, const unsigned char *group,
     struct stat *status)
 {
     PayString *relative = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
     PayString *directories = directoriesFor(handle, group);
     PayString *found = pay_str_new();
-    FILE *file = nullptr;
+    int file = -1;
     if (pay_find_in_path(relative, directories, found) != PAY_OK)
         pay_error(PAY_ERROR_LEVEL, "Could not find payload file: %s\n", textOf(relative));
     else
@@ -265,13 +342,14 @@ int entryTooLarge(const unsigned char *entry)
 // Refused before the copy when the file's size is known to be too large,
 // and after it when the file grew meanwhile.
 int appendSource(
-    Writer *writer, const unsigned char *entry, FILE *source, long long expected, long long *size)
+    Writer *writer, const unsigned char *entry, int source, long long expected, long long *size)
 {
     if (!fits(writer, expected)) {
-        fclose(source);
+        close(source);
         return entryTooLarge(entry);
     }
-    const int code = append(writer, source, nullptr, size);
+    const int code = copyData(writer, source, expected, size);
+    close(source);
     return code == PAY_OK && !fits(writer, *size) ? entryTooLarge(entry) : code;
 }
 
@@ -282,8 +360,8 @@ int copyFile(Writer *writer, unsigned char *entry, int index)
     unsigned char *group = pay_lookup(handle->groups, groupName);
     pay_str_free(groupName);
     struct stat status;
-    FILE *source = openSource(handle, entry, group, &status);
-    if (!source)
+    const int source = openSource(handle, entry, group, &status);
+    if (source < 0)
         return PAY_REPORTED;
     long long size = 0;
     const int code = appendSource(writer, entry, source, status.st_size, &size);
@@ -299,11 +377,19 @@ int copyFile(Writer *writer, unsigned char *entry, int index)
     return chain(writer, entry, group, index);
 }
 
+// Directory records are gathered in the buffer and written in blocks.
 int writeBytes(Writer *writer, const unsigned char *bytes, size_t length)
 {
-    if (length > 0 && fwrite(bytes, 1, length, writer->file) != length)
-        return writeFailed(writer);
     writer->position += (long long)length;
+    while (length > 0) {
+        if (writer->buffered == kBufferBytes && flush(writer) != PAY_OK)
+            return PAY_REPORTED;
+        const size_t part = std::min(length, kBufferBytes - writer->buffered);
+        memcpy(writer->buffer + writer->buffered, bytes, part);
+        writer->buffered += part;
+        bytes += part;
+        length -= part;
+    }
     return PAY_OK;
 }
 
@@ -367,21 +453,20 @@ int writeDirectory(Writer *writer, long long *trailerPosition)
         return code;
     *trailerPosition = writer->position;
     fillTrailer(writer, firstGroup);
-    return writeBytes(writer, handle->trailer, PAY_TRAILER_SIZE);
+    code = writeBytes(writer, handle->trailer, PAY_TRAILER_SIZE);
+    return code == PAY_OK ? flush(writer) : code;
 }
 
 // The finished copy gets the stub's permission bits, without set-id and
 // sticky bits, and replaces the output in one step.
 int finish(Writer *writer, long long trailerPosition)
 {
-    if (fflush(writer->file) != 0)
-        return writeFailed(writer);
-    const int fd = fileno(writer->file);
+    const int fd = writer->fd;
     int code = pay_offset_patch(&writer->scan, fd, trailerPosition, textOf(writer->stub));
     if (code == PAY_OK && fchmod(fd, writer->stubMode & 0777) != 0)
         code = writeFailed(writer);
-    const int closed = fclose(writer->file);
-    writer->file = nullptr;
+    const int closed = close(fd);
+    writer->fd = -1;
     if (code == PAY_OK && closed != 0)
         code = writeFailed(writer);
     if (code == PAY_OK && rename(writer->temporary->data, textOf(writer->output)) != 0)
@@ -403,7 +488,8 @@ int prepare(Writer *writer)
     if (code == PAY_OK && !handle->trailer)
         handle->trailer = static_cast<unsigned char *>(pay_checked_alloc(PAY_TRAILER_SIZE));
     writer->lastInGroup = pay_hash_create(pay_hash_bucket_count(handle->groups));
-    if (code == PAY_OK && (!handle->trailer || !writer->lastInGroup))
+    writer->buffer = static_cast<unsigned char *>(pay_checked_alloc(kBufferBytes));
+    if (code == PAY_OK && (!handle->trailer || !writer->lastInGroup || !writer->buffer))
         code = outOfMemory();
     return code;
 }
@@ -430,13 +516,14 @@ int writeAll(Writer *writer)
 
 void release(Writer *writer)
 {
-    if (writer->file)
-        fclose(writer->file);
+    if (writer->fd >= 0)
+        close(writer->fd);
     if (writer->created)
         unlink(writer->temporary->data);
     for (PayString *string : { writer->output, writer->temporary, writer->stub })
         pay_str_free(string);
     pay_hash_destroy(writer->lastInGroup);
+    memory_free(writer->buffer);
 }
 
 } // namespace
@@ -447,6 +534,7 @@ int pay_write_package(PayHandle *handle, const PayString *output)
         return pay_error(PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", "");
     Writer writer {};
     writer.handle = handle;
+    writer.fd = -1;
     writer.output = pay_str_copy(output);
     pay_path_normalize(writer.output);
     const int code = writeAll(&writer);

@@ -227,7 +227,8 @@ void tst_Writer::patchesTheOffsetString_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("patchedAt");
 
-    const int block = 65536;
+    // The writer reads the stub in blocks of this size.
+    const int block = 256 * 1024;
     const QByteArray area = offsetArea();
     QTest::newRow("near the start") << QByteArray(10, 'a') + area + "tail" << 0 << 10 + 17;
     QTest::newRow("pattern ends a block")
