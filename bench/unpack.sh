@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times this project's unpack against `tar -x` on the same trees:
+# Times this project's packing tool against `tar -c` and its unpack against
+# `tar -x` on the same trees:
 #   (a) 10,000 small files (0-8 KiB) in 100 groups
 #   (b) four 256 MiB files
 # Usage: bench/unpack.sh [build-dir] [work-dir]
@@ -17,38 +18,43 @@ for tool in "$paypack" "$payunpack" "$stub"; do
     [ -x "$tool" ] || { echo "missing $tool: build the project first" >&2; exit 1; }
 done
 
-seconds() { # command... ; prints the wall time of the best of three runs
-    local best=""
+best_of_three() { # prepare command... ; prints the best wall time of three runs
+    local prepare=$1 best=""
+    shift
     for _ in 1 2 3; do
-        local dest=$work/dest
-        rm -rf "$dest" && mkdir "$dest"
+        "$prepare"
         sync
         local start end
         start=$(date +%s.%N)
-        "$@" "$dest"
+        "$@"
         end=$(date +%s.%N)
         best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
     done
-    rm -rf "$work/dest"
     echo "$best"
 }
 
-tar_unpack() { tar -xf "$work/tree.tar" -C "$1"; }
-pay_unpack() { "$payunpack" "$work/tree.bin" "$1"; }
+fresh_dest() { rm -rf "$work/dest" && mkdir "$work/dest"; }
+tar_unpack() { tar -xf "$work/tree.tar" -C "$work/dest"; }
+pay_unpack() { "$payunpack" "$work/tree.bin" "$work/dest"; }
+tar_pack() { tar -cf "$work/tree.tar" -C "$work/src" .; }
+pay_pack() { (cd "$work/src" && "$paypack" "$@" "$stub" "$work/tree.bin"); }
 
-compare() { # label
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+
+compare() { # label paypack-arguments...
+    local label=$1
+    shift
     local tar_time pay_time
-    tar_time=$(seconds tar_unpack)
-    pay_time=$(seconds pay_unpack)
-    printf '%-28s tar -x %8.3f s   unpack %8.3f s   tar/unpack %5.2f\n' \
-        "$1" "$tar_time" "$pay_time" "$(awk -v a="$tar_time" -v b="$pay_time" 'BEGIN { print a / b }')"
+    tar_time=$(best_of_three : tar_pack)
+    pay_time=$(best_of_three : pay_pack "$@")
+    printf '%-28s tar -c %8.3f s   paypack %8.3f s   tar/paypack %5.2f\n' \
+        "$label" "$tar_time" "$pay_time" "$(ratio "$tar_time" "$pay_time")"
+    tar_time=$(best_of_three fresh_dest tar_unpack)
+    pay_time=$(best_of_three fresh_dest pay_unpack)
+    printf '%-28s tar -x %8.3f s   unpack  %8.3f s   tar/unpack  %5.2f\n' \
+        "$label" "$tar_time" "$pay_time" "$(ratio "$tar_time" "$pay_time")"
     rm -f "$work/tree.tar" "$work/tree.bin"
-    rm -rf "$work/src"
-}
-
-pack() { # builds tree.tar and tree.bin from $work/src and the argument list
-    tar -cf "$work/tree.tar" -C "$work/src" .
-    (cd "$work/src" && "$paypack" "$@" "$stub" "$work/tree.bin")
+    rm -rf "$work/src" "$work/dest"
 }
 
 small_files() {
@@ -73,8 +79,7 @@ small_files() {
             args+=(-f "g${g}f$f,f$f,g$g")
         done
     done
-    pack "${args[@]}"
-    compare "(a) 10,000 small files"
+    compare "(a) 10,000 small files" "${args[@]}"
 }
 
 large_files() {
@@ -84,8 +89,7 @@ large_files() {
         head -c $((256 * 1024 * 1024)) /dev/urandom > "$work/src/large$i"
         args+=(-f "large$i")
     done
-    pack "${args[@]}"
-    compare "(b) four 256 MiB files"
+    compare "(b) four 256 MiB files" "${args[@]}"
 }
 
 small_files
