@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libqt6opengl6-dev libgl-dev
     libexpat1-dev
-    rpm util-linux xvfb xauth
+    rpm util-linux xvfb xauth imagemagick
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
 #include "ulkapppath.h"
@@ -42,5 +43,8 @@ int main(int argc, char *argv[])
     if (!stpCheckSuperUser())
         return 1;
 
-    return 0;
+    // The window stays hidden until the home page has filled its task list.
+    frmKivrelWiz window;
+    window.start();
+    return app.exec();
 }

@@ -1,10 +1,12 @@
 // A Qt generic plugin that tests load into the unchanged installer
 // (QT_QPA_GENERIC_PLUGINS=boxcloser). It reports every window shown on
-// standard error and answers each message box with its only button.
+// standard error, answers each message box with its only button and closes
+// a main window as soon as it is shown.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGenericPlugin>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -45,6 +47,15 @@ void answer(QMessageBox *box)
     });
 }
 
+void closeLater(QWidget *window)
+{
+    const QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+        if (guard)
+            report(QStringLiteral("closed %1").arg(guard->close() ? 1 : 0));
+    });
+}
+
 class BoxCloser : public QObject
 {
 public:
@@ -63,6 +74,8 @@ public:
         report(QStringLiteral("shown ") + QString::fromLatin1(widget->metaObject()->className()));
         if (auto *box = qobject_cast<QMessageBox *>(widget))
             answer(box);
+        else if (qobject_cast<QMainWindow *>(widget))
+            closeLater(widget);
         return false;
     }
 };

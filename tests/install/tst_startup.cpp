@@ -22,6 +22,29 @@ bool stage(const QString &from, const QString &to)
         && QFile::setPermissions(to, QFile::permissions(from) | QFile::ReadOther | QFile::ExeOther);
 }
 
+// The installer on the offscreen platform with the box closer, its settings
+// and its home in the work folder.
+QProcessEnvironment testEnvironment(const QTemporaryDir &work, const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_PLUGIN_PATH", work.filePath("plugins"));
+    environment.insert("QT_QPA_GENERIC_PLUGINS", "boxcloser");
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.remove("XDG_RUNTIME_DIR");
+    return environment;
+}
+
+QStringList boxCloserReport(const QString &errors)
+{
+    QStringList report;
+    for (const QString &line : errors.split(QLatin1Char('\n')))
+        if (line.startsWith("boxcloser: "))
+            report.append(line.mid(11));
+    return report;
+}
+
 } // namespace
 
 class tst_StartUp : public QObject
@@ -30,6 +53,7 @@ class tst_StartUp : public QObject
 
 private slots:
     void refusesUnprivilegedUser();
+    void closingTheWindowEndsTheProgram();
 };
 
 void tst_StartUp::refusesUnprivilegedUser()
@@ -62,14 +86,8 @@ void tst_StartUp::refusesUnprivilegedUser()
     const QString logName = home + "/setup.log";
     process.setArguments(arguments << "-plog=" + logName);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("QT_PLUGIN_PATH", work.filePath("plugins"));
-    environment.insert("QT_QPA_GENERIC_PLUGINS", "boxcloser");
-    environment.insert("HOME", home);
-    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    QProcessEnvironment environment = testEnvironment(work, home);
     environment.insert("LANG", "de_DE.UTF-8");
-    environment.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home);
 
@@ -81,10 +99,7 @@ void tst_StartUp::refusesUnprivilegedUser()
         QFAIL(qPrintable("the installer did not end:\n" + process.readAllStandardError()));
     }
     const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QStringList report;
-    for (const QString &line : errors.split(QLatin1Char('\n')))
-        if (line.startsWith("boxcloser: "))
-            report.append(line.mid(11));
+    const QStringList report = boxCloserReport(errors);
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
@@ -114,6 +129,37 @@ void tst_StartUp::refusesUnprivilegedUser()
     const QString logText = QString::fromUtf8(logFile.readAll());
     QVERIFY2(logText.contains(" : found directory: " + QFileInfo(installer).canonicalPath() + "\n"),
         qPrintable(logText));
+}
+
+void tst_StartUp::closingTheWindowEndsTheProgram()
+{
+    if (geteuid() != 0)
+        QSKIP("the wizard's window opens only for root");
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString installer = work.filePath("bin/install");
+    QVERIFY(stage(ULK_INSTALL_EXECUTABLE, installer));
+    QVERIFY(stage(ULK_BOX_CLOSER_PLUGIN, work.filePath("plugins/generic/libboxcloser.so")));
+    const QString home = work.filePath("home");
+    QVERIFY(QDir().mkpath(home));
+
+    QProcess process;
+    process.setProgram(installer);
+    process.setProcessEnvironment(testEnvironment(work, home));
+    process.setWorkingDirectory(home);
+    process.start();
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL(qPrintable("the installer did not end:\n" + process.readAllStandardError()));
+    }
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    // Shown by the home page once its task list is filled.
+    const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
+    QVERIFY2(boxCloserReport(errors) == expected, qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

@@ -1,0 +1,73 @@
+#include "embeddedtranslations.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+class tst_EmbeddedTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyTheExactLocaleInstalls_data();
+    void onlyTheExactLocaleInstalls();
+    void japaneseTextsInTheirContexts_data();
+    void japaneseTextsInTheirContexts();
+};
+
+void tst_EmbeddedTranslations::onlyTheExactLocaleInstalls_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("language only") << QString("ja");
+    QTest::newRow("with codeset") << QString("ja_JP.UTF-8");
+    QTest::newRow("other country") << QString("ja_US");
+    QTest::newRow("empty") << QString();
+}
+
+void tst_EmbeddedTranslations::onlyTheExactLocaleInstalls()
+{
+    QFETCH(QString, locale);
+    QCOMPARE(installEmbeddedTranslations(locale), 0);
+    QCOMPARE(QCoreApplication::translate("frmKivrelWiz", "Close"), QString("Close"));
+}
+
+// Runs last: the translators stay installed.
+void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
+{
+    QCOMPARE(installEmbeddedTranslations(QStringLiteral("ja_JP")), 4);
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("window button") << "frmKivrelWiz"
+                                   << "Next >"
+                                   << "次へ >";
+    QTest::newRow("window caption") << "frmKivrelWiz"
+                                    << "Welcome to the Kivrel Wizard"
+                                    << "Kivrel ウィザードへようこそ";
+    QTest::newRow("plugin widget") << "TUlkPluginWidget"
+                                   << "Welcome to the Kivrel Wizard"
+                                   << "Kivrel ウィザードへようこそ";
+    QTest::newRow("home page") << "TUlkHomePage"
+                               << "Please select a task"
+                               << "タスクを選択してください";
+    QTest::newRow("manager") << "TUlkPluginManager"
+                             << "Finding tasks..."
+                             << "タスクを検索しています...";
+    QTest::newRow("category") << "CategoryPaths"
+                              << "Administrative Tasks"
+                              << "管理タスク";
+    QTest::newRow("root check") << "TStpInstRpmHandler"
+                                << "Setup"
+                                << "セットアップ";
+}
+
+void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, translation);
+    QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()),
+        translation);
+}
+
+QTEST_GUILESS_MAIN(tst_EmbeddedTranslations)
+#include "tst_embeddedtranslations.moc"

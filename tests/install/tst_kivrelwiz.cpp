@@ -1,0 +1,205 @@
+#include "../foundation/privatesettings.h"
+#include "../plugin/wizardfixture.h"
+#include "frmkivrelwiz.h"
+#include "ulkpluginwidget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+// The window with one plugin whose task is imperative, registered after the
+// window's start as start-up does it; the first page shows a picture file.
+struct Wizard
+{
+    explicit Wizard(const QString &picture)
+    {
+        window.start();
+        plugin = new FixturePlugin(window.pluginWidget()->manager(), "P");
+        task = new CountingAction(plugin, QStringLiteral("Setup"), 50000);
+        plugin->setValue(QStringLiteral("side"), picture);
+        task->one->setImageName(QStringLiteral("side"));
+    }
+
+    template <typename Widget> Widget *child(const char *name) const
+    {
+        return window.findChild<Widget *>(QLatin1String(name));
+    }
+
+    void click(const char *button) const
+    {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    }
+
+    QString caption() const
+    {
+        return child<QLabel>("tlCaption")->text();
+    }
+
+    QSize sideBar() const
+    {
+        return child<QLabel>("fpLabelPixmap")->pixmap().size();
+    }
+
+    bool enabled(const char *button) const
+    {
+        return child<QPushButton>(button)->isEnabled();
+    }
+
+    frmKivrelWiz window;
+    FixturePlugin *plugin = nullptr;
+    CountingAction *task = nullptr;
+};
+
+} // namespace
+
+class tst_KivrelWiz : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void walksTheImperativeTaskWithTheButtons();
+    void closeReachesThePageOnce_data();
+    void closeReachesThePageOnce();
+    void progressRange_data();
+    void progressRange();
+    void buttonCaptions_data();
+    void buttonCaptions();
+    void showingCentresTheWindow();
+
+private:
+    QTemporaryDir m_pictures;
+    QString m_picture;
+};
+
+void tst_KivrelWiz::initTestCase()
+{
+    QVERIFY(m_pictures.isValid());
+    m_picture = m_pictures.filePath("side.png");
+    QImage image(20, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QVERIFY(image.save(m_picture));
+}
+
+void tst_KivrelWiz::walksTheImperativeTaskWithTheButtons()
+{
+    Wizard wizard(m_picture);
+    QVERIFY(!wizard.window.isVisible());
+    QCOMPARE(wizard.child<QPushButton>("pbNext")->text(), QString("Next >"));
+    QCOMPARE(wizard.child<QPushButton>("pbBack")->text(), QString("< Back"));
+    QCOMPARE(wizard.child<QPushButton>("pbCancel")->text(), QString("Close"));
+    QCOMPARE(wizard.window.windowTitle(), QString("Corvane Kivrel"));
+
+    // The home page enters the task at once, then the window shows.
+    QTRY_VERIFY(wizard.window.isVisible());
+    QCOMPARE(wizard.task->one->showings, 1);
+    QCOMPARE(wizard.caption(), QString("Title of One"));
+    QCOMPARE(wizard.sideBar(), QSize(20, 30));
+    QVERIFY(wizard.enabled("pbNext"));
+    QVERIFY(wizard.enabled("pbBack"));
+    QVERIFY(wizard.child<QProgressBar>("fpProgress")->isHidden());
+    QVERIFY(wizard.child<QLabel>("fpProgressLabel")->isHidden());
+
+    wizard.click("pbNext");
+    QCOMPARE(wizard.caption(), QString("Title of Two"));
+    QCOMPARE(wizard.task->one->commits, 1);
+    QVERIFY(wizard.sideBar().isEmpty());
+
+    wizard.click("pbBack");
+    QCOMPARE(wizard.caption(), QString("Title of One"));
+    QCOMPARE(wizard.sideBar(), QSize(20, 30));
+    QCOMPARE(wizard.task->two->commits, 0);
+
+    wizard.click("pbNext");
+    wizard.click("pbNext");
+    QCOMPARE(wizard.caption(), QString("Title of Three"));
+    QVERIFY(wizard.enabled("pbNext"));
+    QCOMPARE(wizard.task->two->builds, 1);
+}
+
+void tst_KivrelWiz::closeReachesThePageOnce_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("Close button") << true;
+    QTest::newRow("window manager") << false;
+}
+
+void tst_KivrelWiz::closeReachesThePageOnce()
+{
+    QFETCH(bool, button);
+    Wizard wizard(m_picture);
+    QTRY_VERIFY(wizard.window.isVisible());
+    if (button)
+        wizard.click("pbCancel");
+    else
+        wizard.window.close();
+    QVERIFY(!wizard.window.isVisible());
+    wizard.window.close();
+    QCOMPARE(wizard.task->one->cancels, 1);
+}
+
+void tst_KivrelWiz::progressRange_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("minimum above maximum") << 5 << 3 << 3;
+    QTest::newRow("from two") << 2 << 10 << 8;
+    QTest::newRow("busy") << 0 << 0 << 0;
+}
+
+void tst_KivrelWiz::progressRange()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, steps);
+    Wizard wizard(m_picture);
+    wizard.window.progressRange(minimum, maximum);
+    const QProgressBar *bar = wizard.child<QProgressBar>("fpProgress");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), steps);
+}
+
+void tst_KivrelWiz::buttonCaptions_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("changed");
+    QTest::newRow("0") << 0 << QString();
+    QTest::newRow("1") << 1 << QString("pbCancel");
+    QTest::newRow("2") << 2 << QString("pbBack");
+    QTest::newRow("3") << 3 << QString("pbNext");
+    QTest::newRow("4") << 4 << QString();
+}
+
+void tst_KivrelWiz::buttonCaptions()
+{
+    QFETCH(int, code);
+    QFETCH(QString, changed);
+    Wizard wizard(m_picture);
+    wizard.window.setButtonCaption(code, QStringLiteral("Done"));
+    for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
+        const bool done = wizard.child<QPushButton>(name)->text() == QLatin1String("Done");
+        QCOMPARE(done, changed == QLatin1String(name));
+    }
+}
+
+void tst_KivrelWiz::showingCentresTheWindow()
+{
+    Wizard wizard(m_picture);
+    QTRY_VERIFY(wizard.window.isVisible());
+    wizard.window.move(3, 4);
+    wizard.window.background(false);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(wizard.window.pos(),
+        QPoint((screen.width() - wizard.window.width()) / 2,
+            (screen.height() - wizard.window.height()) / 2));
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_KivrelWiz, QApplication)
+#include "tst_kivrelwiz.moc"

@@ -1,0 +1,258 @@
+#include "ulkframe.h"
+#include "ulkhomepage.h"
+#include "ulklabel.h"
+#include "ulkpluginwidget.h"
+#include "wizardfixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A manager with one plugin and its three-page task, shown in a widget
+// that has entered the task.
+struct Wizard
+{
+    Wizard()
+    {
+        widget.showHomePage();
+        widget.changeTask(action);
+    }
+
+    TUlkPluginPage *shownPage() const
+    {
+        const auto *frame = qobject_cast<TUlkFrame *>(widget.currentWidget());
+        return frame ? frame->page() : nullptr;
+    }
+
+    TUlkPluginManager manager;
+    FixturePlugin *plugin = new FixturePlugin(&manager, "P");
+    CountingAction *action = new CountingAction(plugin, QStringLiteral("A"), 100);
+    TUlkPluginWidget widget { nullptr, "fpPluginWidget", &manager };
+};
+
+} // namespace
+
+class tst_PluginWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walksTheTaskAndBuildsEachPageOnce();
+    void lastPageEnablesNextOnce();
+    void finishingWithShutdownClosesLaterAndOnlyOnce();
+    void finishingWithoutShutdownReturnsHome();
+    void failedNextDoesNotCommitAgain();
+    void clickDuringPageChangeIsDropped();
+    void clickDuringDeferredWorkIsDroppedButThePageMovesOn();
+    void pageShownAgainAfterJumpIsConnectedOnce();
+    void clearedFrameIsBuiltAgain();
+    void settingTheSameManagerKeepsOneConnection();
+    void taskInfoFallsBackToWelcome();
+    void labelClicksItsBuddy();
+};
+
+void tst_PluginWidget::walksTheTaskAndBuildsEachPageOnce()
+{
+    Wizard wizard;
+    QSignalSpy titles(&wizard.widget, &TUlkPluginWidget::titleChange);
+    QSignalSpy backs(&wizard.widget, &TUlkPluginWidget::enableBack);
+
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->one);
+    QCOMPARE(titles.last().first().toString(), QString("Title of One"));
+    QCOMPARE(backs.last().first().toBool(), true);
+
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->two);
+    QCOMPARE(wizard.action->one->commits, 1);
+
+    wizard.widget.back();
+    QCOMPARE(wizard.shownPage(), wizard.action->one);
+    QCOMPARE(wizard.action->two->hidings, 1);
+    QCOMPARE(wizard.action->two->commits, 0);
+
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->two);
+    QCOMPARE(wizard.action->one->builds, 1);
+    QCOMPARE(wizard.action->two->builds, 1);
+    QCOMPARE(wizard.action->two->showings, 2);
+
+    // Back from the first page is the home page again.
+    wizard.widget.back();
+    wizard.widget.back();
+    QCOMPARE(wizard.shownPage(), wizard.widget.homePage());
+    QCOMPARE(backs.last().first().toBool(), false);
+}
+
+void tst_PluginWidget::lastPageEnablesNextOnce()
+{
+    Wizard wizard;
+    QSignalSpy nexts(&wizard.widget, &TUlkPluginWidget::enableNext);
+    wizard.widget.next();
+    wizard.widget.next();
+    nexts.clear();
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->three);
+    QCOMPARE(nexts.count(), 1);
+    QCOMPARE(nexts.first().first().toBool(), true);
+    wizard.widget.refreshButtons();
+    QCOMPARE(nexts.count(), 1);
+}
+
+void tst_PluginWidget::finishingWithShutdownClosesLaterAndOnlyOnce()
+{
+    Wizard wizard;
+    wizard.action->setShutdownOnFinish(true);
+    QSignalSpy shutdowns(&wizard.widget, &TUlkPluginWidget::shutdown);
+    for (int step = 0; step < 4; ++step)
+        wizard.widget.next();
+    QCOMPARE(wizard.action->three->commits, 1);
+    QCOMPARE(shutdowns.count(), 0);
+    QTRY_COMPARE(shutdowns.count(), 1);
+
+    wizard.widget.next();
+    wizard.widget.back();
+    QCOMPARE(wizard.action->three->commits, 1);
+    QCOMPARE(wizard.manager.currentPage(), nullptr);
+}
+
+void tst_PluginWidget::finishingWithoutShutdownReturnsHome()
+{
+    Wizard wizard;
+    QSignalSpy backs(&wizard.widget, &TUlkPluginWidget::enableBack);
+    QSignalSpy shutdowns(&wizard.widget, &TUlkPluginWidget::shutdown);
+    for (int step = 0; step < 4; ++step)
+        wizard.widget.next();
+    QCOMPARE(wizard.action->three->commits, 1);
+    QCOMPARE(wizard.shownPage(), wizard.widget.homePage());
+    QCOMPARE(backs.last().first().toBool(), false);
+    QTest::qWait(20);
+    QCOMPARE(shutdowns.count(), 0);
+}
+
+void tst_PluginWidget::failedNextDoesNotCommitAgain()
+{
+    Wizard wizard;
+    wizard.action->two->setNextPages(QStringList("Missing"));
+    wizard.widget.next();
+    wizard.widget.next();
+    wizard.widget.next();
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->two);
+    QCOMPARE(wizard.action->two->hidings, 1);
+    QCOMPARE(wizard.action->two->commits, 1);
+}
+
+void tst_PluginWidget::clickDuringPageChangeIsDropped()
+{
+    Wizard wizard;
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
+    wizard.widget.next();
+    wizard.action->one->onCommit = [&button] {
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    button.click();
+    QCOMPARE(wizard.shownPage(), wizard.action->two);
+    QCOMPARE(wizard.action->one->commits, 1);
+    QCOMPARE(wizard.action->two->showings, 1);
+    QCOMPARE(wizard.action->two->commits, 0);
+}
+
+void tst_PluginWidget::clickDuringDeferredWorkIsDroppedButThePageMovesOn()
+{
+    Wizard wizard;
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
+    wizard.widget.next();
+    CountingPage *one = wizard.action->one;
+    TUlkPluginPage *shownDuringWork = nullptr;
+    one->onWork = [&] {
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        shownDuringWork = wizard.shownPage();
+        emit one->moveNext();
+    };
+    one->progressBegin("1work()");
+    QTRY_COMPARE(one->worked, 1);
+    QCOMPARE(shownDuringWork, one);
+    QCOMPARE(wizard.shownPage(), wizard.action->two);
+    QCOMPARE(one->commits, 1);
+    QCOMPARE(wizard.action->two->commits, 0);
+}
+
+void tst_PluginWidget::pageShownAgainAfterJumpIsConnectedOnce()
+{
+    Wizard wizard;
+    wizard.widget.next();
+    // A page that is shown again without being hidden stays connected.
+    wizard.widget.showPage(wizard.action->one);
+    QSignalSpy nexts(&wizard.widget, &TUlkPluginWidget::enableNext);
+    emit wizard.action->one->enableNext(false);
+    QCOMPARE(nexts.count(), 1);
+    emit wizard.action->one->moveNext();
+    QCOMPARE(wizard.shownPage(), wizard.action->two);
+    QCOMPARE(wizard.action->one->commits, 1);
+}
+
+void tst_PluginWidget::clearedFrameIsBuiltAgain()
+{
+    Wizard wizard;
+    wizard.widget.next();
+    wizard.widget.back();
+    wizard.widget.clearStack();
+    QCOMPARE(wizard.widget.count(), 1);
+    wizard.widget.changeTask(wizard.action);
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->one);
+    QCOMPARE(wizard.action->one->builds, 2);
+}
+
+void tst_PluginWidget::settingTheSameManagerKeepsOneConnection()
+{
+    Wizard wizard;
+    wizard.widget.setManager(&wizard.manager, false);
+    QSignalSpy titles(&wizard.widget, &TUlkPluginWidget::titleChange);
+    emit wizard.manager.changed(wizard.action->one);
+    QCOMPARE(titles.count(), 1);
+
+    wizard.widget.setManager(nullptr);
+    QCOMPARE(wizard.widget.manager(), nullptr);
+    emit wizard.manager.changed(wizard.action->two);
+    QCOMPARE(titles.count(), 1);
+    wizard.widget.next();
+    wizard.widget.cancel();
+}
+
+void tst_PluginWidget::taskInfoFallsBackToWelcome()
+{
+    Wizard wizard;
+    QSignalSpy titles(&wizard.widget, &TUlkPluginWidget::titleChange);
+    QSignalSpy images(&wizard.widget, &TUlkPluginWidget::imageChange);
+    wizard.widget.displayTaskInfo(wizard.action);
+    QCOMPARE(titles.last().first().toString(), QString("Heading of A"));
+    wizard.widget.displayTaskInfo(nullptr);
+    QCOMPARE(titles.last().first().toString(), QString("Welcome to the Kivrel Wizard"));
+    QVERIFY(images.last().first().toString().isNull());
+}
+
+void tst_PluginWidget::labelClicksItsBuddy()
+{
+    QWidget window;
+    auto *box = new QCheckBox(&window);
+    auto *label = new TUlkLabel(box, QStringLiteral("Restart now"), &window);
+    label->move(40, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(label, Qt::RightButton);
+    QTRY_VERIFY(box->isChecked());
+    delete box;
+    QTest::mouseClick(label, Qt::LeftButton);
+}
+
+QTEST_MAIN(tst_PluginWidget)
+#include "tst_pluginwidget.moc"
