@@ -3,6 +3,7 @@
 #include "ulkcategory.h"
 #include "ulkcategory_p.h"
 #include "ulkexception.h"
+#include "ulkframe.h"
 #include "ulklog.h"
 #include "ulkplugin.h"
 #include "ulkpluginmanager.h"
@@ -412,6 +413,12 @@ void TUlkPluginAction::enableBack(bool enable)
 {
     if (TUlkPluginManager *owner = manager())
         owner->enableBack(enable);
+}
+
+bool TUlkPluginAction::buildPage(TUlkFrame *frame)
+{
+    TUlkPluginPage *page = frame ? frame->page() : nullptr;
+    return page && page->build(frame);
 }
 
 bool TUlkPluginAction::finish()

@@ -71,6 +71,7 @@ public:
 public slots:
     virtual bool initialize();
     virtual bool pageChanging(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward);
+    virtual bool buildPage(TUlkFrame *frame);
     virtual void pageChanged(TUlkPluginPage *page);
     virtual void cancel();
     virtual bool relax();

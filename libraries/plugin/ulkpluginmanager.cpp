@@ -9,6 +9,7 @@
 #include "ulkpluginaction.h"
 #include "ulkpluginpage.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -146,6 +147,26 @@ TUlkPluginPage *TUlkPluginManager::currentPage() const
 bool TUlkPluginManager::isLastPage() const
 {
     return m_currentAction && m_currentAction->isLastPage();
+}
+
+bool TUlkPluginManager::isRunningDeferredSlot() const
+{
+    return m_deferredDepth > 0;
+}
+
+// The member is in SLOT() form: a code digit, the name, the arguments.
+void TUlkPluginManager::callLater(QObject *receiver, const char *member)
+{
+    const QByteArray signature = QMetaObject::normalizedSignature(member + 1);
+    const QByteArray name = signature.left(signature.indexOf('('));
+    const QPointer<QObject> target(receiver);
+    QTimer::singleShot(1, receiver, [this, target, name] {
+        if (!target)
+            return;
+        ++m_deferredDepth;
+        const auto done = qScopeGuard([this] { --m_deferredDepth; });
+        QMetaObject::invokeMethod(target, name.constData());
+    });
 }
 
 bool TUlkPluginManager::removeFromHistory(TUlkPluginPage *page)
@@ -311,14 +332,14 @@ void TUlkPluginManager::progressBegin(QObject *receiver, const char *member)
 {
     emit progBegin();
     if (receiver && member)
-        QTimer::singleShot(1, receiver, member);
+        callLater(receiver, member);
 }
 
 void TUlkPluginManager::progressEnd(QObject *receiver, const char *member)
 {
     emit progEnd();
     if (receiver && member)
-        QTimer::singleShot(1, receiver, member);
+        callLater(receiver, member);
 }
 
 void TUlkPluginManager::progressMessage(const QString &message)

@@ -46,6 +46,9 @@ public:
     TUlkPluginAction *currentAction() const;
     TUlkPluginPage *currentPage() const;
     bool isLastPage() const;
+    // True while a slot that a page asked for with progressBegin or
+    // progressEnd runs.
+    bool isRunningDeferredSlot() const;
     // Removes the newest entry of the page.
     bool removeFromHistory(TUlkPluginPage *page);
 
@@ -105,6 +108,7 @@ signals:
 
 private:
     void deletePlugins();
+    void callLater(QObject *receiver, const char *member);
 
     QList<TUlkPlugin *> m_plugins;
     QMap<QString, TUlkPlugin *> m_pluginNames;
@@ -114,6 +118,7 @@ private:
     QList<QPointer<TUlkPluginPage>> m_history;
     bool m_hideDefaults;
     TUlkCommandLine m_commandLine;
+    int m_deferredDepth = 0;
 };
 
 #endif
