@@ -17,6 +17,10 @@ void pay_clear_flag(unsigned char *record, int offset, int flag);
 bool pay_same_text(const unsigned char *record, int offset, const unsigned char *other,
     int otherOffset, int width);
 
+// pay_find_in_path with another test of the candidates than existence.
+int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
+    bool (*accept)(PayString *candidate, void *context), void *context);
+
 // The record list of what unpacks created.
 bool pay_record_created(PayHandle *handle, const PayCreatedItem &item);
 void pay_forget_created(PayHandle *handle);

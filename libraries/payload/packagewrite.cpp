@@ -147,17 +147,46 @@ int openTemporary(Writer *writer)
 }
 
 // Only regular files are archived or used as stubs.
-int openRegular(PayString *path, struct stat *status, const char *message)
+int openRegular(PayString *path, struct stat *status)
 {
     pay_path_normalize(path);
     int fd = open(textOf(path), O_RDONLY | O_CLOEXEC);
     if (fd >= 0 && (fstat(fd, status) != 0 || !S_ISREG(status->st_mode))) {
         close(fd);
         fd = -1;
+        errno = EISDIR;
     }
-    if (fd < 0)
-        pay_error(PAY_ERROR_LEVEL, message, textOf(path));
     return fd;
+}
+
+// Opening each candidate in turn, rather than testing it first, saves a
+// path lookup per file. A candidate that exists but cannot be read ends
+// the search as a failure.
+struct Opening
+{
+    struct stat *status;
+    int fd;
+    bool failed;
+};
+
+bool opens(PayString *candidate, void *context)
+{
+    auto *opening = static_cast<Opening *>(context);
+    opening->fd = openRegular(candidate, opening->status);
+    opening->failed = opening->fd < 0 && errno != ENOENT && errno != ENOTDIR;
+    return opening->fd >= 0 || opening->failed;
+}
+
+int openAlong(const PayString *name, const PayString *directories, PayString *found,
+    struct stat *status, const char *missing, const char *unreadable)
+{
+    Opening opening { status, -1, false };
+    const int code = pay_find_in_path_using(name, directories, found, opens, &opening);
+    if (code != PAY_OK)
+        pay_error(PAY_ERROR_LEVEL, missing, textOf(name));
+    else if (opening.failed)
+        pay_error(PAY_ERROR_LEVEL, unreadable, textOf(found));
+    return opening.fd;
 }
 
 int readFailed()
@@ -243,13 +272,12 @@ int copyData(Writer *writer, int input, long long expected, long long *copied)
 int copyStub(Writer *writer)
 {
     PayHandle *handle = writer->handle;
-    writer->stub = pay_str_new();
-    if (pay_str_is_empty(handle->stub_file)
-        || pay_find_in_path(handle->stub_file, handle->search_path, writer->stub) != PAY_OK)
-        return pay_error(
-            PAY_ERROR_LEVEL, "Could not find stub file: %s\n", textOf(handle->stub_file));
+    if (pay_str_is_empty(handle->stub_file))
+        return pay_error(PAY_ERROR_LEVEL, "Could not find stub file: %s\n", "");
     struct stat status;
-    const int stub = openRegular(writer->stub, &status, "Could not open stub file for read : %s\n");
+    writer->stub = pay_str_new();
+    const int stub = openAlong(handle->stub_file, handle->search_path, writer->stub, &status,
+        "Could not find stub file: %s\n", "Could not open stub file for read : %s\n");
     if (stub < 0)
         return PAY_REPORTED;
     writer->stubMode = status.st_mode;
@@ -321,11 +349,8 @@ int openSource(const PayHandle *handle, const unsigned char *entry, const unsign
     PayString *relative = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
     PayString *directories = directoriesFor(handle, group);
     PayString *found = pay_str_new();
-    int file = -1;
-    if (pay_find_in_path(relative, directories, found) != PAY_OK)
-        pay_error(PAY_ERROR_LEVEL, "Could not find payload file: %s\n", textOf(relative));
-    else
-        file = openRegular(found, status, "Could not open payload file for read :%s\n");
+    const int file = openAlong(relative, directories, found, status,
+        "Could not find payload file: %s\n", "Could not open payload file for read :%s\n");
     for (PayString *string : { relative, directories, found })
         pay_str_free(string);
     return file;

@@ -161,21 +161,29 @@ int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path
     return enter(handle->files, name, entry);
 }
 
-int pay_find_in_path(const PayString *name, const PayString *directories, PayString *found)
+int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
+    bool (*accept)(PayString *candidate, void *context), void *context)
 {
     // Joined to a directory, an absolute name would name another file.
     if (pay_str_is_empty(directories) || pay_str_at(name, 0) == '/') {
         pay_str_assign(name, found);
-        return pay_exists(found) ? PAY_OK : PAY_NOT_FOUND;
+        return accept(found, context) ? PAY_OK : PAY_NOT_FOUND;
     }
     const char *list = directories->data;
     while (nextDirectory(&list, found)) {
         pay_path_join(found, name);
-        if (pay_exists(found))
+        if (accept(found, context))
             return PAY_OK;
     }
     pay_str_empty(found);
     return PAY_NOT_FOUND;
+}
+
+int pay_find_in_path(const PayString *name, const PayString *directories, PayString *found)
+{
+    return pay_find_in_path_using(
+        name, directories, found,
+        [](PayString *candidate, void *) { return pay_exists(candidate); }, nullptr);
 }
 
 unsigned char *pay_trailer_marker(PayHandle *handle)
