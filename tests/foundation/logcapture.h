@@ -4,6 +4,7 @@
 #include "ulklog.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -30,14 +31,21 @@ public:
         return ulkLogInstance()->isOpen();
     }
 
+    // The whole log with the time stamps taken off; a text that spans
+    // several lines stays whole.
+    QString text() const
+    {
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} : "),
+            QRegularExpression::MultilineOption);
+        return read().remove(stamp);
+    }
+
     QStringList lines() const
     {
-        QFile file(m_dir.filePath(QStringLiteral("log.txt")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QStringList texts;
         const QString separator = QStringLiteral(" : ");
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        for (const QString &line : read().split(QLatin1Char('\n'))) {
             const qsizetype at = line.indexOf(separator);
             if (at >= 0)
                 texts.append(line.mid(at + separator.size()));
@@ -46,6 +54,12 @@ public:
     }
 
 private:
+    QString read() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("log.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QTemporaryDir m_dir;
 };
 

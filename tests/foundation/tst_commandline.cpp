@@ -1,10 +1,8 @@
+#include "logcapture.h"
 #include "privatesettings.h"
 #include "ulkcommandline.h"
 #include "ulkglobal.h"
-#include "ulklog.h"
 #include "ulksettings.h"
-
-#include <QRegularExpression>
 
 class tst_CommandLine : public QObject
 {
@@ -19,33 +17,18 @@ private slots:
     void argumentOutOfRangeIsNull();
 
 private:
-    // The log without its time stamps.
-    QString loggedTexts() const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void tst_CommandLine::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ulkLogInstance()->open(m_dir->filePath("log.txt"));
+    m_log = std::make_unique<LogCapture>();
+    QVERIFY(m_log->isOpen());
 }
 
 void tst_CommandLine::cleanup()
 {
-    ulkLogInstance()->close();
-}
-
-QString tst_CommandLine::loggedTexts() const
-{
-    QFile file(m_dir->filePath("log.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    static const QRegularExpression stamp(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} : "),
-        QRegularExpression::MultilineOption);
-    return QString::fromUtf8(file.readAll()).remove(stamp);
+    m_log.reset();
 }
 
 void tst_CommandLine::arguments_data()
@@ -110,7 +93,7 @@ void tst_CommandLine::arguments()
         QVERIFY(ulkReadSetting(name).isNull());
         expectedLog += QStringLiteral("Setting Command Line Parameter: %1 = %2\n").arg(name, value);
     }
-    QCOMPARE(loggedTexts(), expectedLog);
+    QCOMPARE(m_log->text(), expectedLog);
 }
 
 void tst_CommandLine::argumentVectorSkipsProgramName()
