@@ -3,6 +3,8 @@
 
 #include "payarchive.h"
 
+#include <sys/stat.h>
+
 // Shared inside the reader.
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
@@ -23,6 +25,8 @@ int pay_find_in_path_using(const PayString *name, const PayString *directories, 
 
 // The record list of what unpacks created.
 bool pay_record_created(PayHandle *handle, const PayCreatedItem &item);
+// A recorded file written again keeps its record with its new change time.
+void pay_refresh_created(PayHandle *handle, const PayString *path, const struct stat &status);
 void pay_forget_created(PayHandle *handle);
 // Removes the recorded items of that destination whose group or entry name
 // matches (none: all), files first, then directories newest first.

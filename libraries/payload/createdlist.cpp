@@ -44,15 +44,22 @@ bool matches(const PayCreatedItem &item, const PayString *destination, const Pay
 
 enum class Outcome { Gone, Kept };
 
+bool sameObject(const PayCreatedItem &item, const struct stat &status)
+{
+    if (status.st_dev != item.device || status.st_ino != item.inode || status.st_uid != item.owner)
+        return false;
+    if (item.directory)
+        return S_ISDIR(status.st_mode);
+    return S_ISREG(status.st_mode) && status.st_ctim.tv_sec == item.changed.tv_sec
+        && status.st_ctim.tv_nsec == item.changed.tv_nsec;
+}
+
 // Only the very file or directory that was created is removed; anything
 // else at its path now is left alone and forgotten.
 Outcome removeItem(const PayCreatedItem &item)
 {
     struct stat status;
-    const bool same = lstat(item.path->data, &status) == 0 && status.st_dev == item.device
-        && status.st_ino == item.inode
-        && (item.directory ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode));
-    if (!same)
+    if (lstat(item.path->data, &status) != 0 || !sameObject(item, status))
         return Outcome::Gone;
     const int result = item.directory ? rmdir(item.path->data) : unlink(item.path->data);
     return result == 0 ? Outcome::Gone : Outcome::Kept;
@@ -93,14 +100,26 @@ bool pay_record_created(PayHandle *handle, const PayCreatedItem &item)
     if (!grow(handle))
         return false;
     PayCreatedItem copy { pay_str_copy(item.path), pay_str_copy(item.destination),
-        pay_str_copy(item.group), pay_str_copy(item.file), item.device, item.inode,
-        item.directory };
+        pay_str_copy(item.group), pay_str_copy(item.file), item.device, item.inode, item.owner,
+        item.changed, item.directory };
     if (!copy.path || !copy.destination || !copy.group || (item.file && !copy.file)) {
         freeItem(&copy);
         return false;
     }
     handle->created[handle->created_count++] = copy;
     return true;
+}
+
+void pay_refresh_created(PayHandle *handle, const PayString *path, const struct stat &status)
+{
+    for (int i = handle->created_count - 1; i >= 0; --i) {
+        PayCreatedItem &item = handle->created[i];
+        if (!item.directory && item.device == status.st_dev && item.inode == status.st_ino
+            && pay_str_compare(item.path, path) == 0) {
+            item.changed = status.st_ctim;
+            return;
+        }
+    }
 }
 
 void pay_forget_created(PayHandle *handle)

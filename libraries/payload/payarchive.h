@@ -7,6 +7,7 @@
 
 #include <stdio.h>
 #include <sys/types.h>
+#include <time.h>
 
 // Reading a payload archive: its directory in two name tables, size and
 // count queries, the custom data, unpacking into a directory and removing
@@ -22,6 +23,11 @@ struct PayCreatedItem
     PayString *file; // the entry it was made for; none for a group's own directories
     dev_t device;
     ino_t inode;
+    uid_t owner;
+    // A file's change time once written: a file made later at the same
+    // path, even with the same inode number, has another one. Directories
+    // change with every entry made in them and have none.
+    struct timespec changed;
     bool directory;
 };
 

@@ -123,41 +123,55 @@ bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
     return copyThroughBuffer(context, fd, offset, size);
 }
 
-bool recordFile(PayUnpackContext *context, const Target &target, int fd)
+// Recorded once written, with the change time the writing left; a file an
+// earlier unpack made keeps its record with its new change time.
+bool recordFile(PayUnpackContext *context, const Target &target, int fd, bool created)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
+    if (!created) {
+        pay_refresh_created(context->handle, target.path, status);
+        return true;
+    }
     const PayCreatedItem item { target.path, context->destination, target.groupName,
-        target.fileName, status.st_dev, status.st_ino, false };
+        target.fileName, status.st_dev, status.st_ino, status.st_uid, status.st_ctim, false };
     return pay_record_created(context->handle, item);
 }
 
-// A new file is made exclusively; an existing one is reused only when it
-// is a regular file, and never through a symbolic link.
-int openTarget(PayUnpackContext *context, int directoryFd, const char *name, const Target &target,
-    unsigned char *entry)
+// As root, an existing file is written over only when nobody else can
+// have put it there: root's own, and with no second name that might lie
+// outside the destination.
+bool mayWriteOver(const struct stat &status)
 {
-    int fd = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        if (recordFile(context, target, fd)) {
-            pay_set_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
-            return fd;
-        }
-        close(fd);
-        unlinkat(directoryFd, name, 0);
-        return -1;
-    }
+    if (!S_ISREG(status.st_mode))
+        return false;
+    return geteuid() != 0 || (status.st_nlink == 1 && status.st_uid == 0);
+}
+
+// Checked on the descriptor before it is emptied; never through a link.
+int openExisting(int directoryFd, const char *name)
+{
     struct stat status;
-    if (errno != EEXIST || fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(status.st_mode))
+    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
         return -1;
-    fd = openat(directoryFd, name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    const int fd = openat(directoryFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !mayWriteOver(status) || ftruncate(fd, 0) != 0)) {
         close(fd);
-        fd = -1;
+        return -1;
     }
     return fd;
+}
+
+// A new file is made exclusively; *created tells whether this call made it.
+int openTarget(int directoryFd, const char *name, bool *created)
+{
+    const int fd
+        = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    *created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    return openExisting(directoryFd, name);
 }
 
 bool prepareTarget(
@@ -170,6 +184,8 @@ bool prepareTarget(
     return *placement != PayPlacement::Failed;
 }
 
+// A file this call made is recorded however its writing went, so that a
+// removal takes it away again.
 int writeTarget(PayUnpackContext *context, unsigned char *entry, const Target &target)
 {
     PayString *parent = pay_str_new();
@@ -179,7 +195,8 @@ int writeTarget(PayUnpackContext *context, unsigned char *entry, const Target &t
     const PayCreatedOwner owner { nullptr, target.groupName, target.fileName };
     const int directoryFd = pay_context_directory(context, parent, owner, 0755);
     pay_str_free(parent);
-    const int fd = directoryFd < 0 ? -1 : openTarget(context, directoryFd, name, target, entry);
+    bool created = false;
+    const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, &created);
     if (fd < 0)
         return pay_error(
             PAY_ERROR_LEVEL, "Could not open output file for write: %s", target.path->data);
@@ -188,6 +205,14 @@ int writeTarget(PayUnpackContext *context, unsigned char *entry, const Target &t
     if (written && fchmod(fd, mode) != 0)
         written = pay_error(PAY_ERROR_LEVEL, "Could not set the mode of %s\n", target.path->data)
             == PAY_OK;
+    if (recordFile(context, target, fd, created)) {
+        if (created)
+            pay_set_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
+    } else if (created) {
+        unlinkat(directoryFd, name, 0);
+        written = pay_error(PAY_ERROR_LEVEL, "Could not record file: %s\n", target.path->data)
+            == PAY_OK;
+    }
     if (close(fd) != 0 && written)
         written = pay_error(PAY_ERROR_LEVEL, "Could not close output file: %s\n", target.path->data)
             == PAY_OK;

@@ -44,7 +44,7 @@ bool record(PayUnpackContext *context, const PayString *path, const PayCreatedOw
         return false;
     const PayCreatedItem item { const_cast<PayString *>(path), context->destination,
         const_cast<PayString *>(owner.groupName), const_cast<PayString *>(owner.fileName),
-        status.st_dev, status.st_ino, true };
+        status.st_dev, status.st_ino, status.st_uid, {}, true };
     if (!pay_record_created(context->handle, item))
         return false;
     if (owner.group && !owner.fileName)
