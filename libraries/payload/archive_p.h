@@ -12,6 +12,8 @@ unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
 void pay_set_raw(PayString *string, const char *bytes, size_t length);
 // The destination an empty one stands for.
 PayString *pay_destination_or_default(const PayString *destination);
+// Reports why a file holds no usable archive; answers 1004.
+int pay_no_archive(const char *reason);
 bool pay_has_flag(const unsigned char *record, int offset, int flag);
 void pay_set_flag(unsigned char *record, int offset, int flag);
 void pay_clear_flag(unsigned char *record, int offset, int flag);

@@ -61,7 +61,7 @@ int locateTrailer(PayHandle *handle, int fd, TrailerPlace *place)
         *place = { recorded, false };
         return PAY_OK;
     }
-    return PAY_NO_ARCHIVE;
+    return pay_no_archive("no trailer found");
 }
 
 int ensureTrailerBuffer(PayHandle *handle)
@@ -234,15 +234,18 @@ int pay_read_directory(PayHandle *handle, FILE *file)
 {
     pay_reset(handle);
     if (!file)
-        return PAY_NO_ARCHIVE;
+        return pay_no_archive("no file");
     int code = ensureTrailerBuffer(handle);
     if (code == PAY_OK)
         code = loadInto(handle, fileno(file));
     if (code != PAY_OK) {
+        // The buffer stays, but nothing of a rejected trailer is answered.
         unsigned char *trailer = handle->trailer;
         handle->trailer = nullptr;
         pay_reset(handle);
         handle->trailer = trailer;
+        if (trailer)
+            memset(trailer, 0, PAY_TRAILER_SIZE);
         return code;
     }
     pay_str_empty(handle->stub_file);
@@ -253,7 +256,7 @@ int pay_read_directory(PayHandle *handle, FILE *file)
 int pay_find_trailer(PayHandle *handle, FILE *file, long long *position)
 {
     if (!file)
-        return PAY_NO_ARCHIVE;
+        return pay_no_archive("no file");
     const int code = ensureTrailerBuffer(handle);
     if (code != PAY_OK)
         return code;
@@ -267,7 +270,7 @@ int pay_find_trailer(PayHandle *handle, FILE *file, long long *position)
 int pay_load_directory(PayHandle *handle, FILE *file, unsigned char **buffer)
 {
     if (!file)
-        return PAY_NO_ARCHIVE;
+        return pay_no_archive("no file");
     int code = ensureTrailerBuffer(handle);
     Directory directory {};
     if (code == PAY_OK)

@@ -65,6 +65,12 @@ bool pay_same_text(
     return length == otherLength && memcmp(record + offset, other + otherOffset, length) == 0;
 }
 
+int pay_no_archive(const char *reason)
+{
+    pay_error(0, "No payload archive: %s\n", reason);
+    return PAY_NO_ARCHIVE;
+}
+
 bool pay_has_flag(const unsigned char *record, int offset, int flag)
 {
     return (pay_get_i32(record, offset) & flag) != 0;

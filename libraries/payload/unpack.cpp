@@ -300,6 +300,13 @@ int extractSingle(PayUnpackContext *context, void *entry)
     return extractInto(context, static_cast<unsigned char *>(entry));
 }
 
+int notFound(const PayString *name)
+{
+    pay_error(
+        0, "Payload file or group does not exist: %s\n", name && name->data ? name->data : "");
+    return PAY_NOT_FOUND;
+}
+
 } // namespace
 
 int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination)
@@ -310,8 +317,10 @@ int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destin
 int pay_extract(
     PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive)
 {
-    if (!handle->loaded)
+    if (!handle->loaded) {
+        pay_error(0, "Payload directory is not loaded\n");
         return PAY_NOT_LOADED;
+    }
     unsigned char *entry = pay_str_is_empty(name) ? nullptr : pay_lookup(handle->files, name);
     const int fileCode
         = entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
@@ -333,7 +342,7 @@ int pay_extract_group(
     if (pay_str_is_empty(group))
         return pay_extract_files(handle, nullptr, destination, archive);
     unsigned char *record = pay_lookup(handle->groups, group);
-    return record ? pay_extract_files(handle, record, destination, archive) : PAY_NOT_FOUND;
+    return record ? pay_extract_files(handle, record, destination, archive) : notFound(group);
 }
 
 int pay_unpack_file(PayHandle *handle, const PayString *file, const PayString *destination)
@@ -345,7 +354,7 @@ int pay_extract_named_file(
     PayHandle *handle, const PayString *file, const PayString *destination, FILE *archive)
 {
     unsigned char *entry = pay_str_is_empty(file) ? nullptr : pay_lookup(handle->files, file);
-    return entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
+    return entry ? pay_extract_file(handle, entry, destination, archive) : notFound(file);
 }
 
 int pay_extract_files(

@@ -145,13 +145,20 @@ int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *cr
         return context->destinationFd;
     const char *path = context->destination->data;
     context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (context->destinationFd >= 0 || errno != ENOENT || !creator)
+    if (context->destinationFd >= 0)
         return context->destinationFd;
-    if (mkdir(path, directoryMode(mode)) != 0)
+    if (errno != ENOENT || !creator) {
+        pay_error(PAY_ERROR_LEVEL, "Could not open destination directory: %s\n", path);
         return -1;
+    }
+    if (mkdir(path, directoryMode(mode)) != 0) {
+        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n", path);
+        return -1;
+    }
     context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (context->destinationFd >= 0
-        && !record(context, context->destination, *creator, context->destinationFd))
+    if (context->destinationFd < 0)
+        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n", path);
+    else if (!record(context, context->destination, *creator, context->destinationFd))
         pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path);
     return context->destinationFd;
 }

@@ -1,6 +1,7 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
 #include "archiveformat.h"
+#include "errorcapture.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
 
@@ -273,11 +274,14 @@ void tst_Reader::rejectsDamagedArchives()
     QFETCH(int, code);
 
     const PayHandlePtr handle = newHandle();
+    const ErrorCapture errors;
     QCOMPARE(pay_open_file(handle.get(), payPath(write(archive)).get()), code);
     QCOMPARE(pay_is_loaded(handle.get()), code == 0);
+    QCOMPARE(errors.text().isEmpty(), code == 0);
     if (code != 0) {
         QCOMPARE(pay_hash_count(handle->groups), 0);
         QCOMPARE(pay_hash_count(handle->files), 0);
+        QCOMPARE(pay_file_count(handle.get()), 0);
         QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(m_dir->path()).get()), 1007);
     }
 }

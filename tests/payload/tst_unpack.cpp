@@ -1,5 +1,6 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
+#include "errorcapture.h"
 #include "filetree.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
@@ -161,6 +162,8 @@ private slots:
     void removalLeavesWhatItDidNotMake_data();
     void removalLeavesWhatItDidNotMake();
     void needsALoadedDirectory();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
     void buildsPaths();
     void nonAsciiNamesStayApart();
     void archiveCutShortAfterLoading();
@@ -404,6 +407,43 @@ void tst_Unpack::needsALoadedDirectory()
     QVERIFY(loaded);
     QCOMPARE(pay_unpack(loaded.get(), payText("nothing").get(), dest.get()), 1001);
     QVERIFY(snapshot(destination()).isEmpty());
+}
+
+void tst_Unpack::failuresSayWhy_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("destination cannot be made")
+        << true << QByteArray("readme") << QStringLiteral("missing/dest") << 1006
+        << QByteArray("Could not create directory: ");
+    QTest::newRow("destination missing for a group with a directory")
+        << true << QByteArray("docs") << QStringLiteral("missing") << 1006
+        << QByteArray("Could not open destination directory: ");
+    QTest::newRow("nothing of that name") << true << QByteArray("nothing") << QStringLiteral("dest")
+                                          << 1001 << QByteArray("does not exist: nothing");
+    QTest::newRow("no directory loaded") << false << QByteArray() << QStringLiteral("dest") << 1007
+                                         << QByteArray("Payload directory is not loaded");
+}
+
+void tst_Unpack::failuresSayWhy()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, destination);
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+
+    const PayHandlePtr handle = loaded ? load(treeArchive(packing()).build()) : newHandle();
+    QVERIFY(handle);
+    const ErrorCapture errors;
+    QCOMPARE(
+        pay_unpack(handle.get(), payText(name).get(), payPath(m_dir->filePath(destination)).get()),
+        code);
+    QVERIFY2(errors.text().contains(message), errors.text().constData());
 }
 
 void tst_Unpack::buildsPaths()
