@@ -146,11 +146,12 @@ int openTemporary(Writer *writer)
         PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n", textOf(writer->temporary));
 }
 
-// Only regular files are archived or used as stubs.
+// Only regular files are archived or used as stubs. Opened without
+// blocking, so that a FIFO is refused rather than waited on.
 int openRegular(PayString *path, struct stat *status)
 {
     pay_path_normalize(path);
-    int fd = open(textOf(path), O_RDONLY | O_CLOEXEC);
+    int fd = open(textOf(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && (fstat(fd, status) != 0 || !S_ISREG(status->st_mode))) {
         close(fd);
         fd = -1;
