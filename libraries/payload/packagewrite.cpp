@@ -96,18 +96,23 @@ int checkEntryGroup(PayHandle *handle, const unsigned char *entry)
 // Everything the reader would refuse or misplace is refused before writing.
 int checkPlacement(PayHandle *handle)
 {
+    PayGroupPlaces *places = pay_places_new();
+    if (!places)
+        return outOfMemory();
     PayString *relative = pay_str_new();
     int code = forEach(handle->groups, [&](unsigned char *group, int) {
-        return placed(pay_place_group(handle, nullptr, group, relative));
+        return placed(pay_place_group(handle, places, nullptr, group, relative));
     });
     if (code == PAY_OK) {
         code = forEach(handle->files, [&](unsigned char *entry, int) {
             const int known = checkEntryGroup(handle, entry);
-            return known == PAY_OK ? placed(pay_place_entry(handle, nullptr, entry, relative))
-                                   : known;
+            return known == PAY_OK
+                ? placed(pay_place_entry(handle, places, nullptr, entry, relative))
+                : known;
         });
     }
     pay_str_free(relative);
+    pay_places_free(places);
     return code;
 }
 
