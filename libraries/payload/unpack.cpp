@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kBufferBytes = 256 * 1024;
 // Large files go through the kernel without passing the buffer.
 constexpr long long kDirectCopyBytes = 1024 * 1024;
 
@@ -54,7 +53,7 @@ bool refillWindow(PayUnpackContext *context, long long offset)
 {
     ssize_t got;
     do
-        got = pread(context->archiveFd, context->buffer, kBufferBytes, off_t(offset));
+        got = pread(context->archiveFd, context->buffer, context->bufferBytes, off_t(offset));
     while (got < 0 && errno == EINTR);
     context->windowStart = offset;
     context->windowLength = got > 0 ? got : 0;
@@ -179,7 +178,8 @@ bool prepareTarget(
 {
     *target = { pay_str_new(), nullptr, pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH),
         pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH) };
-    *placement = pay_place_entry(context->handle, context, entry, target->relative);
+    *placement
+        = pay_place_entry(context->handle, context->places, context, entry, target->relative);
     target->path = pay_context_path(context, target->relative);
     return *placement != PayPlacement::Failed;
 }

@@ -5,6 +5,12 @@
 
 #include <sys/types.h>
 
+// Where each group's directory lies below the destination, worked out
+// once per group: a file costs one lookup whatever the depth of its group.
+struct PayGroupPlaces;
+PayGroupPlaces *pay_places_new();
+void pay_places_free(PayGroupPlaces *places);
+
 // One unpack into one destination: the archive's descriptor, the copy
 // buffer and the directories opened so far, each made and checked once.
 struct PayUnpackContext
@@ -15,9 +21,11 @@ struct PayUnpackContext
     int archiveFd;
     bool ownsArchive;
     unsigned char *buffer;
+    size_t bufferBytes;
     long long windowStart; // archive bytes the buffer holds
     long long windowLength;
     PayHashTable *directories; // path below the destination -> descriptor + 1
+    PayGroupPlaces *places;
 };
 
 // Who a directory is made for; recorded with it for removal.
@@ -49,10 +57,11 @@ enum class PayPlacement {
 };
 
 // The path of a group's directory or an entry below the destination,
-// normalised. With a context the group directories are made on the way.
-PayPlacement pay_place_group(
-    PayHandle *handle, PayUnpackContext *context, unsigned char *group, PayString *relative);
-PayPlacement pay_place_entry(
-    PayHandle *handle, PayUnpackContext *context, unsigned char *entry, PayString *relative);
+// normalised, through the places found so far. With a context the group
+// directories are made on the way.
+PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
+    unsigned char *group, PayString *relative);
+PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
+    unsigned char *entry, PayString *relative);
 
 #endif

@@ -21,11 +21,14 @@ int cachedDirectory(PayUnpackContext *context, const PayString *relative)
     return int(reinterpret_cast<intptr_t>(pay_lookup(context->directories, relative))) - 1;
 }
 
-void cacheDirectory(PayUnpackContext *context, const PayString *relative, int fd)
+// A descriptor that cannot be kept is closed: -1.
+int cacheDirectory(PayUnpackContext *context, const PayString *relative, int fd)
 {
-    if (!pay_hash_insert(
-            context->directories, relative, reinterpret_cast<void *>(intptr_t(fd) + 1)))
-        close(fd);
+    if (pay_hash_insert(context->directories, relative, reinterpret_cast<void *>(intptr_t(fd) + 1)))
+        return fd;
+    close(fd);
+    pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    return -1;
 }
 
 void closeDirectories(PayUnpackContext *context)
@@ -95,9 +98,11 @@ bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayStr
     context->destinationFd = -1;
     context->archiveFd = -1;
     context->destination = pay_destination_or_default(destination);
-    context->buffer = static_cast<unsigned char *>(pay_checked_alloc(kBufferBytes));
+    context->bufferBytes = kBufferBytes;
+    context->buffer = static_cast<unsigned char *>(pay_checked_alloc(context->bufferBytes));
     context->directories = pay_hash_create(kBuckets);
-    if (context->destination && context->buffer && context->directories)
+    context->places = pay_places_new();
+    if (context->destination && context->buffer && context->directories && context->places)
         return true;
     pay_context_close(context);
     return false;
@@ -130,6 +135,7 @@ void pay_context_close(PayUnpackContext *context)
         close(context->archiveFd);
     memory_free(context->buffer);
     pay_str_free(context->destination);
+    pay_places_free(context->places);
     *context = {};
 }
 
@@ -176,9 +182,7 @@ int pay_context_directory(
     const int parentFd = pay_context_directory(context, parent, owner, mode);
     pay_str_free(parent);
     const int fd = parentFd < 0 ? -1 : openChild(context, parentFd, name, relative, owner, mode);
-    if (fd >= 0)
-        cacheDirectory(context, relative, fd);
-    return fd;
+    return fd < 0 ? -1 : cacheDirectory(context, relative, fd);
 }
 
 PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative)

@@ -166,6 +166,7 @@ private slots:
     void failuresSayWhy();
     void buildsPaths();
     void nonAsciiNamesStayApart();
+    void longParentChains();
     void archiveCutShortAfterLoading();
     void hostileArchives_data();
     void hostileArchives();
@@ -495,6 +496,49 @@ void tst_Unpack::nonAsciiNamesStayApart()
         QStringLiteral("100644:2"));
 }
 
+// Each group's place is found once; its files still land and report as
+// if each had walked the chain itself.
+void tst_Unpack::longParentChains()
+{
+    PackedArchive packed(packing());
+    QStringList expected;
+    QByteArray directory;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray name = "g" + QByteArray::number(i);
+        const bool own = i % 500 == 0;
+        packed.addGroup({ name, own ? "d" : "", i ? "g" + QByteArray::number(i - 1) : "" });
+        packed.addFile({ "f" + QByteArray::number(i), name, "f" + QByteArray::number(i), "x" });
+        if (own) {
+            directory += directory.isEmpty() ? "d" : "/d";
+            expected << QString::fromLatin1(directory);
+        }
+        expected << QString::fromLatin1(directory + "/f" + QByteArray::number(i));
+    }
+    const PayHandlePtr handle = load(packed.build());
+    QVERIFY(handle);
+    const PayStringPtr all = payText("");
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), all.get(), dest.get()), 0);
+    expected.sort();
+    QCOMPARE(pathsOf(snapshot(destination())), expected);
+    QCOMPARE(pay_remove(handle.get(), all.get(), dest.get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+
+    Builder orphans;
+    orphans.addGroup({ "a", "a", "gone" })
+        .addGroup({ "b", "b", "a" })
+        .addGroup({ "c", "c", "b" })
+        .addFile({ "x", "c", "x.txt", "x" })
+        .addFile({ "y", "c", "y.txt", "y" })
+        .addFile({ "z", "b", "z.txt", "z" });
+    const PayHandlePtr orphaned = load(orphans.build());
+    QVERIFY(orphaned);
+    const ErrorCapture errors;
+    QCOMPARE(pay_unpack(orphaned.get(), all.get(), dest.get()), 1006);
+    QCOMPARE(errors.text().count("Payload group does not exist :gone"), 3);
+    QCOMPARE(pathsOf(snapshot(destination())), QStringList({ "x.txt", "y.txt", "z.txt" }));
+}
+
 void tst_Unpack::archiveCutShortAfterLoading()
 {
     Builder builder;
@@ -555,7 +599,7 @@ void tst_Unpack::hostileArchives_data()
         << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << 1006 << nothing;
     QTest::newRow("parent chain climbs out")
         << grouped({ { "a", "a", "" }, { "b", "../../x", "a" } }, "b") << int(NothingPlanted)
-        << 1006 << QStringList { "a" };
+        << 1006 << nothing;
     QTest::newRow("parent cycle") << grouped({ { "a", "a", "b" }, { "b", "b", "a" } }, "a")
                                   << int(NothingPlanted) << 1006 << QStringList { "x.txt" };
     QTest::newRow("own parent") << grouped({ { "a", "a", "a" } }, "a") << int(NothingPlanted)
