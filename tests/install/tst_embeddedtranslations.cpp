@@ -58,6 +58,12 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("root check") << "TStpInstRpmHandler"
                                 << "Setup"
                                 << "セットアップ";
+    QTest::newRow("install task") << "TStpInstallAction"
+                                  << "Install Software"
+                                  << "ソフトウェアのインストール";
+    QTest::newRow("install list") << "TStpListPage"
+                                  << "Done"
+                                  << "完了";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()
