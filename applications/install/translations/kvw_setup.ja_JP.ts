@@ -2,7 +2,22 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>TStpHandler</name>
+    <message>
+        <source>Unknown error code: (%1)</source>
+        <translation>不明なエラーコードです: (%1)</translation>
+    </message>
+</context>
+<context>
     <name>TStpInstRpmHandler</name>
+    <message>
+        <source>Could not locate rpm executable (%1).</source>
+        <translation>rpm の実行ファイルが見つかりません (%1)。</translation>
+    </message>
+    <message>
+        <source>Could not launch rpm executable (%1).</source>
+        <translation>rpm の実行ファイルを起動できません (%1)。</translation>
+    </message>
     <message>
         <source>Setup</source>
         <translation>セットアップ</translation>
