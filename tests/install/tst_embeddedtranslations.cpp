@@ -58,6 +58,9 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("root check") << "TStpInstRpmHandler"
                                 << "Setup"
                                 << "セットアップ";
+    QTest::newRow("executable handler") << "TStpInstExeHandler"
+                                        << "Could not launch executable (%1)."
+                                        << "実行ファイルを起動できません (%1)。";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()

@@ -27,4 +27,15 @@
         <translation>このパッケージをインストールするには、スーパーユーザーの権限が必要です。</translation>
     </message>
 </context>
+<context>
+    <name>TStpInstExeHandler</name>
+    <message>
+        <source>Could not locate instexe executable (%1).</source>
+        <translation>instexe の実行ファイルが見つかりません (%1)。</translation>
+    </message>
+    <message>
+        <source>Could not launch executable (%1).</source>
+        <translation>実行ファイルを起動できません (%1)。</translation>
+    </message>
+</context>
 </TS>
