@@ -3,6 +3,8 @@
 #include "stpchecksuperuser.h"
 #include "stphandler.h"
 #include "stpimages.h"
+#include "stpinstexehandler.h"
+#include "stpinstrpmhandler.h"
 #include "stpplugin.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
@@ -45,10 +47,12 @@ int main(int argc, char *argv[])
     // Before the description is read: its components need their kinds.
     qInitImages_plugins_setup();
     stpRegisterDefaultHandler();
+    stpRegisterExeHandler();
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())
         return 1;
+    stpRegisterRpmHandler();
     const QString applicationDirectory = ulkAppPath();
 
     // The window stays hidden until the home page has filled its task list,
