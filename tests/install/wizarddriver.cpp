@@ -74,7 +74,7 @@ private:
 
     QString pictureOf(const QIcon &icon) const
     {
-        const QImage shown = normalized(icon.pixmap(32, 32).toImage());
+        const QImage shown = normalized(icon.pixmap(32, 32, QIcon::Disabled).toImage());
         for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
             if (it.value() == shown)
                 return it.key();
