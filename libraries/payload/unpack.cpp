@@ -262,6 +262,8 @@ int extractSelection(PayUnpackContext *context, void *group)
     if (!selected && most > 0)
         return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
     const int count = selectEntries(handle, static_cast<unsigned char *>(group), selected);
+    // Usually a file each and a directory for each group.
+    pay_reserve_created(handle, count + pay_hash_count(handle->groups));
     int code = PAY_OK;
     for (int i = 0; i < count; ++i) {
         if (extractInto(context, selected[i].entry) != PAY_OK)
