@@ -146,11 +146,12 @@ int openExisting(int directoryFd, const char *name)
     return fd;
 }
 
-// A new file is made exclusively; *created tells whether this call made it.
-int openTarget(int directoryFd, const char *name, bool *created)
+// A new file is made exclusively, with its mode; *created tells whether
+// this call made it.
+int openTarget(int directoryFd, const char *name, mode_t mode, bool *created)
 {
     const int fd
-        = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     *created = fd >= 0;
     if (fd >= 0 || errno != EEXIST)
         return fd;
@@ -181,12 +182,14 @@ int writeTarget(PayUnpackContext *context, unsigned char *entry)
     const PayCreatedOwner owner { nullptr, context->groupName, context->fileName };
     const int directoryFd = pay_context_directory(context, context->parent, owner, 0755);
     bool created = false;
-    const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, &created);
+    const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
+    const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, mode, &created);
     if (fd < 0)
         return failed(context, "Could not open output file for write: %s");
     int code = copyData(context, fd, entry) ? PAY_OK : PAY_REPORTED;
-    const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
-    if (code == PAY_OK && fchmod(fd, mode) != 0)
+    // A new file has its mode unless the file mode mask took bits away.
+    const bool masked = context->fileMask < 0 || (mode & mode_t(context->fileMask)) != 0;
+    if (code == PAY_OK && (!created || masked) && fchmod(fd, mode) != 0)
         code = failed(context, "Could not set the mode of %s\n");
     if (recordFile(context, fd, created)) {
         if (created)
