@@ -13,7 +13,8 @@
 
 namespace {
 
-// Large files go through the kernel without passing the buffer.
+// Large files go through the kernel without passing the buffer, or else
+// in blocks of this size.
 constexpr long long kDirectCopyBytes = 1024 * 1024;
 
 bool writeAll(int fd, const unsigned char *bytes, size_t length)
@@ -94,16 +95,43 @@ DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, lon
     return DirectCopy::Done;
 }
 
+// Where the kernel cannot copy between the two file systems. The block
+// is made when first needed, so that small files never pay for it.
+bool copyInBlocks(PayUnpackContext *context, int fd, long long offset, long long size)
+{
+    if (!context->block)
+        context->block = static_cast<unsigned char *>(pay_checked_alloc(kDirectCopyBytes));
+    if (!context->block)
+        return copyThroughBuffer(context, fd, offset, size);
+    while (size > 0) {
+        const ssize_t got = pread(context->archiveFd, context->block,
+            size_t(std::min(size, kDirectCopyBytes)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            pay_error(PAY_ERROR_LEVEL,
+                got < 0 ? "error copying file: 0X%08X\n" : "Payload file data ends early\n",
+                unsigned(errno));
+            return false;
+        }
+        if (!writeAll(fd, context->block, size_t(got)))
+            return false;
+        offset += got;
+        size -= got;
+    }
+    return true;
+}
+
 bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
 {
     const long long offset = pay_get_i32(entry, PAY_ENTRY_DATA_OFFSET);
     const long long size = pay_get_i32(entry, PAY_ENTRY_DATA_SIZE);
-    if (size >= kDirectCopyBytes) {
-        const DirectCopy direct = copyInKernel(context, fd, offset, size);
-        if (direct != DirectCopy::Unsupported)
-            return direct == DirectCopy::Done;
-    }
-    return copyThroughBuffer(context, fd, offset, size);
+    if (size < kDirectCopyBytes)
+        return copyThroughBuffer(context, fd, offset, size);
+    const DirectCopy direct = copyInKernel(context, fd, offset, size);
+    if (direct != DirectCopy::Unsupported)
+        return direct == DirectCopy::Done;
+    return copyInBlocks(context, fd, offset, size);
 }
 
 // Recorded once written, with the change time the writing left; a file an

@@ -22,6 +22,7 @@ struct PayUnpackContext
     bool ownsArchive;
     unsigned char *buffer;
     size_t bufferBytes;
+    unsigned char *block; // for large files the kernel cannot copy; made when needed
     long long windowStart; // archive bytes the buffer holds
     long long windowLength;
     PayHashTable *directories; // path below the destination -> descriptor + 1

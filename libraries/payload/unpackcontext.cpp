@@ -157,6 +157,7 @@ void pay_context_close(PayUnpackContext *context)
     if (context->ownsArchive)
         close(context->archiveFd);
     memory_free(context->buffer);
+    memory_free(context->block);
     for (PayString *string : { context->destination, context->relative, context->parent,
              context->groupName, context->fileName, context->path })
         pay_str_free(string);
