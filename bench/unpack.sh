@@ -5,9 +5,10 @@
 #   (b) four 256 MiB files
 # Every comparison runs as alternating pairs after one warm-up of each
 # side, so that the load of a shared machine falls on both alike. It prints
-# the median times, the median of the pairs' ratios with their range, and
-# the unpack's peak memory beside that of the program opening a one-file
-# payload. Opening a large payload is timed against opening a small one.
+# the median wall times, the median of the pairs' ratios with their range,
+# the median ratio of processor time (steadier on a loaded machine), and
+# each side's peak memory; the unpack's beside that of a one-file payload.
+# Opening a large payload is timed against opening a small one.
 # Usage: bench/unpack.sh [build-dir] [work-dir] [pairs] [small|large|both]
 # The work directory (default /dev/shm, a tmpfs, where there is one) needs
 # about 4.5 GiB free. A benchmark, not part of the test suite.
@@ -28,15 +29,30 @@ for tool in "$paypack" "$payunpack" "$stub" /usr/bin/time; do
     [ -x "$tool" ] || { echo "missing $tool: build the project first" >&2; exit 1; }
 done
 
-# measure PREPARE COMMAND...: prints the wall seconds and the peak KiB of one run.
+# The processor seconds of this shell's finished children, from `times`
+# (run in this shell, not in a subshell of its own).
+children_cpu() {
+    times >"$work/times"
+    awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); sum += t[1] * 60 + t[2] }
+        printf "%.3f", sum }' "$work/times"
+}
+
+# measure PREPARE COMMAND...: prints the wall seconds, the processor
+# seconds and the peak KiB of one run.
 measure() {
     local prepare=$1
     shift
     "$prepare"
-    local start=$EPOCHREALTIME
+    local cpu_before cpu_after start end
+    children_cpu >"$work/cpu"
+    start=$EPOCHREALTIME
     /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null
-    local end=$EPOCHREALTIME
-    echo "$start $end $(cat "$work/peak")" | awk '{ printf "%.6f %d\n", $2 - $1, $3 }'
+    end=$EPOCHREALTIME
+    cpu_before=$(cat "$work/cpu")
+    children_cpu >"$work/cpu"
+    cpu_after=$(cat "$work/cpu")
+    echo "$start $end $cpu_before $cpu_after $(cat "$work/peak")" |
+        awk '{ printf "%.6f %.3f %d\n", $2 - $1, $4 - $3, $5 }'
 }
 
 # compare LABEL PREPARE-A A PREPARE-B B: A and B name arrays holding the
@@ -60,11 +76,12 @@ compare() {
                 }
             return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
         }
-        { n++; ta[n] = $1; pa[n] = $2; tb[n] = $3; pb[n] = $4; r[n] = $1 / $3
+        { n++; ta[n] = $1; ca[n] = $2; pa[n] = $3; tb[n] = $4; cb[n] = $5; pb[n] = $6
+          r[n] = $1 / $4; c[n] = $5 > 0 ? $2 / $5 : 0
           lo = n == 1 || r[n] < lo ? r[n] : lo; hi = n == 1 || r[n] > hi ? r[n] : hi }
         END {
-            printf "  %-24s %-9s %7.3f s  %-9s %7.3f s  ratio %5.2f (%.2f-%.2f)  peak %5.1f / %5.1f MiB\n",
-                label, a, median(ta, n), b, median(tb, n), median(r, n), lo, hi,
+            printf "  %-24s %-8s %6.3f s  %-8s %6.3f s  ratio %5.2f (%.2f-%.2f)  cpu ratio %5.2f  peak %5.1f / %5.1f MiB\n",
+                label, a, median(ta, n), b, median(tb, n), median(r, n), lo, hi, median(c, n),
                 median(pa, n) / 1024, median(pb, n) / 1024
         }' "$work/pairs"
 }

@@ -321,8 +321,8 @@ bool TStpAgreementPage::build(TUlkFrame *frame)
                  "Agreement.")
             : tr("In order to continue, setup requires that you indicate your agreement to the "
                  "following terms and conditions");
-        m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"), QSizePolicy::Expanding,
-            QSizePolicy::Preferred, ulkSubstituteParameters(heading, plugin()));
+        m_headingLabel = stpNewTextLabel(
+            frame, QStringLiteral("fpHead"), ulkSubstituteParameters(heading, plugin()));
         m_headingLabel->setTextFormat(Qt::PlainText);
         layout->addWidget(m_headingLabel);
     }

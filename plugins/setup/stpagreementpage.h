@@ -1,7 +1,7 @@
 #ifndef STPAGREEMENTPAGE_H
 #define STPAGREEMENTPAGE_H
 
-#include "stppagesupport.h"
+#include "stppagehelpers.h"
 #include "ulkpluginpage.h"
 
 #include <QMap>

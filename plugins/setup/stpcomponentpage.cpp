@@ -3,7 +3,7 @@
 #include "stphandler.h"
 #include "stplistview.h"
 #include "stpmanager.h"
-#include "stppagesupport.h"
+#include "stppagehelpers.h"
 #include "ulkapppath.h"
 #include "ulkframe.h"
 #include "ulkpixmap.h"
@@ -44,10 +44,8 @@ TStpComponentPage::~TStpComponentPage() = default;
 
 QString TStpComponentPage::title() const
 {
-    return ulkCleanWhiteSpace(
-        ulkSubstituteParameters(
-            tr("Please choose components for {product} {version} {variant}"), m_manager),
-        1);
+    return stpManagerTitle(
+        tr("Please choose components for {product} {version} {variant}"), m_manager);
 }
 
 void TStpComponentPage::requestPages()
@@ -139,11 +137,11 @@ bool TStpComponentPage::build(TUlkFrame *frame)
     QVBoxLayout *layout = stpNewMainLayout(frame);
     const QString heading = chooserValue(QStringLiteral("heading"),
         tr("Please choose which components you would like Setup to install"));
-    m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"), QSizePolicy::Preferred,
-        QSizePolicy::Preferred, ulkSubstituteParameters(heading, plugin()));
+    m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkSubstituteParameters(heading, plugin()), QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout->addWidget(m_headingLabel);
 
-    m_handlerList = new TStpListView(frame, QStringLiteral("handlerlist"));
+    m_handlerList = new TStpListView(frame, "handlerlist");
     m_handlerList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
     m_handlerList->setColumnCount(1);
     m_handlerList->setHeaderLabels({ QStringLiteral("items") });
@@ -152,9 +150,9 @@ bool TStpComponentPage::build(TUlkFrame *frame)
     m_handlerList->setIconSize(QSize(PictureSize, PictureSize));
     layout->addWidget(m_handlerList);
 
-    m_messageLabel = stpNewTextLabel(frame, QStringLiteral("methodMsg"), QSizePolicy::Preferred,
-        QSizePolicy::Preferred,
-        chooserValue(QStringLiteral("message"), tr("Choose components from the list above.")));
+    m_messageLabel = stpNewTextLabel(frame, QStringLiteral("methodMsg"),
+        chooserValue(QStringLiteral("message"), tr("Choose components from the list above.")),
+        QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout->addWidget(m_messageLabel);
 
     reload();

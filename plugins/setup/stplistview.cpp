@@ -1,9 +1,12 @@
 #include "stplistview.h"
 
-TStpListView::TStpListView(QWidget *parent, const QString &name)
+TStpListView::TStpListView(QWidget *parent, const char *name, Qt::WindowFlags flags)
     : QTreeWidget(parent)
 {
-    setObjectName(name);
+    if (flags)
+        setWindowFlags(flags);
+    if (name)
+        setObjectName(QString::fromUtf8(name));
 }
 
 QSize TStpListView::sizeHint() const

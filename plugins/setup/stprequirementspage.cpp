@@ -1,7 +1,7 @@
 #include "stprequirementspage.h"
 
 #include "stpmanager.h"
-#include "stppagesupport.h"
+#include "stppagehelpers.h"
 #include "tpayload.h"
 #include "ulkfilehelpers.h"
 #include "ulkframe.h"
@@ -113,10 +113,7 @@ TStpRequirementsPage::~TStpRequirementsPage() = default;
 
 QString TStpRequirementsPage::title() const
 {
-    return ulkCleanWhiteSpace(
-        ulkSubstituteParameters(
-            tr("System Requirements for {product} {version} {variant}"), m_manager),
-        1);
+    return stpManagerTitle(tr("System Requirements for {product} {version} {variant}"), m_manager);
 }
 
 QString TStpRequirementsPage::sideBarImageName() const
@@ -299,8 +296,8 @@ bool TStpRequirementsPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
     QVBoxLayout *layout = stpNewMainLayout(frame);
-    m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"), QSizePolicy::Preferred,
-        QSizePolicy::Minimum, ulkCleanWhiteSpace(notMetHeading(), 1));
+    m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkCleanWhiteSpace(notMetHeading(), 1), QSizePolicy::Preferred, QSizePolicy::Minimum);
     layout->addWidget(m_headingLabel);
     TUlkFreeDiskSpaceMonitorCollection *collection = monitors();
     if (collection) {
@@ -309,8 +306,9 @@ bool TStpRequirementsPage::build(TUlkFrame *frame)
             layout->addWidget(newRow(monitor, monitor == tempVolume, frame));
     }
     layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_messageLabel = stpNewTextLabel(frame, QStringLiteral("methodMsg"), QSizePolicy::Preferred,
-        QSizePolicy::Minimum, requirementsValue(QStringLiteral("message"), QStringLiteral("...")));
+    m_messageLabel = stpNewTextLabel(frame, QStringLiteral("methodMsg"),
+        requirementsValue(QStringLiteral("message"), QStringLiteral("...")), QSizePolicy::Preferred,
+        QSizePolicy::Minimum);
     layout->addWidget(m_messageLabel);
     if (collection)
         collection->tickAll();

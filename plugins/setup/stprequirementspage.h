@@ -1,7 +1,7 @@
 #ifndef STPREQUIREMENTSPAGE_H
 #define STPREQUIREMENTSPAGE_H
 
-#include "stppagesupport.h"
+#include "stppagehelpers.h"
 #include "ulknumberformatter.h"
 #include "ulkpluginpage.h"
 

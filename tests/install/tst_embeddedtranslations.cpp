@@ -67,6 +67,21 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("component page") << "TStpComponentPage"
                                     << "Cancel"
                                     << "キャンセル";
+    QTest::newRow("install task") << "TStpInstallAction"
+                                  << "Install Software"
+                                  << "ソフトウェアのインストール";
+    QTest::newRow("install list") << "TStpListPage"
+                                  << "Done"
+                                  << "完了";
+    QTest::newRow("executable handler") << "TStpInstExeHandler"
+                                        << "Could not launch executable (%1)."
+                                        << "実行ファイルを起動できません (%1)。";
+    QTest::newRow("browse page") << "TStpBrowsePage"
+                                 << "&Browse"
+                                 << "参照(&B)";
+    QTest::newRow("reboot page") << "TStpRebootPage"
+                                 << "Shutdown and re-start the system now."
+                                 << "今すぐシステムをシャットダウンして再起動する。";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()

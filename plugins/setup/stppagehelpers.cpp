@@ -1,7 +1,10 @@
-#include "stppagesupport.h"
+#include "stppagehelpers.h"
 
+#include "stpmanager.h"
 #include "ulkplugin.h"
 #include "ulkpluginpage.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
 #include "ulkxmlnode.h"
 
 #include <QLabel>
@@ -20,17 +23,13 @@ TStpManager *stpSetupManager(const TUlkPluginPage *page)
     return static_cast<TStpManager *>(plugin->pointerSymbol(QStringLiteral("SetupManager")));
 }
 
-QVBoxLayout *stpNewMainLayout(QWidget *frame)
+QString stpManagerTitle(const QString &text, TStpManager *manager)
 {
-    auto *layout = new QVBoxLayout(frame);
-    layout->setObjectName(QStringLiteral("mainLayout"));
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
-    return layout;
+    return ulkCleanWhiteSpace(ulkSubstituteParameters(text, manager), 1);
 }
 
-QLabel *stpNewTextLabel(QWidget *parent, const QString &name, QSizePolicy::Policy horizontal,
-    QSizePolicy::Policy vertical, const QString &text)
+QLabel *stpNewTextLabel(QWidget *parent, const QString &name, const QString &text,
+    QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -40,4 +39,18 @@ QLabel *stpNewTextLabel(QWidget *parent, const QString &name, QSizePolicy::Polic
     policy.setHeightForWidth(label->sizePolicy().hasHeightForWidth());
     label->setSizePolicy(policy);
     return label;
+}
+
+QVBoxLayout *stpNewMainLayout(QWidget *frame)
+{
+    auto *layout = new QVBoxLayout(frame);
+    layout->setObjectName(QStringLiteral("mainLayout"));
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QString stpRedMessage(const QString &text)
+{
+    return QStringLiteral("<font color=red>%1</font>").arg(text.toHtmlEscaped());
 }
