@@ -25,10 +25,21 @@ bool pay_same_text(const unsigned char *record, int offset, const unsigned char 
 int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
     bool (*accept)(PayString *candidate, void *context), void *context);
 
-// The record list of what unpacks created.
-bool pay_record_created(PayHandle *handle, const PayCreatedItem &item);
+// The record list of what unpacks created. An item is named by its
+// unpack's destination, its group, its entry (none for directories) and
+// its path below the destination.
+struct PayCreatedNames
+{
+    const PayString *destination;
+    const PayString *group;
+    const PayString *file;
+    const PayString *relative;
+};
+bool pay_record_created(
+    PayHandle *handle, const PayCreatedNames &names, const struct stat &status, bool directory);
 // A recorded file written again keeps its record with its new change time.
-void pay_refresh_created(PayHandle *handle, const PayString *path, const struct stat &status);
+void pay_refresh_created(
+    PayHandle *handle, const PayCreatedNames &names, const struct stat &status);
 void pay_forget_created(PayHandle *handle);
 // Removes the recorded items of that destination whose group or entry name
 // matches (none: all), files first, then directories newest first.

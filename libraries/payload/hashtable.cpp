@@ -233,6 +233,12 @@ bool pay_hash_contains(PayHashTable *table, const PayString *key)
     return findNode(table, key, wholeTextHash(key)) != nullptr;
 }
 
+void *pay_hash_lookup(PayHashTable *table, const PayString *key)
+{
+    const PayHashNode *node = findNode(table, key, wholeTextHash(key));
+    return node ? node->value : nullptr;
+}
+
 int pay_hash_count(const PayHashTable *table)
 {
     return table->count;

@@ -15,12 +15,14 @@
 // record that does not fit the file rejects the whole directory.
 
 // One file or directory an unpack created, as it found it right after.
+// Its texts lie in the handle's created text, which items share: those of
+// one unpack share the destination and, in turn, the group.
 struct PayCreatedItem
 {
-    PayString *path;
-    PayString *destination; // the unpack's destination
-    PayString *group; // the group it belongs to
-    PayString *file; // the entry it was made for; none for a group's own directories
+    int destination; // offsets into the created text
+    int group;
+    int file; // the entry it was made for; -1 for a group's own directories
+    int relative; // its path below the destination
     dev_t device;
     ino_t inode;
     uid_t owner;
@@ -49,6 +51,10 @@ struct PayHandle
     PayCreatedItem *created;
     int created_count;
     int created_capacity;
+    char *created_text;
+    int created_text_length;
+    int created_text_capacity;
+    PayString *created_path; // room for an item's whole path
 };
 
 PayHandle *pay_new(const PayString *marker);

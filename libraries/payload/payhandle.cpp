@@ -29,10 +29,7 @@ int sizeIn(int32_t bytes, int unit)
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name)
 {
-    PayHashIterator *found = pay_hash_find(table, name);
-    auto *record = static_cast<unsigned char *>(found ? pay_hash_value(found) : nullptr);
-    pay_hash_iterator_free(found);
-    return record;
+    return static_cast<unsigned char *>(pay_hash_lookup(table, name));
 }
 
 void pay_set_raw(PayString *string, const char *bytes, size_t length)

@@ -16,22 +16,6 @@ namespace {
 // Large files go through the kernel without passing the buffer.
 constexpr long long kDirectCopyBytes = 1024 * 1024;
 
-// What one entry is unpacked as.
-struct Target
-{
-    PayString *relative;
-    PayString *path;
-    PayString *groupName;
-    PayString *fileName;
-};
-
-void freeTarget(Target *target)
-{
-    for (PayString *string :
-        { target->relative, target->path, target->groupName, target->fileName })
-        pay_str_free(string);
-}
-
 bool writeAll(int fd, const unsigned char *bytes, size_t length)
 {
     while (length > 0) {
@@ -124,18 +108,18 @@ bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
 
 // Recorded once written, with the change time the writing left; a file an
 // earlier unpack made keeps its record with its new change time.
-bool recordFile(PayUnpackContext *context, const Target &target, int fd, bool created)
+bool recordFile(PayUnpackContext *context, int fd, bool created)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
+    const PayCreatedNames names { context->destination, context->groupName, context->fileName,
+        context->relative };
     if (!created) {
-        pay_refresh_created(context->handle, target.path, status);
+        pay_refresh_created(context->handle, names, status);
         return true;
     }
-    const PayCreatedItem item { target.path, context->destination, target.groupName,
-        target.fileName, status.st_dev, status.st_ino, status.st_uid, status.st_ctim, false };
-    return pay_record_created(context->handle, item);
+    return pay_record_created(context->handle, names, status, false);
 }
 
 // As root, an existing file is written over only when nobody else can
@@ -173,65 +157,57 @@ int openTarget(int directoryFd, const char *name, bool *created)
     return openExisting(directoryFd, name);
 }
 
-bool prepareTarget(
-    PayUnpackContext *context, unsigned char *entry, Target *target, PayPlacement *placement)
+// The entry's names and its path below the destination, in the context.
+PayPlacement placeTarget(PayUnpackContext *context, unsigned char *entry)
 {
-    *target = { pay_str_new(), nullptr, pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH),
-        pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH) };
-    *placement
-        = pay_place_entry(context->handle, context->places, context, entry, target->relative);
-    target->path = pay_context_path(context, target->relative);
-    return *placement != PayPlacement::Failed;
+    pay_take_text(context->groupName, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    pay_take_text(context->fileName, entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
+    return pay_place_entry(context->handle, context->places, context, entry, context->relative);
+}
+
+int failed(PayUnpackContext *context, const char *format)
+{
+    return pay_error(PAY_ERROR_LEVEL, format, pay_context_path(context, context->relative));
 }
 
 // A file this call made is recorded however its writing went, so that a
 // removal takes it away again.
-int writeTarget(PayUnpackContext *context, unsigned char *entry, const Target &target)
+int writeTarget(PayUnpackContext *context, unsigned char *entry)
 {
-    PayString *parent = pay_str_new();
-    const char *slash = strrchr(target.relative->data, '/');
-    const char *name = slash ? slash + 1 : target.relative->data;
-    pay_set_raw(parent, target.relative->data, slash ? size_t(slash - target.relative->data) : 0);
-    const PayCreatedOwner owner { nullptr, target.groupName, target.fileName };
-    const int directoryFd = pay_context_directory(context, parent, owner, 0755);
-    pay_str_free(parent);
+    const char *relative = context->relative->data;
+    const char *slash = strrchr(relative, '/');
+    const char *name = slash ? slash + 1 : relative;
+    pay_set_raw(context->parent, relative, slash ? size_t(slash - relative) : 0);
+    const PayCreatedOwner owner { nullptr, context->groupName, context->fileName };
+    const int directoryFd = pay_context_directory(context, context->parent, owner, 0755);
     bool created = false;
     const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, &created);
     if (fd < 0)
-        return pay_error(
-            PAY_ERROR_LEVEL, "Could not open output file for write: %s", target.path->data);
-    bool written = copyData(context, fd, entry);
+        return failed(context, "Could not open output file for write: %s");
+    int code = copyData(context, fd, entry) ? PAY_OK : PAY_REPORTED;
     const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
-    if (written && fchmod(fd, mode) != 0)
-        written = pay_error(PAY_ERROR_LEVEL, "Could not set the mode of %s\n", target.path->data)
-            == PAY_OK;
-    if (recordFile(context, target, fd, created)) {
+    if (code == PAY_OK && fchmod(fd, mode) != 0)
+        code = failed(context, "Could not set the mode of %s\n");
+    if (recordFile(context, fd, created)) {
         if (created)
             pay_set_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
     } else if (created) {
         unlinkat(directoryFd, name, 0);
-        written = pay_error(PAY_ERROR_LEVEL, "Could not record file: %s\n", target.path->data)
-            == PAY_OK;
+        code = failed(context, "Could not record file: %s\n");
     }
-    if (close(fd) != 0 && written)
-        written = pay_error(PAY_ERROR_LEVEL, "Could not close output file: %s\n", target.path->data)
-            == PAY_OK;
-    return written ? PAY_OK : PAY_REPORTED;
+    if (close(fd) != 0 && code == PAY_OK)
+        code = failed(context, "Could not close output file: %s\n");
+    return code;
 }
 
 int extractInto(PayUnpackContext *context, unsigned char *entry)
 {
     pay_context_trim(context);
-    Target target {};
-    PayPlacement placement = PayPlacement::Failed;
-    int code = PAY_REPORTED;
-    if (prepareTarget(context, entry, &target, &placement)) {
-        code = writeTarget(context, entry, target);
-        if (placement != PayPlacement::Exact)
-            code = PAY_REPORTED;
-    }
-    freeTarget(&target);
-    return code;
+    const PayPlacement placement = placeTarget(context, entry);
+    if (placement == PayPlacement::Failed)
+        return PAY_REPORTED;
+    const int code = writeTarget(context, entry);
+    return placement == PayPlacement::Exact ? code : PAY_REPORTED;
 }
 
 // Entries in data order, so that the archive is read in one forward pass.

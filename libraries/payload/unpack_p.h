@@ -26,6 +26,12 @@ struct PayUnpackContext
     long long windowLength;
     PayHashTable *directories; // path below the destination -> descriptor + 1
     PayGroupPlaces *places;
+    // Kept for each entry in turn, so that an entry costs no allocation.
+    PayString *relative; // the entry's path below the destination
+    PayString *parent; // its directory's
+    PayString *groupName;
+    PayString *fileName;
+    PayString *path; // a whole path, for messages
 };
 
 // Who a directory is made for; recorded with it for removal.
@@ -47,8 +53,8 @@ int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *cr
 // A path component that is not a real directory fails: -1.
 int pay_context_directory(PayUnpackContext *context, const PayString *relative,
     const PayCreatedOwner &owner, mode_t mode);
-// destination/relative, for messages and records.
-PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative);
+// destination/relative, for messages; valid until the next call.
+const char *pay_context_path(PayUnpackContext *context, const PayString *relative);
 
 enum class PayPlacement {
     Exact,

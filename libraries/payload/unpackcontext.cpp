@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,15 +41,14 @@ void closeDirectories(PayUnpackContext *context)
     pay_hash_clear(context->directories);
 }
 
-bool record(PayUnpackContext *context, const PayString *path, const PayCreatedOwner &owner, int fd)
+bool record(
+    PayUnpackContext *context, const PayString *relative, const PayCreatedOwner &owner, int fd)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
-    const PayCreatedItem item { const_cast<PayString *>(path), context->destination,
-        const_cast<PayString *>(owner.groupName), const_cast<PayString *>(owner.fileName),
-        status.st_dev, status.st_ino, status.st_uid, {}, true };
-    if (!pay_record_created(context->handle, item))
+    const PayCreatedNames names { context->destination, owner.groupName, owner.fileName, relative };
+    if (!pay_record_created(context->handle, names, status, true))
         return false;
     if (owner.group && !owner.fileName)
         pay_set_flag(owner.group, PAY_GROUP_FLAGS, PAY_FLAG_CREATED);
@@ -74,18 +74,17 @@ int openChild(PayUnpackContext *context, int parentFd, const char *name, const P
 {
     const bool made = mkdirat(parentFd, name, directoryMode(mode)) == 0;
     if (!made && errno != EEXIST) {
-        PayString *path = pay_context_path(context, relative);
-        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n", path->data);
-        pay_str_free(path);
+        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n",
+            pay_context_path(context, relative));
         return -1;
     }
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    PayString *path = pay_context_path(context, relative);
     if (fd < 0)
-        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n", path->data);
-    else if (made && !record(context, path, owner, fd))
-        pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path->data);
-    pay_str_free(path);
+        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n",
+            pay_context_path(context, relative));
+    else if (made && !record(context, relative, owner, fd))
+        pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n",
+            pay_context_path(context, relative));
     return fd;
 }
 
@@ -102,7 +101,12 @@ bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayStr
     context->buffer = static_cast<unsigned char *>(pay_checked_alloc(context->bufferBytes));
     context->directories = pay_hash_create(kBuckets);
     context->places = pay_places_new();
-    if (context->destination && context->buffer && context->directories && context->places)
+    bool scratch = true;
+    for (PayString **string : { &context->relative, &context->parent, &context->groupName,
+             &context->fileName, &context->path })
+        scratch = (*string = pay_str_new()) && scratch;
+    if (context->destination && context->buffer && context->directories && context->places
+        && scratch)
         return true;
     pay_context_close(context);
     return false;
@@ -134,7 +138,9 @@ void pay_context_close(PayUnpackContext *context)
     if (context->ownsArchive)
         close(context->archiveFd);
     memory_free(context->buffer);
-    pay_str_free(context->destination);
+    for (PayString *string : { context->destination, context->relative, context->parent,
+             context->groupName, context->fileName, context->path })
+        pay_str_free(string);
     pay_places_free(context->places);
     *context = {};
 }
@@ -164,7 +170,7 @@ int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *cr
     context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (context->destinationFd < 0)
         pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n", path);
-    else if (!record(context, context->destination, *creator, context->destinationFd))
+    else if (!record(context, nullptr, *creator, context->destinationFd))
         pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path);
     return context->destinationFd;
 }
@@ -185,9 +191,9 @@ int pay_context_directory(
     return fd < 0 ? -1 : cacheDirectory(context, relative, fd);
 }
 
-PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative)
+const char *pay_context_path(PayUnpackContext *context, const PayString *relative)
 {
-    PayString *path = pay_str_copy(context->destination);
-    pay_str_join(path, relative, "/");
-    return path;
+    pay_str_assign(context->destination, context->path);
+    pay_str_join(context->path, relative, "/");
+    return context->path->data ? context->path->data : "";
 }

@@ -5,40 +5,44 @@
 #include "unpack_p.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 // Appends path to relative, component by component: "" and "." vanish and
-// ".." takes one back. False when a ".." would leave the destination.
+// ".." takes one back; "\\" separates as "/" does. False when a ".." would
+// leave the destination; relative is then of no use.
 bool appendNormalized(PayString *relative, const char *path)
 {
-    PayString *result = pay_str_copy(relative);
-    PayString *rest = pay_str_new_utf8("");
-    pay_set_raw(rest, path, strlen(path));
-    pay_path_normalize(rest);
-    bool inside = true;
-    const char *at = rest->data;
-    while (inside && at && *at) {
-        const char *end = strchrnul(at, '/');
-        const size_t length = size_t(end - at);
-        if (length == 2 && memcmp(at, "..", 2) == 0) {
-            const char *slash = strrchr(result->data ? result->data : "", '/');
-            inside = !pay_str_is_empty(result);
-            if (inside)
-                pay_set_raw(result, result->data, slash ? size_t(slash - result->data) : 0);
-        } else if (length > 0 && !(length == 1 && *at == '.')) {
-            PayString *component = pay_str_new();
-            pay_set_raw(component, at, length);
-            pay_str_join(result, component, "/");
-            pay_str_free(component);
+    size_t length = size_t(pay_str_length(relative));
+    char *text = pay_str_reserve(relative, length + strlen(path) + 2);
+    if (!text)
+        return false;
+    for (const char *at = path; *at;) {
+        const char *end = at + strcspn(at, "/\\");
+        const size_t part = size_t(end - at);
+        if (part == 2 && at[0] == '.' && at[1] == '.') {
+            if (length == 0)
+                return false;
+            const char *slash = static_cast<const char *>(memrchr(text, '/', length));
+            length = slash ? size_t(slash - text) : 0;
+        } else if (part > 0 && !(part == 1 && *at == '.')) {
+            if (length > 0)
+                text[length++] = '/';
+            memcpy(text + length, at, part);
+            length += part;
         }
         at = *end ? end + 1 : end;
     }
-    if (inside)
-        pay_str_assign(result, relative);
-    pay_str_free(rest);
-    pay_str_free(result);
-    return inside;
+    text[length] = 0;
+    return true;
+}
+
+// Empties the text but keeps the buffer for the next one.
+void truncate(PayString *string)
+{
+    if (string->data)
+        string->data[0] = 0;
 }
 
 // The last component of a file's path must name the file itself.
@@ -90,6 +94,10 @@ struct PayGroupPlaces
     PayHashTable *byName; // group name -> its place
     PayGroupPlace **pending; // places on the way up, reused
     int pendingCapacity;
+    // Kept for each lookup in turn.
+    PayString *name;
+    PayString *entryGroup;
+    PayString *entryPath;
 };
 
 namespace {
@@ -205,10 +213,13 @@ ChainEnd climb(PayGroupPlaces *places, unsigned char *at, const PayString *start
 // place for every group on the way, then works them out outermost first.
 PayGroupPlace *findPlace(PayHandle *handle, PayGroupPlaces *places, unsigned char *group)
 {
-    PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    pay_take_text(places->name, group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    if (PayGroupPlace *known = cachedPlace(places, places->name))
+        return known->resolved ? known : nullptr;
+    PayString *name = pay_str_copy(places->name);
     int count = 0;
     ChainEnd end {};
-    for (unsigned char *at = cachedPlace(places, name) ? nullptr : group; at;) {
+    for (unsigned char *at = name ? group : nullptr; at;) {
         PayGroupPlace *next = nullptr;
         bool fresh = false;
         end = climb(places, at, name, count, &next, &fresh);
@@ -267,11 +278,15 @@ bool makePlace(PayUnpackContext *context, PayGroupPlace *place)
 PayGroupPlaces *pay_places_new()
 {
     auto *places = static_cast<PayGroupPlaces *>(pay_checked_alloc(sizeof(PayGroupPlaces)));
-    if (places)
-        places->byName = pay_hash_create(kBuckets);
-    if (places && places->byName)
+    if (!places)
+        return nullptr;
+    places->byName = pay_hash_create(kBuckets);
+    places->name = pay_str_new();
+    places->entryGroup = pay_str_new();
+    places->entryPath = pay_str_new();
+    if (places->byName && places->name && places->entryGroup && places->entryPath)
         return places;
-    memory_free(places);
+    pay_places_free(places);
     return nullptr;
 }
 
@@ -288,6 +303,8 @@ void pay_places_free(PayGroupPlaces *places)
     }
     pay_hash_iterator_free(at);
     pay_hash_destroy(places->byName);
+    for (PayString *string : { places->name, places->entryGroup, places->entryPath })
+        pay_str_free(string);
     memory_free(places->pending);
     memory_free(places);
 }
@@ -296,7 +313,7 @@ void pay_places_free(PayGroupPlaces *places)
 PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
     unsigned char *group, PayString *relative)
 {
-    pay_str_empty(relative);
+    truncate(relative);
     PayGroupPlace *place = findPlace(handle, places, group);
     if (!place) {
         pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
@@ -308,33 +325,30 @@ PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpac
     }
     if (context && !makePlace(context, place))
         return PayPlacement::Failed;
-    pay_str_assign(place->relative, relative);
+    const char *text = textOf(place->relative);
+    pay_set_raw(relative, text, strlen(text));
     return PayPlacement::Exact;
 }
 
 PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
     unsigned char *entry, PayString *relative)
 {
-    PayString *groupName = pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
-    unsigned char *group = pay_lookup(handle->groups, groupName);
+    pay_take_text(places->entryGroup, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    unsigned char *group = pay_lookup(handle->groups, places->entryGroup);
     PayPlacement placement = group
         ? pay_place_group(handle, places, context, group, relative)
-        : reportBelowDestination("Payload group does not exist :%s\n", groupName);
-    pay_str_free(groupName);
+        : reportBelowDestination("Payload group does not exist :%s\n", places->entryGroup);
     if (placement == PayPlacement::Failed)
         return placement;
     if (!group)
-        pay_str_empty(relative);
-    PayString *path = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
-    const char *text = textOf(path);
+        truncate(relative);
+    pay_take_text(places->entryPath, entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
+    const char *text = textOf(places->entryPath);
     if (!namesAFile(text)) {
         pay_error(PAY_ERROR_LEVEL, "Payload path names no file: %s\n", text);
-        placement = PayPlacement::Failed;
-    } else if (!appendNormalized(relative, text)) {
-        placement = reportEscape(path);
+        return PayPlacement::Failed;
     }
-    pay_str_free(path);
-    return placement;
+    return appendNormalized(relative, text) ? placement : reportEscape(places->entryPath);
 }
 
 namespace {

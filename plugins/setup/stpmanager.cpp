@@ -26,19 +26,6 @@ QMap<QString, TStpHandlerFactory> &handlerFactories()
     return factories;
 }
 
-// Nodes never free their children, so the owner of a tree frees it whole.
-void deleteTree(TUlkXmlNode *node)
-{
-    if (!node || ulkIsNullXmlNode(node))
-        return;
-    QList<TUlkXmlNode *> children;
-    for (auto it = node->begin(); it != node->end(); it.next())
-        children.append(it.current());
-    for (TUlkXmlNode *child : children)
-        deleteTree(child);
-    delete node;
-}
-
 // The "setup" element of the file, or the null node. A document that is not
 // well formed counts as none, so a cut-off file never installs half a list.
 TUlkXmlNode *readDescription(const QString &fileName)
@@ -50,7 +37,7 @@ TUlkXmlNode *readDescription(const QString &fileName)
         root = document->takeChild(QStringLiteral("setup"));
     else
         ulkLog(QStringLiteral("Could not read a configuration from %1").arg(fileName));
-    deleteTree(document);
+    ulkDeleteXmlTree(document);
     return root;
 }
 
@@ -97,7 +84,7 @@ TStpManager::TStpManager(const QString &rootPath, QObject *parent, const char *n
 TStpManager::~TStpManager()
 {
     qDeleteAll(m_handlers);
-    deleteTree(m_configRoot);
+    ulkDeleteXmlTree(m_configRoot);
 }
 
 QString TStpManager::paramName() const
@@ -131,7 +118,7 @@ void TStpManager::setConfigNode(TUlkXmlNode *root)
 void TStpManager::discardDescription()
 {
     clearHandlerList();
-    deleteTree(m_configRoot);
+    ulkDeleteXmlTree(m_configRoot);
     m_configRoot = nullptr;
     m_configured = false;
 }
