@@ -82,6 +82,12 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("reboot page") << "TStpRebootPage"
                                  << "Shutdown and re-start the system now."
                                  << "今すぐシステムをシャットダウンして再起動する。";
+    QTest::newRow("documentation welcome") << "TStpGravelleDocsIntroPage"
+                                           << "documentation"
+                                           << "ドキュメント";
+    QTest::newRow("documentation destination") << "TStpGetDestinationPage"
+                                               << "Select writable destination..."
+                                               << "書き込み可能なインストール先を選択...";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()

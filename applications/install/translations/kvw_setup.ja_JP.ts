@@ -313,4 +313,58 @@
         <translation>一時 (%1)</translation>
     </message>
 </context>
+<context>
+    <name>TStpGravelleDocsIntroPage</name>
+    <message>
+        <source>{product} {version} {variant} Installer</source>
+        <translation>{product} {version} {variant} インストーラ</translation>
+    </message>
+    <message>
+        <source>the {product} web site</source>
+        <translation>{product} の Web サイト</translation>
+    </message>
+    <message>
+        <source>documentation</source>
+        <translation>ドキュメント</translation>
+    </message>
+    <message>
+        <source>Welcome to the {product} installer.&lt;p&gt;This utility will guide you through the process of installing your documentation. If you choose to not install the documentation, you can read it directly off the CD, or access it from our website at:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;For further details on these choices, please refer to the installation guide provided as a PDF on the %2 CD.&lt;p&gt;Click Next to install the {product}.</source>
+        <translation>{product} のインストーラへようこそ。&lt;p&gt;このユーティリティは、ドキュメントのインストール手順をご案内します。ドキュメントをインストールしない場合は、CD から直接読むか、次の Web サイトで参照できます:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;これらの方法の詳細については、%2 CD に PDF で収録されているインストールガイドを参照してください。&lt;p&gt;{product} をインストールするには [次へ] をクリックしてください。</translation>
+    </message>
+</context>
+<context>
+    <name>TStpGetDestinationPage</name>
+    <message>
+        <source>Select destination for {product} {version} {variant}</source>
+        <translation>{product} {version} {variant} のインストール先の選択</translation>
+    </message>
+    <message>
+        <source>Select the directory where you would like to install the {product} documentation.  You must have permission to write to this directory.</source>
+        <translation>{product} のドキュメントをインストールするディレクトリを選択してください。このディレクトリへの書き込み権限が必要です。</translation>
+    </message>
+    <message>
+        <source>Install the {product} {version} {variant} to:</source>
+        <translation>{product} {version} {variant} のインストール先:</translation>
+    </message>
+    <message>
+        <source>&amp;Change</source>
+        <translation>変更(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Select writable destination...</source>
+        <translation>書き込み可能なインストール先を選択...</translation>
+    </message>
+    <message>
+        <source>You do not have permission to write to %1</source>
+        <translation>%1 への書き込み権限がありません</translation>
+    </message>
+    <message>
+        <source>The path is on a filesystem which does not have enough free space to accommodate the documentation. The filesystem has %2 MB free; %3 MB are required.</source>
+        <translation>このパスのファイルシステムには、ドキュメントを収めるだけの空き容量がありません。空き容量は %2 MB で、%3 MB が必要です。</translation>
+    </message>
+    <message>
+        <source>The directory %1 is not empty.  Select Next if you would like to install to this destination anyway, or Change to choose an alternate destination.</source>
+        <translation>ディレクトリ %1 は空ではありません。このままこのインストール先にインストールする場合は [次へ] を、別のインストール先を選ぶ場合は [変更] を選択してください。</translation>
+    </message>
+</context>
 </TS>
