@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time, seeded
-# with the test fixtures. Exits non-zero when a target finds a fault.
+# Builds the fuzz targets with clang and runs them side by side for a
+# bounded time each, seeded with the test fixtures. Exits non-zero when a
+# target finds a fault.
 # Usage: scripts/fuzz.sh [seconds-per-target]
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-30}
+seconds=${1:-60}
 build=$top/build-fuzz
 targets=(fuzz_xmlreader fuzz_reader)
 declare -A seeds=([fuzz_xmlreader]="tests/foundation/data/*.xml" [fuzz_reader]="tests/payload/data/*.payload")
@@ -17,18 +18,30 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || exit 
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Whatever a target leaves in the temporary directory goes with the rest.
+export TMPDIR=$work
+
+run_target() { # target
+    local target=$1 corpus=$work/$1
+    mkdir -p "$corpus"
+    # shellcheck disable=SC2086 # the seed pattern is meant to expand
+    cp "$top"/${seeds[$target]} "$corpus"/
+    "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="${longest[$target]}" \
+        -dict="$top/tests/fuzz/${dictionary[$target]}" -artifact_prefix="$build/$target-" \
+        "$corpus" >"$build/$target.log" 2>&1
+}
+
+declare -A pids
+for target in "${targets[@]}"; do
+    run_target "$target" &
+    pids[$target]=$!
+done
 
 passed=0
 failed=0
 for target in "${targets[@]}"; do
     log=$build/$target.log
-    corpus=$work/$target
-    mkdir -p "$corpus"
-    # shellcheck disable=SC2086 # the seed pattern is meant to expand
-    cp "$top"/${seeds[$target]} "$corpus"/
-    if "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="${longest[$target]}" \
-        -dict="$top/tests/fuzz/${dictionary[$target]}" -artifact_prefix="$build/$target-" \
-        "$corpus" >"$log" 2>&1; then
+    if wait "${pids[$target]}"; then
         passed=$((passed + 1))
         echo "$target: $(grep -E '^Done [0-9]+ runs' "$log")"
     else

@@ -12,5 +12,5 @@ for config in "build:OFF" "build-sanitize:ON"; do
     (cd "$dir" && ctest --output-on-failure -j"$(nproc)") || status=1
 done
 echo "== fuzz targets =="
-"$top/scripts/fuzz.sh" 30 || status=1
+"$top/scripts/fuzz.sh" 60 || status=1
 exit $status

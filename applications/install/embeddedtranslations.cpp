@@ -11,6 +11,7 @@ namespace {
 const char *const translationFiles[] = {
     "ckvw.ja_JP.qm",
     "kvw_setup.ja_JP.qm",
+    "kvwbase.ja_JP.qm",
     "kvwplugin.ja_JP.qm",
     "kvwui.ja_JP.qm",
 };

@@ -1,11 +1,17 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
+#include "stphandler.h"
+#include "stpimages.h"
+#include "stpinstexehandler.h"
+#include "stpinstrpmhandler.h"
+#include "stpplugin.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
 #include "ulkglobal.h"
 #include "ulklocale.h"
 #include "ulklog.h"
+#include "ulkpluginwidget.h"
 #include "ulktranslationfiles.h"
 
 #include <QApplication>
@@ -38,13 +44,22 @@ int main(int argc, char *argv[])
     ulkSetGlobalString(QStringLiteral("LanguageCode"), ulkLocaleCode(), true);
     // Before any text is shown: the refusal below is already translated.
     ulkLoadAllTranslations(ulkLocaleCode(), ulkAppPath());
+    // Before the description is read: its components need their kinds.
+    qInitImages_plugins_setup();
+    stpRegisterDefaultHandler();
+    stpRegisterExeHandler();
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())
         return 1;
+    stpRegisterRpmHandler();
+    const QString applicationDirectory = ulkAppPath();
 
-    // The window stays hidden until the home page has filled its task list.
+    // The window stays hidden until the home page has filled its task list,
+    // which the setup plugin joins from the event loop.
     frmKivrelWiz window;
     window.start();
+    auto *setup = new TStpPlugin(window.pluginWidget()->manager(), "Setup");
+    setup->setRootPath(applicationDirectory);
     return app.exec();
 }

@@ -15,18 +15,6 @@ constexpr int ExpansionBudget = 256;
 constexpr int RemoveWhiteSpace = 2;
 constexpr int SimplifyWhiteSpace = 1;
 
-qint64 truncatedToInt64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -53,9 +41,21 @@ bool endsLine(QChar c)
 
 } // namespace
 
+qint64 ulkTruncatedToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
 QString ulkBytesText(double value)
 {
-    return QStringLiteral("%1 bytes").arg(truncatedToInt64(value));
+    return QStringLiteral("%1 bytes").arg(ulkTruncatedToInt64(value));
 }
 
 QString ulkCleanWhiteSpace(const QString &text, int flags)

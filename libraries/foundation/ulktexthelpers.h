@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// The value truncated toward zero and clamped to the 64-bit range; NaN is 0.
+qint64 ulkTruncatedToInt64(double value);
+
 // "%1 bytes" with the value truncated toward zero to a 64-bit integer.
 QString ulkBytesText(double value);
 

@@ -47,6 +47,18 @@ bool ulkIsNotNullXmlNode(const TUlkXmlNode *node)
     return !ulkIsNullXmlNode(node);
 }
 
+void ulkDeleteXmlTree(TUlkXmlNode *node)
+{
+    if (!node || ulkIsNullXmlNode(node))
+        return;
+    QList<TUlkXmlNode *> children;
+    for (auto it = node->begin(); it != node->end(); it.next())
+        children.append(it.current());
+    for (TUlkXmlNode *child : children)
+        ulkDeleteXmlTree(child);
+    delete node;
+}
+
 TUlkXmlNode::TUlkXmlNode(TUlkXmlNode *parent)
 {
     attachTo(parent);

@@ -72,4 +72,8 @@ TUlkXmlNode *ulkNullXmlNode();
 bool ulkIsNullXmlNode(const TUlkXmlNode *node);
 bool ulkIsNotNullXmlNode(const TUlkXmlNode *node);
 
+// Frees a node together with everything below it, for the owner of a whole
+// tree. The null node is left alone.
+void ulkDeleteXmlTree(TUlkXmlNode *node);
+
 #endif

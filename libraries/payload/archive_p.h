@@ -3,13 +3,19 @@
 
 #include "payarchive.h"
 
+#include <sys/stat.h>
+
 // Shared inside the reader.
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
+// True for a record in a block of its own, false for one in the loaded directory.
+bool pay_owns_record(const PayHandle *handle, const unsigned char *record);
 // Makes the string hold exactly these bytes, unconverted.
 void pay_set_raw(PayString *string, const char *bytes, size_t length);
 // The destination an empty one stands for.
 PayString *pay_destination_or_default(const PayString *destination);
+// Reports why a file holds no usable archive; answers 1004.
+int pay_no_archive(const char *reason);
 bool pay_has_flag(const unsigned char *record, int offset, int flag);
 void pay_set_flag(unsigned char *record, int offset, int flag);
 void pay_clear_flag(unsigned char *record, int offset, int flag);
@@ -21,8 +27,23 @@ bool pay_same_text(const unsigned char *record, int offset, const unsigned char 
 int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
     bool (*accept)(PayString *candidate, void *context), void *context);
 
-// The record list of what unpacks created.
-bool pay_record_created(PayHandle *handle, const PayCreatedItem &item);
+// The record list of what unpacks created. An item is named by its
+// unpack's destination, its group, its entry (none for directories) and
+// its path below the destination.
+struct PayCreatedNames
+{
+    const PayString *destination;
+    const PayString *group;
+    const PayString *file;
+    const PayString *relative;
+};
+bool pay_record_created(
+    PayHandle *handle, const PayCreatedNames &names, const struct stat &status, bool directory);
+// Room for as many more items, so that a large unpack grows the list once.
+bool pay_reserve_created(PayHandle *handle, int more);
+// A recorded file written again keeps its record with its new change time.
+void pay_refresh_created(
+    PayHandle *handle, const PayCreatedNames &names, const struct stat &status);
 void pay_forget_created(PayHandle *handle);
 // Removes the recorded items of that destination whose group or entry name
 // matches (none: all), files first, then directories newest first.

@@ -33,14 +33,19 @@ void pay_put_u16(unsigned char *record, int offset, uint16_t value)
 
 PayString *pay_get_text(const unsigned char *record, int offset, int width)
 {
+    PayString *text = pay_str_new();
+    if (text)
+        pay_take_text(text, record, offset, width);
+    return text;
+}
+
+void pay_take_text(PayString *text, const unsigned char *record, int offset, int width)
+{
     const unsigned char *field = record + offset;
     const void *end = memchr(field, 0, size_t(width));
     const size_t length
         = end ? size_t(static_cast<const unsigned char *>(end) - field) : size_t(width);
-    PayString *text = pay_str_new();
-    if (text)
-        pay_set_raw(text, reinterpret_cast<const char *>(field), length);
-    return text;
+    pay_set_raw(text, reinterpret_cast<const char *>(field), length);
 }
 
 bool pay_marker_matches(const unsigned char *trailer, const PayString *marker)

@@ -65,6 +65,8 @@ void pay_put_u16(unsigned char *record, int offset, uint16_t value);
 
 // The text of a field, its raw bytes up to the first NUL or its width.
 PayString *pay_get_text(const unsigned char *record, int offset, int width);
+// The same into a string that is kept for it, allocating only to grow it.
+void pay_take_text(PayString *text, const unsigned char *record, int offset, int width);
 
 // True when the marker field (up to its first NUL, at most 8 bytes) equals the marker.
 bool pay_marker_matches(const unsigned char *trailer, const PayString *marker);

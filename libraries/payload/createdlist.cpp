@@ -2,6 +2,8 @@
 #include "archiveformat.h"
 #include "memmanage.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <sys/stat.h>
@@ -9,17 +11,22 @@
 
 namespace {
 
-void freeItem(PayCreatedItem *item)
+const char *textAt(const PayHandle *handle, int offset)
 {
-    for (PayString *string : { item->path, item->destination, item->group, item->file })
-        pay_str_free(string);
+    return handle->created_text + offset;
 }
 
-bool grow(PayHandle *handle)
+const char *textOf(const PayString *string)
 {
-    if (handle->created_count < handle->created_capacity)
+    return string && string->data ? string->data : "";
+}
+
+bool growItems(PayHandle *handle, int more = 1)
+{
+    if (more <= handle->created_capacity - handle->created_count)
         return true;
-    const int capacity = handle->created_capacity ? handle->created_capacity * 2 : 16;
+    const int capacity = std::max(
+        handle->created_count + more, handle->created_capacity ? handle->created_capacity * 2 : 64);
     auto *items = static_cast<PayCreatedItem *>(
         pay_checked_alloc(sizeof(PayCreatedItem) * size_t(capacity)));
     if (!items)
@@ -32,42 +39,143 @@ bool grow(PayHandle *handle)
     return true;
 }
 
-bool matches(const PayCreatedItem &item, const PayString *destination, const PayString *group,
-    const PayString *file)
+bool growText(PayHandle *handle, size_t more)
 {
-    if (pay_str_compare(item.destination, destination) != 0)
+    const size_t needed = size_t(handle->created_text_length) + more;
+    if (needed <= size_t(handle->created_text_capacity))
+        return true;
+    size_t capacity = handle->created_text_capacity ? size_t(handle->created_text_capacity) : 4096;
+    while (capacity < needed)
+        capacity *= 2;
+    if (capacity > INT_MAX)
+        return false;
+    auto *text = static_cast<char *>(pay_checked_alloc(capacity));
+    if (!text)
+        return false;
+    if (handle->created_text)
+        memcpy(text, handle->created_text, size_t(handle->created_text_length));
+    memory_free(handle->created_text);
+    handle->created_text = text;
+    handle->created_text_capacity = int(capacity);
+    return true;
+}
+
+// The offset of a text in the created text; the one an earlier item holds
+// when it is the same.
+int storeText(PayHandle *handle, const char *text, int earlier)
+{
+    if (earlier >= 0 && strcmp(textAt(handle, earlier), text) == 0)
+        return earlier;
+    const size_t length = strlen(text) + 1;
+    if (!growText(handle, length))
+        return -1;
+    const int offset = handle->created_text_length;
+    memcpy(handle->created_text + offset, text, length);
+    handle->created_text_length += int(length);
+    return offset;
+}
+
+bool matches(const PayHandle *handle, const PayCreatedItem &item, const PayString *destination,
+    const PayString *group, const PayString *file)
+{
+    if (strcmp(textAt(handle, item.destination), textOf(destination)) != 0)
         return false;
     if (file)
-        return item.file && pay_str_compare(item.file, file) == 0;
-    return !group || pay_str_compare(item.group, group) == 0;
+        return item.file >= 0 && strcmp(textAt(handle, item.file), textOf(file)) == 0;
+    return !group || strcmp(textAt(handle, item.group), textOf(group)) == 0;
+}
+
+// The item's whole path, in the handle's room for it.
+const char *pathOf(PayHandle *handle, const PayCreatedItem &item)
+{
+    const char *destination = textAt(handle, item.destination);
+    const char *relative = textAt(handle, item.relative);
+    const size_t length = strlen(destination);
+    char *path = pay_str_reserve(handle->created_path, length + strlen(relative) + 2);
+    if (!path)
+        return nullptr;
+    memcpy(path, destination, length);
+    path[length] = 0;
+    if (*relative) {
+        path[length] = '/';
+        strcpy(path + length + 1, relative);
+    }
+    return path;
 }
 
 enum class Outcome { Gone, Kept };
 
+bool sameObject(const PayCreatedItem &item, const struct stat &status)
+{
+    if (status.st_dev != item.device || status.st_ino != item.inode || status.st_uid != item.owner)
+        return false;
+    if (item.directory)
+        return S_ISDIR(status.st_mode);
+    return S_ISREG(status.st_mode) && status.st_ctim.tv_sec == item.changed.tv_sec
+        && status.st_ctim.tv_nsec == item.changed.tv_nsec;
+}
+
 // Only the very file or directory that was created is removed; anything
 // else at its path now is left alone and forgotten.
-Outcome removeItem(const PayCreatedItem &item)
+Outcome removeItem(PayHandle *handle, const PayCreatedItem &item)
 {
+    const char *path = pathOf(handle, item);
+    if (!path)
+        return Outcome::Kept;
     struct stat status;
-    const bool same = lstat(item.path->data, &status) == 0 && status.st_dev == item.device
-        && status.st_ino == item.inode
-        && (item.directory ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode));
-    if (!same)
+    if (lstat(path, &status) != 0 || !sameObject(item, status))
         return Outcome::Gone;
-    const int result = item.directory ? rmdir(item.path->data) : unlink(item.path->data);
+    const int result = item.directory ? rmdir(path) : unlink(path);
     return result == 0 ? Outcome::Gone : Outcome::Kept;
+}
+
+// Writes the kept items' texts anew, when many items went; on failure the
+// old texts stay.
+void compactText(PayHandle *handle)
+{
+    const int count = handle->created_count;
+    auto *items = static_cast<PayCreatedItem *>(
+        pay_checked_alloc(sizeof(PayCreatedItem) * size_t(handle->created_capacity)));
+    PayHandle fresh {};
+    bool stored = items != nullptr;
+    for (int i = 0; stored && i < count; ++i) {
+        const PayCreatedItem &item = handle->created[i];
+        const PayCreatedItem *last = i ? &items[i - 1] : nullptr;
+        items[i] = item;
+        items[i].destination
+            = storeText(&fresh, textAt(handle, item.destination), last ? last->destination : -1);
+        items[i].group = storeText(&fresh, textAt(handle, item.group), last ? last->group : -1);
+        items[i].file = item.file < 0 ? -1 : storeText(&fresh, textAt(handle, item.file), -1);
+        items[i].relative = storeText(&fresh, textAt(handle, item.relative), -1);
+        stored = items[i].destination >= 0 && items[i].group >= 0 && items[i].relative >= 0
+            && (item.file < 0 || items[i].file >= 0);
+    }
+    if (!stored) {
+        memory_free(items);
+        memory_free(fresh.created_text);
+        return;
+    }
+    memory_free(handle->created);
+    memory_free(handle->created_text);
+    handle->created = items;
+    handle->created_text = fresh.created_text;
+    handle->created_text_length = fresh.created_text_length;
+    handle->created_text_capacity = fresh.created_text_capacity;
 }
 
 void forgetGone(PayHandle *handle, const bool *gone)
 {
+    const int before = handle->created_count;
     int kept = 0;
-    for (int i = 0; i < handle->created_count; ++i) {
-        if (gone[i])
-            freeItem(&handle->created[i]);
-        else
+    for (int i = 0; i < before; ++i) {
+        if (!gone[i])
             handle->created[kept++] = handle->created[i];
     }
     handle->created_count = kept;
+    if (kept == 0)
+        handle->created_text_length = 0;
+    else if ((before - kept) * 2 >= before)
+        compactText(handle);
 }
 
 void removeMatching(PayHandle *handle, const PayString *destination, const PayString *group,
@@ -75,42 +183,72 @@ void removeMatching(PayHandle *handle, const PayString *destination, const PaySt
 {
     for (int i = 0; i < handle->created_count; ++i) {
         const PayCreatedItem &item = handle->created[i];
-        if (!item.directory && matches(item, destination, group, file))
-            gone[i] = removeItem(item) == Outcome::Gone;
+        if (!item.directory && matches(handle, item, destination, group, file))
+            gone[i] = removeItem(handle, item) == Outcome::Gone;
     }
     // Newest first: a directory goes after everything made inside it.
     for (int i = handle->created_count - 1; i >= 0; --i) {
         const PayCreatedItem &item = handle->created[i];
-        if (item.directory && matches(item, destination, group, file))
-            gone[i] = removeItem(item) == Outcome::Gone;
+        if (item.directory && matches(handle, item, destination, group, file))
+            gone[i] = removeItem(handle, item) == Outcome::Gone;
     }
 }
 
 } // namespace
 
-bool pay_record_created(PayHandle *handle, const PayCreatedItem &item)
+bool pay_record_created(
+    PayHandle *handle, const PayCreatedNames &names, const struct stat &status, bool directory)
 {
-    if (!grow(handle))
+    if (!growItems(handle) || (!handle->created_path && !(handle->created_path = pay_str_new())))
         return false;
-    PayCreatedItem copy { pay_str_copy(item.path), pay_str_copy(item.destination),
-        pay_str_copy(item.group), pay_str_copy(item.file), item.device, item.inode,
-        item.directory };
-    if (!copy.path || !copy.destination || !copy.group || (item.file && !copy.file)) {
-        freeItem(&copy);
+    const int length = handle->created_text_length;
+    const PayCreatedItem *last
+        = handle->created_count ? &handle->created[handle->created_count - 1] : nullptr;
+    PayCreatedItem item { storeText(
+                              handle, textOf(names.destination), last ? last->destination : -1),
+        storeText(handle, textOf(names.group), last ? last->group : -1),
+        names.file ? storeText(handle, textOf(names.file), -1) : -1,
+        storeText(handle, textOf(names.relative), -1), status.st_dev, status.st_ino, status.st_uid,
+        directory ? timespec {} : status.st_ctim, directory };
+    if (item.destination < 0 || item.group < 0 || (names.file && item.file < 0)
+        || item.relative < 0) {
+        handle->created_text_length = length;
         return false;
     }
-    handle->created[handle->created_count++] = copy;
+    handle->created[handle->created_count++] = item;
     return true;
+}
+
+bool pay_reserve_created(PayHandle *handle, int more)
+{
+    return growItems(handle, more);
+}
+
+void pay_refresh_created(PayHandle *handle, const PayCreatedNames &names, const struct stat &status)
+{
+    for (int i = handle->created_count - 1; i >= 0; --i) {
+        PayCreatedItem &item = handle->created[i];
+        if (!item.directory && item.device == status.st_dev && item.inode == status.st_ino
+            && strcmp(textAt(handle, item.relative), textOf(names.relative)) == 0
+            && strcmp(textAt(handle, item.destination), textOf(names.destination)) == 0) {
+            item.changed = status.st_ctim;
+            return;
+        }
+    }
 }
 
 void pay_forget_created(PayHandle *handle)
 {
-    for (int i = 0; i < handle->created_count; ++i)
-        freeItem(&handle->created[i]);
     memory_free(handle->created);
+    memory_free(handle->created_text);
+    pay_str_free(handle->created_path);
     handle->created = nullptr;
     handle->created_count = 0;
     handle->created_capacity = 0;
+    handle->created_text = nullptr;
+    handle->created_text_length = 0;
+    handle->created_text_capacity = 0;
+    handle->created_path = nullptr;
 }
 
 void pay_remove_created(

@@ -36,16 +36,16 @@ bool writeAt(int fd, const unsigned char *data, size_t length, long long positio
 int pay_write_custom_data(PayHandle *handle, FILE *file)
 {
     if (!file || fflush(file) != 0)
-        return PAY_NO_ARCHIVE;
+        return pay_no_archive("no file");
     const int fd = fileno(file);
     struct stat status;
     unsigned char trailer[PAY_TRAILER_SIZE];
     if (fstat(fd, &status) != 0 || !readTrailer(fd, status.st_size, trailer)
         || !pay_marker_matches(trailer, handle->marker))
-        return PAY_NO_ARCHIVE;
+        return pay_no_archive("no trailer at the end of the file");
     const long long stored = pay_get_i32(trailer, PAY_TRAILER_CUSTOM_LENGTH);
     if (stored < 0 || stored + PAY_TRAILER_SIZE > status.st_size)
-        return PAY_NO_ARCHIVE;
+        return pay_no_archive("custom data length does not fit the file");
     if (stored < handle->custom_length)
         return pay_error(PAY_ERROR_LEVEL, "File custom data area is too small");
     const long long start = status.st_size - PAY_TRAILER_SIZE - stored;

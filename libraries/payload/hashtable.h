@@ -9,7 +9,7 @@
 
 struct PayHashNode
 {
-    PayString *key; // the table's own copy
+    PayString *key; // the table's own copy, in the node's block
     void *value; // the caller's; never freed by the table
     PayHashNode *next;
     unsigned text_hash; // of the whole key, for the lookup index
@@ -55,6 +55,8 @@ void pay_hash_clear(PayHashTable *table);
 PayHashNode *pay_hash_insert(PayHashTable *table, const PayString *key, void *value);
 PayHashIterator *pay_hash_find(PayHashTable *table, const PayString *key);
 bool pay_hash_contains(PayHashTable *table, const PayString *key);
+// The value of an equal key, none without one; allocates nothing.
+void *pay_hash_lookup(PayHashTable *table, const PayString *key);
 int pay_hash_count(const PayHashTable *table);
 int pay_hash_bucket_count(const PayHashTable *table);
 const PayHashOperations *pay_hash_operations(const PayHashTable *table);

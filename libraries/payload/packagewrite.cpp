@@ -96,18 +96,23 @@ int checkEntryGroup(PayHandle *handle, const unsigned char *entry)
 // Everything the reader would refuse or misplace is refused before writing.
 int checkPlacement(PayHandle *handle)
 {
+    PayGroupPlaces *places = pay_places_new();
+    if (!places)
+        return outOfMemory();
     PayString *relative = pay_str_new();
     int code = forEach(handle->groups, [&](unsigned char *group, int) {
-        return placed(pay_place_group(handle, nullptr, group, relative));
+        return placed(pay_place_group(handle, places, nullptr, group, relative));
     });
     if (code == PAY_OK) {
         code = forEach(handle->files, [&](unsigned char *entry, int) {
             const int known = checkEntryGroup(handle, entry);
-            return known == PAY_OK ? placed(pay_place_entry(handle, nullptr, entry, relative))
-                                   : known;
+            return known == PAY_OK
+                ? placed(pay_place_entry(handle, places, nullptr, entry, relative))
+                : known;
         });
     }
     pay_str_free(relative);
+    pay_places_free(places);
     return code;
 }
 
@@ -146,11 +151,12 @@ int openTemporary(Writer *writer)
         PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n", textOf(writer->temporary));
 }
 
-// Only regular files are archived or used as stubs.
+// Only regular files are archived or used as stubs. Opened without
+// blocking, so that a FIFO is refused rather than waited on.
 int openRegular(PayString *path, struct stat *status)
 {
     pay_path_normalize(path);
-    int fd = open(textOf(path), O_RDONLY | O_CLOEXEC);
+    int fd = open(textOf(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && (fstat(fd, status) != 0 || !S_ISREG(status->st_mode))) {
         close(fd);
         fd = -1;

@@ -7,6 +7,7 @@
 
 #include <stdio.h>
 #include <sys/types.h>
+#include <time.h>
 
 // Reading a payload archive: its directory in two name tables, size and
 // count queries, the custom data, unpacking into a directory and removing
@@ -14,14 +15,21 @@
 // record that does not fit the file rejects the whole directory.
 
 // One file or directory an unpack created, as it found it right after.
+// Its texts lie in the handle's created text, which items share: those of
+// one unpack share the destination and, in turn, the group.
 struct PayCreatedItem
 {
-    PayString *path;
-    PayString *destination; // the unpack's destination
-    PayString *group; // the group it belongs to
-    PayString *file; // the entry it was made for; none for a group's own directories
+    int destination; // offsets into the created text
+    int group;
+    int file; // the entry it was made for; -1 for a group's own directories
+    int relative; // its path below the destination
     dev_t device;
     ino_t inode;
+    uid_t owner;
+    // A file's change time once written: a file made later at the same
+    // path, even with the same inode number, has another one. Directories
+    // change with every entry made in them and have none.
+    struct timespec changed;
     bool directory;
 };
 
@@ -34,8 +42,11 @@ struct PayHandle
     PayString *archive_file;
     PayString *search_path;
     unsigned char *trailer; // 76 bytes once used
-    PayHashTable *groups; // name -> owned copy of the group record
-    PayHashTable *files; // name -> owned copy of the file entry
+    PayHashTable *groups; // name -> the group record
+    PayHashTable *files; // name -> the file entry
+    // The loaded directory, where loaded records lie unless they overlap.
+    unsigned char *directory;
+    long long directory_size;
     bool loaded;
     unsigned char *custom_data;
     int custom_length;
@@ -43,6 +54,10 @@ struct PayHandle
     PayCreatedItem *created;
     int created_count;
     int created_capacity;
+    char *created_text;
+    int created_text_length;
+    int created_text_capacity;
+    PayString *created_path; // room for an item's whole path
 };
 
 PayHandle *pay_new(const PayString *marker);

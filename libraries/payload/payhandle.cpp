@@ -4,6 +4,7 @@
 #include "memmanage.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -11,11 +12,14 @@ namespace {
 
 constexpr int kBuckets = 17;
 
-void freeRecords(PayHashTable *table)
+void freeRecords(const PayHandle *handle, PayHashTable *table)
 {
     PayHashIterator *at = pay_hash_begin(table);
-    for (; at && !pay_hash_at_end(at); pay_hash_next(at))
-        memory_free(pay_hash_value(at));
+    for (; at && !pay_hash_at_end(at); pay_hash_next(at)) {
+        auto *record = static_cast<unsigned char *>(pay_hash_value(at));
+        if (pay_owns_record(handle, record))
+            memory_free(record);
+    }
     pay_hash_iterator_free(at);
     pay_hash_clear(table);
 }
@@ -27,12 +31,16 @@ int sizeIn(int32_t bytes, int unit)
 
 } // namespace
 
+bool pay_owns_record(const PayHandle *handle, const unsigned char *record)
+{
+    const auto start = reinterpret_cast<uintptr_t>(handle->directory);
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    return !start || at < start || at - start >= uintptr_t(handle->directory_size);
+}
+
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name)
 {
-    PayHashIterator *found = pay_hash_find(table, name);
-    auto *record = static_cast<unsigned char *>(found ? pay_hash_value(found) : nullptr);
-    pay_hash_iterator_free(found);
-    return record;
+    return static_cast<unsigned char *>(pay_hash_lookup(table, name));
 }
 
 void pay_set_raw(PayString *string, const char *bytes, size_t length)
@@ -63,6 +71,12 @@ bool pay_same_text(
     const size_t otherLength
         = strnlen(reinterpret_cast<const char *>(other + otherOffset), size_t(width));
     return length == otherLength && memcmp(record + offset, other + otherOffset, length) == 0;
+}
+
+int pay_no_archive(const char *reason)
+{
+    pay_error(0, "No payload archive: %s\n", reason);
+    return PAY_NO_ARCHIVE;
 }
 
 bool pay_has_flag(const unsigned char *record, int offset, int flag)
@@ -116,8 +130,11 @@ void pay_delete(PayHandle *handle)
 
 void pay_reset(PayHandle *handle)
 {
-    freeRecords(handle->groups);
-    freeRecords(handle->files);
+    freeRecords(handle, handle->groups);
+    freeRecords(handle, handle->files);
+    memory_free(handle->directory);
+    handle->directory = nullptr;
+    handle->directory_size = 0;
     for (PayString *string : { handle->stub_file, handle->default_destination, handle->spare[0],
              handle->spare[1], handle->spare[2], handle->archive_file, handle->search_path })
         pay_str_empty(string);

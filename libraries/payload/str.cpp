@@ -255,8 +255,8 @@ char pay_str_at(const PayString *string, int index)
 
 char *pay_str_reserve(PayString *string, size_t minimum)
 {
-    if (string->size < minimum)
-        pay_str_resize(string, minimum + 1);
+    if (string->size < minimum && !pay_str_resize(string, minimum + 1))
+        return nullptr;
     return string->data;
 }
 

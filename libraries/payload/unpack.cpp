@@ -13,25 +13,9 @@
 
 namespace {
 
-constexpr size_t kBufferBytes = 256 * 1024;
-// Large files go through the kernel without passing the buffer.
+// Large files go through the kernel without passing the buffer, or else
+// in blocks of this size.
 constexpr long long kDirectCopyBytes = 1024 * 1024;
-
-// What one entry is unpacked as.
-struct Target
-{
-    PayString *relative;
-    PayString *path;
-    PayString *groupName;
-    PayString *fileName;
-};
-
-void freeTarget(Target *target)
-{
-    for (PayString *string :
-        { target->relative, target->path, target->groupName, target->fileName })
-        pay_str_free(string);
-}
 
 bool writeAll(int fd, const unsigned char *bytes, size_t length)
 {
@@ -54,7 +38,7 @@ bool refillWindow(PayUnpackContext *context, long long offset)
 {
     ssize_t got;
     do
-        got = pread(context->archiveFd, context->buffer, kBufferBytes, off_t(offset));
+        got = pread(context->archiveFd, context->buffer, context->bufferBytes, off_t(offset));
     while (got < 0 && errno == EINTR);
     context->windowStart = offset;
     context->windowLength = got > 0 ? got : 0;
@@ -111,102 +95,150 @@ DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, lon
     return DirectCopy::Done;
 }
 
+// Where the kernel cannot copy between the two file systems. The block
+// is made when first needed, so that small files never pay for it.
+bool copyInBlocks(PayUnpackContext *context, int fd, long long offset, long long size)
+{
+    if (!context->block)
+        context->block = static_cast<unsigned char *>(pay_checked_alloc(kDirectCopyBytes));
+    if (!context->block)
+        return copyThroughBuffer(context, fd, offset, size);
+    while (size > 0) {
+        const ssize_t got = pread(context->archiveFd, context->block,
+            size_t(std::min(size, kDirectCopyBytes)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            pay_error(PAY_ERROR_LEVEL,
+                got < 0 ? "error copying file: 0X%08X\n" : "Payload file data ends early\n",
+                unsigned(errno));
+            return false;
+        }
+        if (!writeAll(fd, context->block, size_t(got)))
+            return false;
+        offset += got;
+        size -= got;
+    }
+    return true;
+}
+
 bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
 {
     const long long offset = pay_get_i32(entry, PAY_ENTRY_DATA_OFFSET);
     const long long size = pay_get_i32(entry, PAY_ENTRY_DATA_SIZE);
-    if (size >= kDirectCopyBytes) {
-        const DirectCopy direct = copyInKernel(context, fd, offset, size);
-        if (direct != DirectCopy::Unsupported)
-            return direct == DirectCopy::Done;
-    }
-    return copyThroughBuffer(context, fd, offset, size);
+    if (size < kDirectCopyBytes)
+        return copyThroughBuffer(context, fd, offset, size);
+    const DirectCopy direct = copyInKernel(context, fd, offset, size);
+    if (direct != DirectCopy::Unsupported)
+        return direct == DirectCopy::Done;
+    return copyInBlocks(context, fd, offset, size);
 }
 
-bool recordFile(PayUnpackContext *context, const Target &target, int fd)
+// Recorded once written, with the change time the writing left; a file an
+// earlier unpack made keeps its record with its new change time.
+bool recordFile(PayUnpackContext *context, int fd, bool created)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
-    const PayCreatedItem item { target.path, context->destination, target.groupName,
-        target.fileName, status.st_dev, status.st_ino, false };
-    return pay_record_created(context->handle, item);
+    const PayCreatedNames names { context->destination, context->groupName, context->fileName,
+        context->relative };
+    if (!created) {
+        pay_refresh_created(context->handle, names, status);
+        return true;
+    }
+    return pay_record_created(context->handle, names, status, false);
 }
 
-// A new file is made exclusively; an existing one is reused only when it
-// is a regular file, and never through a symbolic link.
-int openTarget(PayUnpackContext *context, int directoryFd, const char *name, const Target &target,
-    unsigned char *entry)
+// As root, an existing file is written over only when nobody else can
+// have put it there: root's own, and with no second name that might lie
+// outside the destination.
+bool mayWriteOver(const struct stat &status)
 {
-    int fd = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        if (recordFile(context, target, fd)) {
-            pay_set_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
-            return fd;
-        }
-        close(fd);
-        unlinkat(directoryFd, name, 0);
-        return -1;
-    }
+    if (!S_ISREG(status.st_mode))
+        return false;
+    return geteuid() != 0 || (status.st_nlink == 1 && status.st_uid == 0);
+}
+
+// Checked on the descriptor before it is emptied; never through a link.
+int openExisting(int directoryFd, const char *name)
+{
     struct stat status;
-    if (errno != EEXIST || fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(status.st_mode))
+    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
         return -1;
-    fd = openat(directoryFd, name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    const int fd = openat(directoryFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !mayWriteOver(status) || ftruncate(fd, 0) != 0)) {
         close(fd);
-        fd = -1;
+        return -1;
     }
     return fd;
 }
 
-bool prepareTarget(
-    PayUnpackContext *context, unsigned char *entry, Target *target, PayPlacement *placement)
+// A new file is made exclusively, with its mode; *created tells whether
+// this call made it.
+int openTarget(int directoryFd, const char *name, mode_t mode, bool *created)
 {
-    *target = { pay_str_new(), nullptr, pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH),
-        pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH) };
-    *placement = pay_place_entry(context->handle, context, entry, target->relative);
-    target->path = pay_context_path(context, target->relative);
-    return *placement != PayPlacement::Failed;
+    const int fd
+        = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    *created = fd >= 0;
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    return openExisting(directoryFd, name);
 }
 
-int writeTarget(PayUnpackContext *context, unsigned char *entry, const Target &target)
+// The entry's names and its path below the destination, in the context.
+PayPlacement placeTarget(PayUnpackContext *context, unsigned char *entry)
 {
-    PayString *parent = pay_str_new();
-    const char *slash = strrchr(target.relative->data, '/');
-    const char *name = slash ? slash + 1 : target.relative->data;
-    pay_set_raw(parent, target.relative->data, slash ? size_t(slash - target.relative->data) : 0);
-    const PayCreatedOwner owner { nullptr, target.groupName, target.fileName };
-    const int directoryFd = pay_context_directory(context, parent, owner, 0755);
-    pay_str_free(parent);
-    const int fd = directoryFd < 0 ? -1 : openTarget(context, directoryFd, name, target, entry);
-    if (fd < 0)
-        return pay_error(
-            PAY_ERROR_LEVEL, "Could not open output file for write: %s", target.path->data);
-    bool written = copyData(context, fd, entry);
+    pay_take_text(context->groupName, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    pay_take_text(context->fileName, entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
+    return pay_place_entry(context->handle, context->places, context, entry, context->relative);
+}
+
+int failed(PayUnpackContext *context, const char *format)
+{
+    return pay_error(PAY_ERROR_LEVEL, format, pay_context_path(context, context->relative));
+}
+
+// A file this call made is recorded however its writing went, so that a
+// removal takes it away again.
+int writeTarget(PayUnpackContext *context, unsigned char *entry)
+{
+    const char *relative = context->relative->data;
+    const char *slash = strrchr(relative, '/');
+    const char *name = slash ? slash + 1 : relative;
+    pay_set_raw(context->parent, relative, slash ? size_t(slash - relative) : 0);
+    const PayCreatedOwner owner { nullptr, context->groupName, context->fileName };
+    const int directoryFd = pay_context_directory(context, context->parent, owner, 0755);
+    bool created = false;
     const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
-    if (written && fchmod(fd, mode) != 0)
-        written = pay_error(PAY_ERROR_LEVEL, "Could not set the mode of %s\n", target.path->data)
-            == PAY_OK;
-    if (close(fd) != 0 && written)
-        written = pay_error(PAY_ERROR_LEVEL, "Could not close output file: %s\n", target.path->data)
-            == PAY_OK;
-    return written ? PAY_OK : PAY_REPORTED;
+    const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, mode, &created);
+    if (fd < 0)
+        return failed(context, "Could not open output file for write: %s");
+    int code = copyData(context, fd, entry) ? PAY_OK : PAY_REPORTED;
+    // A new file has its mode unless the file mode mask took bits away.
+    const bool masked = context->fileMask < 0 || (mode & mode_t(context->fileMask)) != 0;
+    if (code == PAY_OK && (!created || masked) && fchmod(fd, mode) != 0)
+        code = failed(context, "Could not set the mode of %s\n");
+    if (recordFile(context, fd, created)) {
+        if (created)
+            pay_set_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
+    } else if (created) {
+        unlinkat(directoryFd, name, 0);
+        code = failed(context, "Could not record file: %s\n");
+    }
+    if (close(fd) != 0 && code == PAY_OK)
+        code = failed(context, "Could not close output file: %s\n");
+    return code;
 }
 
 int extractInto(PayUnpackContext *context, unsigned char *entry)
 {
     pay_context_trim(context);
-    Target target {};
-    PayPlacement placement = PayPlacement::Failed;
-    int code = PAY_REPORTED;
-    if (prepareTarget(context, entry, &target, &placement)) {
-        code = writeTarget(context, entry, target);
-        if (placement != PayPlacement::Exact)
-            code = PAY_REPORTED;
-    }
-    freeTarget(&target);
-    return code;
+    const PayPlacement placement = placeTarget(context, entry);
+    if (placement == PayPlacement::Failed)
+        return PAY_REPORTED;
+    const int code = writeTarget(context, entry);
+    return placement == PayPlacement::Exact ? code : PAY_REPORTED;
 }
 
 // Entries in data order, so that the archive is read in one forward pass.
@@ -261,6 +293,8 @@ int extractSelection(PayUnpackContext *context, void *group)
     if (!selected && most > 0)
         return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
     const int count = selectEntries(handle, static_cast<unsigned char *>(group), selected);
+    // Usually a file each and a directory for each group.
+    pay_reserve_created(handle, count + pay_hash_count(handle->groups));
     int code = PAY_OK;
     for (int i = 0; i < count; ++i) {
         if (extractInto(context, selected[i].entry) != PAY_OK)
@@ -275,6 +309,13 @@ int extractSingle(PayUnpackContext *context, void *entry)
     return extractInto(context, static_cast<unsigned char *>(entry));
 }
 
+int notFound(const PayString *name)
+{
+    pay_error(
+        0, "Payload file or group does not exist: %s\n", name && name->data ? name->data : "");
+    return PAY_NOT_FOUND;
+}
+
 } // namespace
 
 int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination)
@@ -285,8 +326,10 @@ int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destin
 int pay_extract(
     PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive)
 {
-    if (!handle->loaded)
+    if (!handle->loaded) {
+        pay_error(0, "Payload directory is not loaded\n");
         return PAY_NOT_LOADED;
+    }
     unsigned char *entry = pay_str_is_empty(name) ? nullptr : pay_lookup(handle->files, name);
     const int fileCode
         = entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
@@ -308,7 +351,7 @@ int pay_extract_group(
     if (pay_str_is_empty(group))
         return pay_extract_files(handle, nullptr, destination, archive);
     unsigned char *record = pay_lookup(handle->groups, group);
-    return record ? pay_extract_files(handle, record, destination, archive) : PAY_NOT_FOUND;
+    return record ? pay_extract_files(handle, record, destination, archive) : notFound(group);
 }
 
 int pay_unpack_file(PayHandle *handle, const PayString *file, const PayString *destination)
@@ -320,7 +363,7 @@ int pay_extract_named_file(
     PayHandle *handle, const PayString *file, const PayString *destination, FILE *archive)
 {
     unsigned char *entry = pay_str_is_empty(file) ? nullptr : pay_lookup(handle->files, file);
-    return entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
+    return entry ? pay_extract_file(handle, entry, destination, archive) : notFound(file);
 }
 
 int pay_extract_files(

@@ -5,6 +5,12 @@
 
 #include <sys/types.h>
 
+// Where each group's directory lies below the destination, worked out
+// once per group: a file costs one lookup whatever the depth of its group.
+struct PayGroupPlaces;
+PayGroupPlaces *pay_places_new();
+void pay_places_free(PayGroupPlaces *places);
+
 // One unpack into one destination: the archive's descriptor, the copy
 // buffer and the directories opened so far, each made and checked once.
 struct PayUnpackContext
@@ -15,9 +21,19 @@ struct PayUnpackContext
     int archiveFd;
     bool ownsArchive;
     unsigned char *buffer;
+    size_t bufferBytes;
+    unsigned char *block; // for large files the kernel cannot copy; made when needed
     long long windowStart; // archive bytes the buffer holds
     long long windowLength;
     PayHashTable *directories; // path below the destination -> descriptor + 1
+    PayGroupPlaces *places;
+    int fileMask; // the process's file mode mask; -1 when it cannot be told
+    // Kept for each entry in turn, so that an entry costs no allocation.
+    PayString *relative; // the entry's path below the destination
+    PayString *parent; // its directory's
+    PayString *groupName;
+    PayString *fileName;
+    PayString *path; // a whole path, for messages
 };
 
 // Who a directory is made for; recorded with it for removal.
@@ -39,8 +55,8 @@ int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *cr
 // A path component that is not a real directory fails: -1.
 int pay_context_directory(PayUnpackContext *context, const PayString *relative,
     const PayCreatedOwner &owner, mode_t mode);
-// destination/relative, for messages and records.
-PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative);
+// destination/relative, for messages; valid until the next call.
+const char *pay_context_path(PayUnpackContext *context, const PayString *relative);
 
 enum class PayPlacement {
     Exact,
@@ -49,10 +65,11 @@ enum class PayPlacement {
 };
 
 // The path of a group's directory or an entry below the destination,
-// normalised. With a context the group directories are made on the way.
-PayPlacement pay_place_group(
-    PayHandle *handle, PayUnpackContext *context, unsigned char *group, PayString *relative);
-PayPlacement pay_place_entry(
-    PayHandle *handle, PayUnpackContext *context, unsigned char *entry, PayString *relative);
+// normalised, through the places found so far. With a context the group
+// directories are made on the way.
+PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
+    unsigned char *group, PayString *relative);
+PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
+    unsigned char *entry, PayString *relative);
 
 #endif

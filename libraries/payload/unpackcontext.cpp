@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +23,14 @@ int cachedDirectory(PayUnpackContext *context, const PayString *relative)
     return int(reinterpret_cast<intptr_t>(pay_lookup(context->directories, relative))) - 1;
 }
 
-void cacheDirectory(PayUnpackContext *context, const PayString *relative, int fd)
+// A descriptor that cannot be kept is closed: -1.
+int cacheDirectory(PayUnpackContext *context, const PayString *relative, int fd)
 {
-    if (!pay_hash_insert(
-            context->directories, relative, reinterpret_cast<void *>(intptr_t(fd) + 1)))
-        close(fd);
+    if (pay_hash_insert(context->directories, relative, reinterpret_cast<void *>(intptr_t(fd) + 1)))
+        return fd;
+    close(fd);
+    pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    return -1;
 }
 
 void closeDirectories(PayUnpackContext *context)
@@ -37,15 +42,14 @@ void closeDirectories(PayUnpackContext *context)
     pay_hash_clear(context->directories);
 }
 
-bool record(PayUnpackContext *context, const PayString *path, const PayCreatedOwner &owner, int fd)
+bool record(
+    PayUnpackContext *context, const PayString *relative, const PayCreatedOwner &owner, int fd)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return false;
-    const PayCreatedItem item { const_cast<PayString *>(path), context->destination,
-        const_cast<PayString *>(owner.groupName), const_cast<PayString *>(owner.fileName),
-        status.st_dev, status.st_ino, true };
-    if (!pay_record_created(context->handle, item))
+    const PayCreatedNames names { context->destination, owner.groupName, owner.fileName, relative };
+    if (!pay_record_created(context->handle, names, status, true))
         return false;
     if (owner.group && !owner.fileName)
         pay_set_flag(owner.group, PAY_GROUP_FLAGS, PAY_FLAG_CREATED);
@@ -71,19 +75,35 @@ int openChild(PayUnpackContext *context, int parentFd, const char *name, const P
 {
     const bool made = mkdirat(parentFd, name, directoryMode(mode)) == 0;
     if (!made && errno != EEXIST) {
-        PayString *path = pay_context_path(context, relative);
-        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n", path->data);
-        pay_str_free(path);
+        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n",
+            pay_context_path(context, relative));
         return -1;
     }
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    PayString *path = pay_context_path(context, relative);
     if (fd < 0)
-        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n", path->data);
-    else if (made && !record(context, path, owner, fd))
-        pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path->data);
-    pay_str_free(path);
+        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n",
+            pay_context_path(context, relative));
+    else if (made && !record(context, relative, owner, fd))
+        pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n",
+            pay_context_path(context, relative));
     return fd;
+}
+
+// Read where it can be read without changing it even for a moment.
+int currentFileMask()
+{
+    FILE *status = fopen("/proc/self/status", "re");
+    if (!status)
+        return -1;
+    char line[256];
+    int mask = -1;
+    while (mask < 0 && fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (sscanf(line, "Umask: %o", &value) == 1)
+            mask = int(value & 0777);
+    }
+    fclose(status);
+    return mask;
 }
 
 } // namespace
@@ -95,9 +115,17 @@ bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayStr
     context->destinationFd = -1;
     context->archiveFd = -1;
     context->destination = pay_destination_or_default(destination);
-    context->buffer = static_cast<unsigned char *>(pay_checked_alloc(kBufferBytes));
+    context->bufferBytes = kBufferBytes;
+    context->buffer = static_cast<unsigned char *>(pay_checked_alloc(context->bufferBytes));
     context->directories = pay_hash_create(kBuckets);
-    if (context->destination && context->buffer && context->directories)
+    context->places = pay_places_new();
+    context->fileMask = currentFileMask();
+    bool scratch = true;
+    for (PayString **string : { &context->relative, &context->parent, &context->groupName,
+             &context->fileName, &context->path })
+        scratch = (*string = pay_str_new()) && scratch;
+    if (context->destination && context->buffer && context->directories && context->places
+        && scratch)
         return true;
     pay_context_close(context);
     return false;
@@ -129,7 +157,11 @@ void pay_context_close(PayUnpackContext *context)
     if (context->ownsArchive)
         close(context->archiveFd);
     memory_free(context->buffer);
-    pay_str_free(context->destination);
+    memory_free(context->block);
+    for (PayString *string : { context->destination, context->relative, context->parent,
+             context->groupName, context->fileName, context->path })
+        pay_str_free(string);
+    pay_places_free(context->places);
     *context = {};
 }
 
@@ -145,13 +177,20 @@ int pay_context_destination(PayUnpackContext *context, const PayCreatedOwner *cr
         return context->destinationFd;
     const char *path = context->destination->data;
     context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (context->destinationFd >= 0 || errno != ENOENT || !creator)
+    if (context->destinationFd >= 0)
         return context->destinationFd;
-    if (mkdir(path, directoryMode(mode)) != 0)
+    if (errno != ENOENT || !creator) {
+        pay_error(PAY_ERROR_LEVEL, "Could not open destination directory: %s\n", path);
         return -1;
+    }
+    if (mkdir(path, directoryMode(mode)) != 0) {
+        pay_error(PAY_ERROR_LEVEL, "Could not create directory: %s\n", path);
+        return -1;
+    }
     context->destinationFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (context->destinationFd >= 0
-        && !record(context, context->destination, *creator, context->destinationFd))
+    if (context->destinationFd < 0)
+        pay_error(PAY_ERROR_LEVEL, "Payload path is not a directory: %s\n", path);
+    else if (!record(context, nullptr, *creator, context->destinationFd))
         pay_error(PAY_ERROR_LEVEL, "Could not record directory: %s\n", path);
     return context->destinationFd;
 }
@@ -169,14 +208,12 @@ int pay_context_directory(
     const int parentFd = pay_context_directory(context, parent, owner, mode);
     pay_str_free(parent);
     const int fd = parentFd < 0 ? -1 : openChild(context, parentFd, name, relative, owner, mode);
-    if (fd >= 0)
-        cacheDirectory(context, relative, fd);
-    return fd;
+    return fd < 0 ? -1 : cacheDirectory(context, relative, fd);
 }
 
-PayString *pay_context_path(const PayUnpackContext *context, const PayString *relative)
+const char *pay_context_path(PayUnpackContext *context, const PayString *relative)
 {
-    PayString *path = pay_str_copy(context->destination);
-    pay_str_join(path, relative, "/");
-    return path;
+    pay_str_assign(context->destination, context->path);
+    pay_str_join(context->path, relative, "/");
+    return context->path->data ? context->path->data : "";
 }

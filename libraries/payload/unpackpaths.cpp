@@ -5,40 +5,44 @@
 #include "unpack_p.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 // Appends path to relative, component by component: "" and "." vanish and
-// ".." takes one back. False when a ".." would leave the destination.
+// ".." takes one back; "\\" separates as "/" does. False when a ".." would
+// leave the destination; relative is then of no use.
 bool appendNormalized(PayString *relative, const char *path)
 {
-    PayString *result = pay_str_copy(relative);
-    PayString *rest = pay_str_new_utf8("");
-    pay_set_raw(rest, path, strlen(path));
-    pay_path_normalize(rest);
-    bool inside = true;
-    const char *at = rest->data;
-    while (inside && at && *at) {
-        const char *end = strchrnul(at, '/');
-        const size_t length = size_t(end - at);
-        if (length == 2 && memcmp(at, "..", 2) == 0) {
-            const char *slash = strrchr(result->data ? result->data : "", '/');
-            inside = !pay_str_is_empty(result);
-            if (inside)
-                pay_set_raw(result, result->data, slash ? size_t(slash - result->data) : 0);
-        } else if (length > 0 && !(length == 1 && *at == '.')) {
-            PayString *component = pay_str_new();
-            pay_set_raw(component, at, length);
-            pay_str_join(result, component, "/");
-            pay_str_free(component);
+    size_t length = size_t(pay_str_length(relative));
+    char *text = pay_str_reserve(relative, length + strlen(path) + 2);
+    if (!text)
+        return false;
+    for (const char *at = path; *at;) {
+        const char *end = at + strcspn(at, "/\\");
+        const size_t part = size_t(end - at);
+        if (part == 2 && at[0] == '.' && at[1] == '.') {
+            if (length == 0)
+                return false;
+            const char *slash = static_cast<const char *>(memrchr(text, '/', length));
+            length = slash ? size_t(slash - text) : 0;
+        } else if (part > 0 && !(part == 1 && *at == '.')) {
+            if (length > 0)
+                text[length++] = '/';
+            memcpy(text + length, at, part);
+            length += part;
         }
         at = *end ? end + 1 : end;
     }
-    if (inside)
-        pay_str_assign(result, relative);
-    pay_str_free(rest);
-    pay_str_free(result);
-    return inside;
+    text[length] = 0;
+    return true;
+}
+
+// Empties the text but keeps the buffer for the next one.
+void truncate(PayString *string)
+{
+    if (string->data)
+        string->data[0] = 0;
 }
 
 // The last component of a file's path must name the file itself.
@@ -50,137 +54,349 @@ bool namesAFile(const char *path)
     return *last && strcmp(last, ".") != 0 && strcmp(last, "..") != 0;
 }
 
+constexpr int kBuckets = 17;
+
+const char *textOf(const PayString *string)
+{
+    return string && string->data ? string->data : "";
+}
+
 PayPlacement reportBelowDestination(const char *format, const PayString *name)
 {
-    pay_error(PAY_ERROR_LEVEL, format, name && name->data ? name->data : "");
+    pay_error(PAY_ERROR_LEVEL, format, textOf(name));
     return PayPlacement::BelowDestination;
 }
 
 PayPlacement reportEscape(const PayString *name)
 {
-    pay_error(PAY_ERROR_LEVEL, "Payload path leaves the destination: %s\n",
-        name && name->data ? name->data : "");
+    pay_error(PAY_ERROR_LEVEL, "Payload path leaves the destination: %s\n", textOf(name));
     return PayPlacement::Failed;
-}
-
-// The group and its ancestors, outermost first. A missing parent or a
-// cycle (a chain longer than there are groups) leaves the chain unknown.
-struct Chain
-{
-    unsigned char **groups;
-    int length;
-};
-
-PayPlacement collectChain(PayHandle *handle, unsigned char *group, Chain *chain)
-{
-    const int most = pay_hash_count(handle->groups) + 1;
-    chain->groups
-        = static_cast<unsigned char **>(pay_checked_alloc(sizeof(unsigned char *) * size_t(most)));
-    chain->length = 0;
-    if (!chain->groups)
-        return PayPlacement::Failed;
-    PayPlacement placement = PayPlacement::Exact;
-    for (unsigned char *at = group; at && placement == PayPlacement::Exact;) {
-        if (chain->length == most) {
-            PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
-            placement = reportBelowDestination("Payload group parents form a cycle :%s\n", name);
-            pay_str_free(name);
-            break;
-        }
-        chain->groups[chain->length++] = at;
-        PayString *parent = pay_get_text(at, PAY_GROUP_PARENT, PAY_NAME_WIDTH);
-        at = pay_str_is_empty(parent) ? nullptr : pay_lookup(handle->groups, parent);
-        if (!pay_str_is_empty(parent) && !at)
-            placement = reportBelowDestination("Payload group does not exist :%s\n", parent);
-        pay_str_free(parent);
-    }
-    return placement;
-}
-
-bool makeLevel(PayUnpackContext *context, unsigned char *group, const PayString *relative)
-{
-    PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
-    const PayCreatedOwner owner { group, name, nullptr };
-    const mode_t mode = mode_t(pay_get_i32(group, PAY_GROUP_DIRECTORY_MODE));
-    const int fd = pay_str_is_empty(relative)
-        ? pay_context_destination(context, &owner, mode)
-        : pay_context_directory(context, relative, owner, mode);
-    pay_str_free(name);
-    return fd >= 0;
-}
-
-PayPlacement placeChain(PayUnpackContext *context, const Chain &chain, PayString *relative)
-{
-    for (int level = chain.length - 1; level >= 0; --level) {
-        unsigned char *group = chain.groups[level];
-        PayString *directory = pay_get_text(group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
-        const bool inside = appendNormalized(relative, directory->data ? directory->data : "");
-        pay_str_free(directory);
-        if (!inside) {
-            PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
-            reportEscape(name);
-            pay_str_free(name);
-            return PayPlacement::Failed;
-        }
-        if (context && !makeLevel(context, group, relative))
-            return PayPlacement::Failed;
-    }
-    return PayPlacement::Exact;
 }
 
 } // namespace
 
-PayPlacement pay_place_group(
-    PayHandle *handle, PayUnpackContext *context, unsigned char *group, PayString *relative)
+// One group's place. A place is entered before its parent is known, so
+// that meeting it again on the way up reveals a cycle.
+struct PayGroupPlace
 {
-    pay_str_empty(relative);
-    Chain chain {};
-    PayPlacement placement = collectChain(handle, group, &chain);
-    if (placement == PayPlacement::Exact)
-        placement = placeChain(context, chain, relative);
-    if (placement != PayPlacement::Exact)
-        pay_str_empty(relative);
-    memory_free(chain.groups);
-    return placement;
+    unsigned char *group;
+    PayGroupPlace *parent;
+    PayString *relative; // the group's directory below the destination
+    PayPlacement placement;
+    const char *report; // the message a file of the group repeats, when not exact
+    PayString *reported; // the name in it
+    bool resolved;
+    bool made; // its directories exist in this unpack
+};
+
+struct PayGroupPlaces
+{
+    PayHashTable *byName; // group name -> its place
+    PayGroupPlace **pending; // places on the way up, reused
+    int pendingCapacity;
+    // Kept for each lookup in turn.
+    PayString *name;
+    PayString *entryGroup;
+    PayString *entryPath;
+};
+
+namespace {
+
+PayGroupPlace *cachedPlace(PayGroupPlaces *places, const PayString *name)
+{
+    return static_cast<PayGroupPlace *>(static_cast<void *>(pay_lookup(places->byName, name)));
 }
 
-PayPlacement pay_place_entry(
-    PayHandle *handle, PayUnpackContext *context, unsigned char *entry, PayString *relative)
+PayGroupPlace *enterPlace(PayGroupPlaces *places, unsigned char *group, const PayString *name)
 {
-    PayString *groupName = pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
-    unsigned char *group = pay_lookup(handle->groups, groupName);
+    auto *place = static_cast<PayGroupPlace *>(pay_checked_alloc(sizeof(PayGroupPlace)));
+    if (!place)
+        return nullptr;
+    *place = { group, nullptr, pay_str_new(), PayPlacement::Exact, nullptr, nullptr, false, false };
+    if (place->relative && pay_hash_insert(places->byName, name, place))
+        return place;
+    pay_str_free(place->relative);
+    memory_free(place);
+    return nullptr;
+}
+
+bool pushPending(PayGroupPlaces *places, int count, PayGroupPlace *place)
+{
+    if (count == places->pendingCapacity) {
+        const int capacity = count ? count * 2 : 16;
+        auto *grown = static_cast<PayGroupPlace **>(
+            pay_checked_alloc(sizeof(PayGroupPlace *) * size_t(capacity)));
+        if (!grown)
+            return false;
+        if (count)
+            memcpy(grown, places->pending, sizeof(PayGroupPlace *) * size_t(count));
+        memory_free(places->pending);
+        places->pending = grown;
+        places->pendingCapacity = capacity;
+    }
+    places->pending[count] = place;
+    return true;
+}
+
+const char kOutOfMemory[] = "Out of memory\n";
+
+// How a walk up ended, for the places on it: at a place found before or
+// at the top, or at a missing parent, a cycle or a failed allocation.
+struct ChainEnd
+{
+    PayPlacement placement;
+    const char *report; // none when the chain is whole
+    PayString *reported;
+};
+
+void settle(PayGroupPlace *place, PayPlacement placement, const char *report, const PayString *name)
+{
+    place->resolved = true;
+    place->placement = placement;
+    place->report = report;
+    place->reported = pay_str_copy(name);
+    pay_str_empty(place->relative);
+}
+
+// Joins a place's own directory to its parent's, or takes over what went
+// wrong further up.
+void resolve(PayGroupPlace *place, const ChainEnd &end)
+{
+    const PayGroupPlace *parent = place->parent;
+    if (!parent && end.report)
+        return settle(place, end.placement, end.report, end.reported);
+    if (parent && parent->placement != PayPlacement::Exact)
+        return settle(place, parent->placement, parent->report, parent->reported);
+    place->resolved = true;
+    if (parent)
+        pay_str_assign(parent->relative, place->relative);
+    PayString *directory = pay_get_text(place->group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
+    const bool inside = appendNormalized(place->relative, textOf(directory));
+    pay_str_free(directory);
+    if (!inside) {
+        PayString *name = pay_get_text(place->group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+        settle(place, PayPlacement::Failed, "Payload path leaves the destination: %s\n", name);
+        pay_str_free(name);
+    }
+}
+
+// One step up: the place of the group at, entered when it is new (fresh),
+// or the one found before. A place met again before it is worked out
+// closes a cycle.
+ChainEnd climb(PayGroupPlaces *places, unsigned char *at, const PayString *start, int count,
+    PayGroupPlace **next, bool *fresh)
+{
+    *next = nullptr;
+    *fresh = false;
+    PayString *name = pay_get_text(at, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    PayGroupPlace *known = cachedPlace(places, name);
+    PayGroupPlace *place = known ? nullptr : enterPlace(places, at, name);
+    pay_str_free(name);
+    if (known && !known->resolved)
+        return { PayPlacement::BelowDestination, "Payload group parents form a cycle :%s\n",
+            pay_str_copy(start) };
+    if (known) {
+        *next = known;
+        return {};
+    }
+    if (!place || !pushPending(places, count, place)) {
+        if (place)
+            settle(place, PayPlacement::Failed, kOutOfMemory, nullptr);
+        return { PayPlacement::Failed, kOutOfMemory, nullptr };
+    }
+    *next = place;
+    *fresh = true;
+    return {};
+}
+
+// Walks up from the group to a place found before or the top, entering a
+// place for every group on the way, then works them out outermost first.
+PayGroupPlace *findPlace(PayHandle *handle, PayGroupPlaces *places, unsigned char *group)
+{
+    pay_take_text(places->name, group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    if (PayGroupPlace *known = cachedPlace(places, places->name))
+        return known->resolved ? known : nullptr;
+    PayString *name = pay_str_copy(places->name);
+    int count = 0;
+    ChainEnd end {};
+    for (unsigned char *at = name ? group : nullptr; at;) {
+        PayGroupPlace *next = nullptr;
+        bool fresh = false;
+        end = climb(places, at, name, count, &next, &fresh);
+        if (count && next)
+            places->pending[count - 1]->parent = next;
+        if (!fresh)
+            break;
+        ++count;
+        PayString *parent = pay_get_text(at, PAY_GROUP_PARENT, PAY_NAME_WIDTH);
+        at = pay_str_is_empty(parent) ? nullptr : pay_lookup(handle->groups, parent);
+        if (!pay_str_is_empty(parent) && !at)
+            end = { PayPlacement::BelowDestination, "Payload group does not exist :%s\n",
+                pay_str_copy(parent) };
+        pay_str_free(parent);
+    }
+    for (int level = count - 1; level >= 0; --level)
+        resolve(places->pending[level], end);
+    pay_str_free(end.reported);
+    PayGroupPlace *found = cachedPlace(places, name);
+    pay_str_free(name);
+    return found;
+}
+
+bool makeLevel(PayUnpackContext *context, const PayGroupPlace *place)
+{
+    PayString *name = pay_get_text(place->group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    const PayCreatedOwner owner { place->group, name, nullptr };
+    const mode_t mode = mode_t(pay_get_i32(place->group, PAY_GROUP_DIRECTORY_MODE));
+    const int fd = pay_str_is_empty(place->relative)
+        ? pay_context_destination(context, &owner, mode)
+        : pay_context_directory(context, place->relative, owner, mode);
+    pay_str_free(name);
+    return fd >= 0;
+}
+
+// The directories of a place and its ancestors, each made once per unpack.
+bool makePlace(PayUnpackContext *context, PayGroupPlace *place)
+{
+    PayGroupPlaces *places = context->places;
+    int count = 0;
+    for (PayGroupPlace *at = place; at && !at->made; at = at->parent) {
+        if (!pushPending(places, count, at))
+            return false;
+        ++count;
+    }
+    for (int level = count - 1; level >= 0; --level) {
+        if (!makeLevel(context, places->pending[level]))
+            return false;
+        places->pending[level]->made = true;
+    }
+    return true;
+}
+
+} // namespace
+
+PayGroupPlaces *pay_places_new()
+{
+    auto *places = static_cast<PayGroupPlaces *>(pay_checked_alloc(sizeof(PayGroupPlaces)));
+    if (!places)
+        return nullptr;
+    places->byName = pay_hash_create(kBuckets);
+    places->name = pay_str_new();
+    places->entryGroup = pay_str_new();
+    places->entryPath = pay_str_new();
+    if (places->byName && places->name && places->entryGroup && places->entryPath)
+        return places;
+    pay_places_free(places);
+    return nullptr;
+}
+
+void pay_places_free(PayGroupPlaces *places)
+{
+    if (!places)
+        return;
+    PayHashIterator *at = pay_hash_begin(places->byName);
+    for (; at && !pay_hash_at_end(at); pay_hash_next(at)) {
+        auto *place = static_cast<PayGroupPlace *>(pay_hash_value(at));
+        pay_str_free(place->relative);
+        pay_str_free(place->reported);
+        memory_free(place);
+    }
+    pay_hash_iterator_free(at);
+    pay_hash_destroy(places->byName);
+    for (PayString *string : { places->name, places->entryGroup, places->entryPath })
+        pay_str_free(string);
+    memory_free(places->pending);
+    memory_free(places);
+}
+
+// A group whose place is not exact is reported for each of its files.
+PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
+    unsigned char *group, PayString *relative)
+{
+    truncate(relative);
+    PayGroupPlace *place = findPlace(handle, places, group);
+    if (!place) {
+        pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        return PayPlacement::Failed;
+    }
+    if (place->placement != PayPlacement::Exact) {
+        pay_error(PAY_ERROR_LEVEL, place->report, textOf(place->reported));
+        return place->placement;
+    }
+    if (context && !makePlace(context, place))
+        return PayPlacement::Failed;
+    const char *text = textOf(place->relative);
+    pay_set_raw(relative, text, strlen(text));
+    return PayPlacement::Exact;
+}
+
+PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpackContext *context,
+    unsigned char *entry, PayString *relative)
+{
+    pay_take_text(places->entryGroup, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    unsigned char *group = pay_lookup(handle->groups, places->entryGroup);
     PayPlacement placement = group
-        ? pay_place_group(handle, context, group, relative)
-        : reportBelowDestination("Payload group does not exist :%s\n", groupName);
-    pay_str_free(groupName);
+        ? pay_place_group(handle, places, context, group, relative)
+        : reportBelowDestination("Payload group does not exist :%s\n", places->entryGroup);
     if (placement == PayPlacement::Failed)
         return placement;
     if (!group)
-        pay_str_empty(relative);
-    PayString *path = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
-    const char *text = path->data ? path->data : "";
+        truncate(relative);
+    pay_take_text(places->entryPath, entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
+    const char *text = textOf(places->entryPath);
     if (!namesAFile(text)) {
         pay_error(PAY_ERROR_LEVEL, "Payload path names no file: %s\n", text);
-        placement = PayPlacement::Failed;
-    } else if (!appendNormalized(relative, text)) {
-        placement = reportEscape(path);
+        return PayPlacement::Failed;
     }
-    pay_str_free(path);
-    return placement;
+    return appendNormalized(relative, text) ? placement : reportEscape(places->entryPath);
 }
+
+namespace {
+
+// The places for one path: the context's when directories are made, else
+// a set of their own.
+struct Placing
+{
+    PayUnpackContext context;
+    PayGroupPlaces *places;
+    bool create;
+};
+
+bool startPlacing(Placing *placing, PayHandle *handle, const PayString *destination, bool create)
+{
+    *placing = {};
+    placing->create = create;
+    if (create && pay_context_open(&placing->context, handle, destination))
+        placing->places = placing->context.places;
+    else if (!create)
+        placing->places = pay_places_new();
+    if (placing->places)
+        return true;
+    pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    return false;
+}
+
+void endPlacing(Placing *placing)
+{
+    if (placing->create)
+        pay_context_close(&placing->context);
+    else
+        pay_places_free(placing->places);
+}
+
+} // namespace
 
 int pay_group_directory(PayHandle *handle, unsigned char *group, PayString *path, bool create)
 {
-    PayUnpackContext context {};
-    if (create && !pay_context_open(&context, handle, path))
-        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    Placing placing;
+    if (!startPlacing(&placing, handle, path, create))
+        return PAY_REPORTED;
     PayString *relative = pay_str_new();
-    const PayPlacement placement
-        = pay_place_group(handle, create ? &context : nullptr, group, relative);
+    const PayPlacement placement = pay_place_group(
+        handle, placing.places, create ? &placing.context : nullptr, group, relative);
     pay_path_join(path, relative);
     pay_str_free(relative);
-    if (create)
-        pay_context_close(&context);
+    endPlacing(&placing);
     return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
 }
 
@@ -194,17 +410,16 @@ int pay_group_path(PayHandle *handle, const PayString *destination, unsigned cha
 int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char *entry,
     PayString *path, bool create)
 {
-    PayUnpackContext context {};
-    if (create && !pay_context_open(&context, handle, destination))
-        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    Placing placing;
+    if (!startPlacing(&placing, handle, destination, create))
+        return PAY_REPORTED;
     PayString *relative = pay_str_new();
-    const PayPlacement placement
-        = pay_place_entry(handle, create ? &context : nullptr, entry, relative);
+    const PayPlacement placement = pay_place_entry(
+        handle, placing.places, create ? &placing.context : nullptr, entry, relative);
     pay_str_assign(destination, path);
     if (placement != PayPlacement::Failed)
         pay_path_join(path, relative);
     pay_str_free(relative);
-    if (create)
-        pay_context_close(&context);
+    endPlacing(&placing);
     return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
 }

@@ -218,6 +218,11 @@ int TUlkPluginAction::pageCount() const
     return int(m_pages.size());
 }
 
+const QList<TUlkPluginPage *> &TUlkPluginAction::pages() const
+{
+    return m_pages;
+}
+
 TUlkPluginPage *TUlkPluginAction::findNextPage()
 {
     TUlkPluginPage *page = Search(*this).run();

@@ -38,6 +38,8 @@ public:
     virtual QString heading() const;
     virtual QString description() const;
     virtual int pageCount() const;
+    // In the order they were added.
+    const QList<TUlkPluginPage *> &pages() const;
     // Null when no page agrees to be shown.
     virtual TUlkPluginPage *findNextPage();
     virtual QString sideBarImageName() const;

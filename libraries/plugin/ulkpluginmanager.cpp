@@ -4,13 +4,23 @@
 #include "ulkcategory.h"
 #include "ulkexception.h"
 #include "ulkglobal.h"
+#include "ulklocale.h"
 #include "ulklog.h"
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
+#include "ulkpluginfiletrust_p.h"
+#include "ulkpluginlibrary.h"
 #include "ulkpluginpage.h"
+#include "ulksettings.h"
+#include "ulktranslationfiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -98,6 +108,11 @@ int TUlkPluginManager::pluginCount() const
 const QList<TUlkPlugin *> &TUlkPluginManager::plugins() const
 {
     return m_plugins;
+}
+
+const QMap<QString, TUlkPluginLibrary *> &TUlkPluginManager::libraries() const
+{
+    return m_libraries;
 }
 
 QString TUlkPluginManager::appPath()
@@ -375,4 +390,133 @@ void TUlkPluginManager::doShutdown()
 void TUlkPluginManager::changeButtonCaption(int button, const QString &caption)
 {
     emit buttonCaption(button, caption);
+}
+
+namespace {
+
+// Each argument once, in the order given.
+QStringList plainArguments(const TUlkCommandLine &commandLine)
+{
+    QStringList arguments;
+    for (int i = 0; i < TUlkCommandLine::argumentCount(); ++i) {
+        const QString argument = commandLine.argument(i);
+        if (!arguments.contains(argument))
+            arguments.append(argument);
+    }
+    return arguments;
+}
+
+// Adds the name and the absolute path of each plugin file in the directory
+// whose name is not listed yet.
+void scanDirectory(const QString &path, QStringList &list)
+{
+    static const QRegularExpression pluginFileName(QStringLiteral("(lib)?kvw_(.+)\\.(so|xml)"));
+    ulkLog(QStringLiteral("buildPluginList: Looking for plugins in %1").arg(path));
+    const QFileInfo directory(path);
+    if (!directory.isDir() || !directory.isReadable())
+        return;
+    const QFileInfoList entries
+        = QDir(path).entryInfoList({ QStringLiteral("libkvw_*.so"), QStringLiteral("kvw_*.xml") },
+            QDir::Files | QDir::NoSymLinks | QDir::Readable | QDir::CaseSensitive,
+            QDir::Name | QDir::IgnoreCase);
+    ulkLog(QStringLiteral("buildPluginList: directory is not empty"));
+    for (const QFileInfo &entry : entries) {
+        const QString file = entry.absoluteFilePath();
+        ulkLog(QStringLiteral("buildPluginList: considering %1").arg(file));
+        const QRegularExpressionMatch match = pluginFileName.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(2);
+        if (list.contains(name) || !ulkIsTrustedPluginFile(file))
+            continue;
+        list << name << file;
+    }
+}
+
+} // namespace
+
+int TUlkPluginManager::buildPluginPaths()
+{
+    m_pluginPaths = ulkGlobalStringList(QStringLiteral("PluginPaths"));
+    m_pluginPaths << QStringLiteral(".") << QStringLiteral("lib") << QStringLiteral("../lib");
+    m_pluginPaths += QCoreApplication::libraryPaths();
+    const QString application = appPath();
+    m_pluginPaths << application << application + QStringLiteral("/../lib")
+                  << application + QStringLiteral("/lib");
+    return int(m_pluginPaths.size());
+}
+
+const QStringList &TUlkPluginManager::pluginPaths() const
+{
+    return m_pluginPaths;
+}
+
+int TUlkPluginManager::buildPluginList(QStringList &list)
+{
+    const QStringList arguments = plainArguments(m_commandLine);
+    if (!arguments.isEmpty()) {
+        list = arguments;
+        return int(list.size());
+    }
+    if (list.isEmpty()) {
+        for (const QString &path : std::as_const(m_pluginPaths))
+            scanDirectory(path, list);
+    }
+    return int(list.size());
+}
+
+// The toolkit's library paths stay as they are: Qt loads its own plugins
+// through them. Libraries look for descriptions along the search paths.
+int TUlkPluginManager::loadPlugins()
+{
+    buildPluginPaths();
+    QStringList list;
+    buildPluginList(list);
+    ulkLog(QStringLiteral("PluginPaths: %1").arg(m_pluginPaths.join(QLatin1Char(':'))));
+    ulkLog(QStringLiteral("Plugins:     %1").arg(list.join(QLatin1Char(' '))));
+    for (const QString &entry : std::as_const(list))
+        loadPlugin(entry);
+    return 0;
+}
+
+// A library whose entry function ran stays loaded even when it registered
+// nothing: objects it made may still point into its code.
+void TUlkPluginManager::loadPlugin(const QString &entry)
+{
+    QString path = ulkReadSetting(QStringLiteral("/qvkvw/plugins/%1/path").arg(entry));
+    if (path.isNull())
+        path = entry;
+    ulkLog(QStringLiteral("-------------------------- Library: %1").arg(path));
+    auto library = std::make_unique<TUlkPluginLibrary>(path);
+    library->setSearchPaths(m_pluginPaths);
+    if (!library->load()) {
+        library->unload();
+        qWarning("%s",
+            qUtf8Printable(QStringLiteral("Failed to load %1 from %2")
+                               .arg(path, m_pluginPaths.join(QLatin1Char(':')))));
+        return;
+    }
+    const QString key = library->name();
+    const int count = pluginCount();
+    if (!m_libraries.contains(key)) {
+        for (const QString &name : library->translations())
+            loadTranslation(name);
+        if (library->init(this))
+            ulkLog(QStringLiteral("registering: %1").arg(key));
+    }
+    if (!library->entryCalled())
+        return;
+    // From here on the library keeps itself for the rest of the run.
+    TUlkPluginLibrary *kept = library.release();
+    if (pluginCount() > count)
+        m_libraries.insert(key, kept);
+}
+
+void TUlkPluginManager::loadTranslation(const QString &name)
+{
+    if (m_translations.contains(name))
+        return;
+    const QString locale = ulkLocaleCode();
+    ulkLoadTranslation(locale, name, appPath());
+    m_translations.insert(name, locale);
 }

@@ -8,9 +8,11 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class TUlkPlugin;
 class TUlkPluginAction;
+class TUlkPluginLibrary;
 class TUlkPluginPage;
 
 // The registry of plugins and the wizard's navigator: the current action,
@@ -34,7 +36,18 @@ public:
     bool unregisterPlugin(TUlkPlugin *plugin);
     int pluginCount() const;
     const QList<TUlkPlugin *> &plugins() const;
+    // Libraries that registered plugins, by "description::library".
+    const QMap<QString, TUlkPluginLibrary *> &libraries() const;
     static QString appPath();
+
+    // The directories searched for plugin files, duplicates kept.
+    int buildPluginPaths();
+    const QStringList &pluginPaths() const;
+    // The plain command-line arguments, or else the name and the absolute
+    // path of each plugin file found along the search paths.
+    int buildPluginList(QStringList &list);
+    // Loads every plugin of the list into this manager; answers 0.
+    int loadPlugins();
 
     int flags() const;
     // Answers the old flags.
@@ -84,6 +97,8 @@ public slots:
     virtual void progressUpdate(int value);
     virtual void enableNext(bool enable);
     virtual void enableBack(bool enable);
+    // Once per name and manager, in the locale's language.
+    virtual void loadTranslation(const QString &name);
     virtual void doShutdown();
     // Buttons: 1 Close, 2 Back, 3 Next.
     virtual void changeButtonCaption(int button, const QString &caption);
@@ -109,6 +124,7 @@ signals:
 private:
     void deletePlugins();
     void callLater(QObject *receiver, const char *member);
+    void loadPlugin(const QString &entry);
 
     QList<TUlkPlugin *> m_plugins;
     QMap<QString, TUlkPlugin *> m_pluginNames;
@@ -119,6 +135,10 @@ private:
     bool m_hideDefaults;
     TUlkCommandLine m_commandLine;
     int m_deferredDepth = 0;
+    QMap<QString, TUlkPluginLibrary *> m_libraries;
+    QStringList m_pluginPaths;
+    // Translation name to the locale it was loaded for.
+    QMap<QString, QString> m_translations;
 };
 
 #endif

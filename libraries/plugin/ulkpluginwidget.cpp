@@ -167,14 +167,15 @@ void TUlkPluginWidget::closing()
 
 void TUlkPluginWidget::setManager(TUlkPluginManager *manager, bool load)
 {
-    // Plugin discovery does not exist yet: a manager holds what was registered with it.
-    Q_UNUSED(load);
     if (manager == m_manager)
         return;
     connectManager(false);
     m_manager = manager;
-    if (m_manager)
-        connectManager(true);
+    if (!m_manager)
+        return;
+    connectManager(true);
+    if (load)
+        m_manager->loadPlugins();
 }
 
 void TUlkPluginWidget::connectManager(bool on)

@@ -2,7 +2,7 @@
 // asks every query for every name, unpacks everything and each group into
 // a fresh directory and removes it again. Nothing may appear outside the
 // destination, removal must leave it empty, and the allocator must end
-// where it started.
+// where it started. The work directory goes when the run ends.
 
 #include "archiveformat.h"
 #include "memmanage.h"
@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,19 +19,56 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-const std::string &workDirectory()
+// The box with the archive and the destination lies this many levels
+// below the work directory, each holding only the next: a path that
+// climbs out of the destination shows wherever it lands among them.
+constexpr int kLevels = 24;
+
+struct Work
 {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/fuzz_reader-XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (!made || mkdir((std::string(made) + "/box").c_str(), 0700) != 0)
+    std::string root;
+    std::vector<std::string> levels; // the root first, the box's parent last
+    std::string box;
+};
+
+Work *theWork = nullptr;
+
+int removeOne(const char *path, const struct stat *, int, FTW *)
+{
+    return remove(path);
+}
+
+void removeWork()
+{
+    nftw(theWork->root.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+const Work &workDirectory()
+{
+    if (theWork)
+        return *theWork;
+    const char *temporary = getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp");
+    pattern += "/fuzz_reader-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        std::abort();
+    theWork = new Work { pattern, { pattern }, {} };
+    std::string path = pattern;
+    for (int level = 1; level < kLevels; ++level) {
+        path += "/l";
+        if (mkdir(path.c_str(), 0700) != 0)
             std::abort();
-        return std::string(made);
-    }();
-    return root;
+        theWork->levels.push_back(path);
+    }
+    theWork->box = path + "/box";
+    if (mkdir(theWork->box.c_str(), 0700) != 0)
+        std::abort();
+    atexit(removeWork);
+    return *theWork;
 }
 
 int entriesIn(const std::string &path)
@@ -74,10 +112,14 @@ void expectCode(int code)
         std::abort();
 }
 
-// The work directory holds only the box, the box the archive and the destination.
-void expectNothingOutside(const std::string &root)
+// Every level holds only the next one, the box the archive and the destination.
+void expectNothingOutside(const Work &work)
 {
-    if (entriesIn(root) != 1 || entriesIn(root + "/box") != 2)
+    for (const std::string &level : work.levels) {
+        if (entriesIn(level) != 1)
+            std::abort();
+    }
+    if (entriesIn(work.box) != 2)
         std::abort();
 }
 
@@ -91,14 +133,14 @@ void removeEverything(PayHandle *handle, const PayString *all, const PayString *
         std::abort();
 }
 
-void unpackEachGroup(PayHandle *handle, const PayString *destination, const std::string &root)
+void unpackEachGroup(PayHandle *handle, const PayString *destination, const Work &work)
 {
     PayHashIterator *at = pay_hash_begin(handle->groups);
     for (; !pay_hash_at_end(at); pay_hash_next(at)) {
         PayString *name = pay_get_text(
             static_cast<unsigned char *>(pay_hash_value(at)), PAY_GROUP_NAME, PAY_NAME_WIDTH);
         expectCode(pay_unpack(handle, name, destination));
-        expectNothingOutside(root);
+        expectNothingOutside(work);
         expectCode(pay_remove(handle, name, destination));
         pay_str_free(name);
     }
@@ -109,9 +151,9 @@ void unpackEachGroup(PayHandle *handle, const PayString *destination, const std:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::string &root = workDirectory();
-    const std::string archivePath = root + "/box/archive";
-    const std::string destinationPath = root + "/box/dest";
+    const Work &work = workDirectory();
+    const std::string archivePath = work.box + "/archive";
+    const std::string destinationPath = work.box + "/dest";
     writeArchive(archivePath, data, size);
     if (mkdir(destinationPath.c_str(), 0700) != 0)
         std::abort();
@@ -135,9 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (length < 0 || (length > 0 && !custom))
         std::abort();
     expectCode(pay_unpack(handle, all, destination));
-    expectNothingOutside(root);
+    expectNothingOutside(work);
     removeEverything(handle, all, destination, destinationPath);
-    unpackEachGroup(handle, destination, root);
+    unpackEachGroup(handle, destination, work);
     removeEverything(handle, all, destination, destinationPath);
 
     pay_delete(handle);

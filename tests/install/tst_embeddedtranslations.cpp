@@ -33,7 +33,7 @@ void tst_EmbeddedTranslations::onlyTheExactLocaleInstalls()
 // Runs last: the translators stay installed.
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
 {
-    QCOMPARE(installEmbeddedTranslations(QStringLiteral("ja_JP")), 4);
+    QCOMPARE(installEmbeddedTranslations(QStringLiteral("ja_JP")), 5);
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("translation");
@@ -58,6 +58,21 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("root check") << "TStpInstRpmHandler"
                                 << "Setup"
                                 << "セットアップ";
+    QTest::newRow("install task") << "TStpInstallAction"
+                                  << "Install Software"
+                                  << "ソフトウェアのインストール";
+    QTest::newRow("install list") << "TStpListPage"
+                                  << "Done"
+                                  << "完了";
+    QTest::newRow("executable handler") << "TStpInstExeHandler"
+                                        << "Could not launch executable (%1)."
+                                        << "実行ファイルを起動できません (%1)。";
+    QTest::newRow("browse page") << "TStpBrowsePage"
+                                 << "&Browse"
+                                 << "参照(&B)";
+    QTest::newRow("reboot page") << "TStpRebootPage"
+                                 << "Shutdown and re-start the system now."
+                                 << "今すぐシステムをシャットダウンして再起動する。";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()

@@ -45,6 +45,52 @@ QStringList boxCloserReport(const QString &errors)
     return report;
 }
 
+bool stageWizard(const QTemporaryDir &work)
+{
+    return stage(ULK_INSTALL_EXECUTABLE, work.filePath("bin/install"))
+        && stage(ULK_BOX_CLOSER_PLUGIN, work.filePath("plugins/generic/libboxcloser.so"));
+}
+
+struct WizardRun
+{
+    QProcess::ExitStatus status;
+    int exitCode;
+    QString errors;
+};
+
+// Runs the staged installer in the work folder until it ends; the box closer
+// closes its window once it is shown.
+WizardRun runWizard(const QTemporaryDir &work, const QStringList &arguments)
+{
+    const QString home = work.filePath("home");
+    QDir().mkpath(home);
+    QProcess process;
+    process.setProgram(work.filePath("bin/install"));
+    process.setArguments(arguments);
+    process.setProcessEnvironment(testEnvironment(work, home));
+    process.setWorkingDirectory(home);
+    process.start();
+    if (!process.waitForStarted())
+        return { QProcess::CrashExit, -1, process.errorString() };
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return { QProcess::CrashExit, -1,
+            "the installer did not end:\n" + process.readAllStandardError() };
+    }
+    return { process.exitStatus(), process.exitCode(),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+// The window was shown once its task list was filled, then closed, and the
+// program ended with 0.
+bool windowClosedCleanly(const WizardRun &run)
+{
+    const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
+    return run.status == QProcess::NormalExit && run.exitCode == 0
+        && boxCloserReport(run.errors) == expected;
+}
+
 } // namespace
 
 class tst_StartUp : public QObject
@@ -54,6 +100,7 @@ class tst_StartUp : public QObject
 private slots:
     void refusesUnprivilegedUser();
     void closingTheWindowEndsTheProgram();
+    void pluginsBesideTheProgramAreLoaded();
 };
 
 void tst_StartUp::refusesUnprivilegedUser()
@@ -63,8 +110,7 @@ void tst_StartUp::refusesUnprivilegedUser()
     QVERIFY(QFile::setPermissions(
         work.path(), QFile::permissions(work.path()) | QFile::ReadOther | QFile::ExeOther));
     const QString installer = work.filePath("bin/install");
-    QVERIFY(stage(ULK_INSTALL_EXECUTABLE, installer));
-    QVERIFY(stage(ULK_BOX_CLOSER_PLUGIN, work.filePath("plugins/generic/libboxcloser.so")));
+    QVERIFY(stageWizard(work));
     QVERIFY(stage(ULK_TRANSLATION_FIXTURE, work.filePath("bin/l10n/setup.de_DE.qm")));
     const QString home = work.filePath("home");
     QVERIFY(QDir().mkpath(home));
@@ -137,29 +183,44 @@ void tst_StartUp::closingTheWindowEndsTheProgram()
         QSKIP("the wizard's window opens only for root");
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString installer = work.filePath("bin/install");
-    QVERIFY(stage(ULK_INSTALL_EXECUTABLE, installer));
-    QVERIFY(stage(ULK_BOX_CLOSER_PLUGIN, work.filePath("plugins/generic/libboxcloser.so")));
-    const QString home = work.filePath("home");
-    QVERIFY(QDir().mkpath(home));
+    QVERIFY(stageWizard(work));
 
-    QProcess process;
-    process.setProgram(installer);
-    process.setProcessEnvironment(testEnvironment(work, home));
-    process.setWorkingDirectory(home);
-    process.start();
-    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        QFAIL(qPrintable("the installer did not end:\n" + process.readAllStandardError()));
-    }
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
-    // Shown by the home page once its task list is filled.
-    const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
-    QVERIFY2(boxCloserReport(errors) == expected, qPrintable(errors));
+    const WizardRun run = runWizard(work, {});
+    QVERIFY2(windowClosedCleanly(run), qPrintable(run.errors));
+}
+
+// The plugin widget loads what it finds beside the program into a manager of
+// its own; one put there by another user is refused.
+void tst_StartUp::pluginsBesideTheProgramAreLoaded()
+{
+    if (geteuid() != 0)
+        QSKIP("the wizard's window opens only for root");
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(stageWizard(work));
+    QVERIFY(stage(ULK_TASKS_PLUGIN, work.filePath("bin/lib/libkvw_tasks.so")));
+    const QString planted = work.filePath("bin/libkvw_twin.so");
+    QVERIFY(stage(ULK_TWIN_PLUGIN, planted));
+    QVERIFY(chown(QFile::encodeName(planted).constData(), unprivileged, unprivileged) == 0);
+
+    const QString logName = work.filePath("setup.log");
+    const WizardRun run = runWizard(work, { "-plog=" + logName });
+    QVERIFY2(windowClosedCleanly(run), qPrintable(run.errors));
+
+    QFile logFile(logName);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    const QString application = QFileInfo(work.filePath("bin/install")).canonicalPath();
+    const QString library = application + "/lib/libkvw_tasks.so";
+    for (const QString &line : {
+             "-------------------------- Library: " + library,
+             QStringLiteral("kvw_tasks initialised without configuration"),
+             "registering: ::" + library,
+             "ERROR Refusing plugin file " + application + "/libkvw_twin.so: the file "
+                 + application + "/libkvw_twin.so is owned by uid 65534, not by root",
+         })
+        QVERIFY2(log.contains(" : " + line + "\n"), qPrintable(line + "\n" + log));
+    QVERIFY2(!log.contains("kvw_twin initialised"), qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

@@ -1,6 +1,7 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
 #include "archiveformat.h"
+#include "errorcapture.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
 
@@ -265,6 +266,9 @@ void tst_Reader::rejectsDamagedArchives_data()
     QTest::newRow("data running into the directory")
         << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << 1004;
     QTest::newRow("data past the file") << patched(layout.entries + 72, 0x7FFFFFF0) << 1004;
+    // Accepted, but the walk meets the same bytes twice.
+    QTest::newRow("entry met again") << patched(layout.entries + 84, 0) << 0;
+    QTest::newRow("entry laid over its group") << patched(firstGroup + 552, 0) << 0;
 }
 
 void tst_Reader::rejectsDamagedArchives()
@@ -273,11 +277,14 @@ void tst_Reader::rejectsDamagedArchives()
     QFETCH(int, code);
 
     const PayHandlePtr handle = newHandle();
+    const ErrorCapture errors;
     QCOMPARE(pay_open_file(handle.get(), payPath(write(archive)).get()), code);
     QCOMPARE(pay_is_loaded(handle.get()), code == 0);
+    QCOMPARE(errors.text().isEmpty(), code == 0);
     if (code != 0) {
         QCOMPARE(pay_hash_count(handle->groups), 0);
         QCOMPARE(pay_hash_count(handle->files), 0);
+        QCOMPARE(pay_file_count(handle.get()), 0);
         QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(m_dir->path()).get()), 1007);
     }
 }

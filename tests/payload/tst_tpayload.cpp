@@ -109,6 +109,8 @@ void tst_TPayload::remembersTheLastError()
     plain.close();
     QVERIFY(!payload.open(plain.fileName()));
     QCOMPARE(payload.lastError(), 1004);
+    QCOMPARE(payload.fileCount(), 0);
+    QCOMPARE(payload.groupCount(), 0);
     QVERIFY(!payload.unpack(TStr::null, m_dir->path()));
     QCOMPARE(payload.lastError(), 1007);
     QCOMPARE(payload.groupSize(TStr::null, 1), 0);

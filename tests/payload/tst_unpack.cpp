@@ -1,5 +1,6 @@
 #include "allocationcheck.h"
 #include "archivebuilder.h"
+#include "errorcapture.h"
 #include "filetree.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,18 +50,26 @@ enum Plant {
     FileInTheWay,
     ExistingFile,
     ExistingDirectory,
-    Fifo
+    Fifo,
+    HardLinkToOutside,
+    ForeignFile
 };
+
+// Only root can plant another user's file or be fooled by a hard link.
+bool needsRoot(Plant kind)
+{
+    return kind == HardLinkToOutside || kind == ForeignFile;
+}
 
 void plant(Plant kind, const QString &destination)
 {
-    const QByteArray link = QFile::encodeName(destination + QStringLiteral("/link.txt"));
+    const QByteArray target = QFile::encodeName(destination + QStringLiteral("/link.txt"));
     switch (kind) {
     case LinkToVictim:
-        QVERIFY(symlink("../outside/victim.txt", link.constData()) == 0);
+        QVERIFY(symlink("../outside/victim.txt", target.constData()) == 0);
         break;
     case DanglingLink:
-        QVERIFY(symlink("../outside/made.txt", link.constData()) == 0);
+        QVERIFY(symlink("../outside/made.txt", target.constData()) == 0);
         break;
     case LinkedGroupDirectory:
         QVERIFY(symlink("../outside", QFile::encodeName(destination + "/docs").constData()) == 0);
@@ -79,11 +89,60 @@ void plant(Plant kind, const QString &destination)
         QVERIFY(QDir(destination).mkdir(QStringLiteral("docs")));
         break;
     case Fifo:
-        QVERIFY(mkfifo(link.constData(), 0600) == 0);
+        QVERIFY(mkfifo(target.constData(), 0600) == 0);
         break;
+    case HardLinkToOutside:
+        QVERIFY(::link(QFile::encodeName(destination + "/../outside/victim.txt").constData(),
+                    target.constData())
+            == 0);
+        break;
+    case ForeignFile: {
+        QFile file(destination + QStringLiteral("/link.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+        file.close();
+        QVERIFY(chown(target.constData(), 65534, 65534) == 0);
+        break;
+    }
     case NothingPlanted:
         break;
     }
+}
+
+// What takes the place of an unpacked file or directory before removal.
+enum Replacement {
+    FileMadeAgain,
+    FileRenamedOver,
+    LinkForFile,
+    DirectoryMovedAside,
+    DirectoryMadeAgainByAnotherUser
+};
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status;
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Makes a file or directory at path until the file system hands out the
+// old inode number again; misses are moved aside so that each try gets
+// another one.
+bool makeWithInode(const QString &path, bool directory, ino_t inode, const QString &aside)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const bool made = directory
+            ? mkdir(name.constData(), 0755) == 0
+            : close(open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644)) == 0;
+        if (!made)
+            return false;
+        if (inodeOf(path) == inode)
+            return true;
+        const QString missed = aside + QString::number(attempt);
+        if (rename(name.constData(), QFile::encodeName(missed).constData()) != 0)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -100,10 +159,16 @@ private slots:
     void unpacksOneFile();
     void makesTheDestinationForARootGroup();
     void removalKeepsToItsDestination();
+    void removalLeavesWhatItDidNotMake_data();
+    void removalLeavesWhatItDidNotMake();
     void needsALoadedDirectory();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
     void buildsPaths();
     void nonAsciiNamesStayApart();
+    void longParentChains();
     void archiveCutShortAfterLoading();
+    void largeFileFromAnotherFileSystem();
     void hostileArchives_data();
     void hostileArchives();
 
@@ -263,6 +328,76 @@ void tst_Unpack::removalKeepsToItsDestination()
     QVERIFY(snapshot(first).isEmpty());
 }
 
+void tst_Unpack::removalLeavesWhatItDidNotMake_data()
+{
+    QTest::addColumn<int>("replacement");
+    QTest::addColumn<QStringList>("left");
+
+    const QStringList file { "docs", "docs/guide.txt" };
+    const QStringList directory { "docs", "docs/html", "docs/html/sub", "docs/html/sub/pages" };
+    QTest::newRow("file made again with the old inode") << int(FileMadeAgain) << file;
+    QTest::newRow("file renamed over") << int(FileRenamedOver) << file;
+    QTest::newRow("link in place of a file") << int(LinkForFile) << file;
+    QTest::newRow("directory moved aside, another made") << int(DirectoryMovedAside) << directory;
+    QTest::newRow("directory made again by another user with the old inode")
+        << int(DirectoryMadeAgainByAnotherUser) << directory;
+}
+
+void tst_Unpack::removalLeavesWhatItDidNotMake()
+{
+    QFETCH(int, replacement);
+    QFETCH(QStringList, left);
+
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
+    QVERIFY(handle);
+    const PayStringPtr all = payText("");
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), all.get(), dest.get()), 0);
+    const QString file = destination() + QStringLiteral("/docs/guide.txt");
+    const QByteArray fileName = QFile::encodeName(file);
+    const QString directory = destination() + QStringLiteral("/docs/html/sub/pages");
+    const QByteArray directoryName = QFile::encodeName(directory);
+    const QString aside = m_dir->filePath(QStringLiteral("outside/aside"));
+    // A removal comes long after its unpack, later than the clock's step.
+    QTest::qSleep(20);
+    switch (Replacement(replacement)) {
+    case FileMadeAgain: {
+        const ino_t inode = inodeOf(file);
+        QVERIFY(QFile::remove(file));
+        if (!makeWithInode(file, false, inode, aside))
+            QSKIP("the file system gave out another inode");
+        break;
+    }
+    case FileRenamedOver:
+        QVERIFY(writeFile(destination() + QStringLiteral("/other"), "other"));
+        QVERIFY(
+            rename(QFile::encodeName(destination() + "/other").constData(), fileName.constData())
+            == 0);
+        break;
+    case LinkForFile:
+        QVERIFY(QFile::remove(file));
+        QVERIFY(symlink("../readme.txt", fileName.constData()) == 0);
+        break;
+    case DirectoryMovedAside:
+        QVERIFY(rename(directoryName.constData(), QFile::encodeName(aside).constData()) == 0);
+        QVERIFY(mkdir(directoryName.constData(), 0755) == 0);
+        break;
+    case DirectoryMadeAgainByAnotherUser: {
+        if (geteuid() != 0)
+            QSKIP("only root can make a directory for another user");
+        const ino_t inode = inodeOf(directory);
+        QVERIFY(QFile::remove(directory + QStringLiteral("/index.htm")));
+        QVERIFY(rmdir(directoryName.constData()) == 0);
+        if (!makeWithInode(directory, true, inode, aside))
+            QSKIP("the file system gave out another inode");
+        QVERIFY(chown(directoryName.constData(), 65534, 65534) == 0);
+        break;
+    }
+    }
+    QCOMPARE(pay_remove(handle.get(), all.get(), dest.get()), 0);
+    QCOMPARE(pathsOf(snapshot(destination())), left);
+}
+
 void tst_Unpack::needsALoadedDirectory()
 {
     const PayHandlePtr handle = newHandle();
@@ -274,6 +409,43 @@ void tst_Unpack::needsALoadedDirectory()
     QVERIFY(loaded);
     QCOMPARE(pay_unpack(loaded.get(), payText("nothing").get(), dest.get()), 1001);
     QVERIFY(snapshot(destination()).isEmpty());
+}
+
+void tst_Unpack::failuresSayWhy_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("destination cannot be made")
+        << true << QByteArray("readme") << QStringLiteral("missing/dest") << 1006
+        << QByteArray("Could not create directory: ");
+    QTest::newRow("destination missing for a group with a directory")
+        << true << QByteArray("docs") << QStringLiteral("missing") << 1006
+        << QByteArray("Could not open destination directory: ");
+    QTest::newRow("nothing of that name") << true << QByteArray("nothing") << QStringLiteral("dest")
+                                          << 1001 << QByteArray("does not exist: nothing");
+    QTest::newRow("no directory loaded") << false << QByteArray() << QStringLiteral("dest") << 1007
+                                         << QByteArray("Payload directory is not loaded");
+}
+
+void tst_Unpack::failuresSayWhy()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, destination);
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+
+    const PayHandlePtr handle = loaded ? load(treeArchive(packing()).build()) : newHandle();
+    QVERIFY(handle);
+    const ErrorCapture errors;
+    QCOMPARE(
+        pay_unpack(handle.get(), payText(name).get(), payPath(m_dir->filePath(destination)).get()),
+        code);
+    QVERIFY2(errors.text().contains(message), errors.text().constData());
 }
 
 void tst_Unpack::buildsPaths()
@@ -325,6 +497,49 @@ void tst_Unpack::nonAsciiNamesStayApart()
         QStringLiteral("100644:2"));
 }
 
+// Each group's place is found once; its files still land and report as
+// if each had walked the chain itself.
+void tst_Unpack::longParentChains()
+{
+    PackedArchive packed(packing());
+    QStringList expected;
+    QByteArray directory;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray name = "g" + QByteArray::number(i);
+        const bool own = i % 500 == 0;
+        packed.addGroup({ name, own ? "d" : "", i ? "g" + QByteArray::number(i - 1) : "" });
+        packed.addFile({ "f" + QByteArray::number(i), name, "f" + QByteArray::number(i), "x" });
+        if (own) {
+            directory += directory.isEmpty() ? "d" : "/d";
+            expected << QString::fromLatin1(directory);
+        }
+        expected << QString::fromLatin1(directory + "/f" + QByteArray::number(i));
+    }
+    const PayHandlePtr handle = load(packed.build());
+    QVERIFY(handle);
+    const PayStringPtr all = payText("");
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), all.get(), dest.get()), 0);
+    expected.sort();
+    QCOMPARE(pathsOf(snapshot(destination())), expected);
+    QCOMPARE(pay_remove(handle.get(), all.get(), dest.get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+
+    Builder orphans;
+    orphans.addGroup({ "a", "a", "gone" })
+        .addGroup({ "b", "b", "a" })
+        .addGroup({ "c", "c", "b" })
+        .addFile({ "x", "c", "x.txt", "x" })
+        .addFile({ "y", "c", "y.txt", "y" })
+        .addFile({ "z", "b", "z.txt", "z" });
+    const PayHandlePtr orphaned = load(orphans.build());
+    QVERIFY(orphaned);
+    const ErrorCapture errors;
+    QCOMPARE(pay_unpack(orphaned.get(), all.get(), dest.get()), 1006);
+    QCOMPARE(errors.text().count("Payload group does not exist :gone"), 3);
+    QCOMPARE(pathsOf(snapshot(destination())), QStringList({ "x.txt", "y.txt", "z.txt" }));
+}
+
 void tst_Unpack::archiveCutShortAfterLoading()
 {
     Builder builder;
@@ -343,6 +558,38 @@ void tst_Unpack::archiveCutShortAfterLoading()
     QVERIFY(unpacked.contains("c.txt"));
     QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()), 1006);
     QCOMPARE(pay_remove(handle.get(), payText("").get(), payPath(destination()).get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+}
+
+// The kernel copies only within one kind of file system; elsewhere the
+// data go through a block of memory.
+void tst_Unpack::largeFileFromAnotherFileSystem()
+{
+    const QTemporaryDir memory(QStringLiteral("/dev/shm/tst_unpack-XXXXXX"));
+    struct stat here;
+    struct stat there;
+    if (!memory.isValid() || stat(QFile::encodeName(m_dir->path()).constData(), &here) != 0
+        || stat(QFile::encodeName(memory.path()).constData(), &there) != 0
+        || here.st_dev == there.st_dev)
+        QSKIP("needs a second file system at /dev/shm");
+    const QByteArray data = randomBytes(3 * 1024 * 1024 + 17);
+    PackedArchive packed(packing());
+    packed.addFile({ "big", "", "big.bin", data }).addFile({ "small", "", "small.txt", "s" });
+    const QString archive = memory.filePath(QStringLiteral("archive"));
+    QCOMPARE(packed.write(archive), 0);
+    const PayHandlePtr handle = newHandle();
+    QCOMPARE(pay_open_file(handle.get(), payPath(archive).get()), 0);
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), dest.get()), 0);
+    QCOMPARE(readFile(destination() + QStringLiteral("/big.bin")), data);
+    QCOMPARE(readFile(destination() + QStringLiteral("/small.txt")), QByteArray("s"));
+
+    QVERIFY(QFile::resize(archive, 2 * 1024 * 1024));
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
+    const ErrorCapture errors;
+    QCOMPARE(pay_unpack(handle.get(), payText("big").get(), dest.get()), 1006);
+    QVERIFY(errors.text().contains("Payload file data ends early"));
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
     QVERIFY(snapshot(destination()).isEmpty());
 }
 
@@ -385,7 +632,7 @@ void tst_Unpack::hostileArchives_data()
         << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << 1006 << nothing;
     QTest::newRow("parent chain climbs out")
         << grouped({ { "a", "a", "" }, { "b", "../../x", "a" } }, "b") << int(NothingPlanted)
-        << 1006 << QStringList { "a" };
+        << 1006 << nothing;
     QTest::newRow("parent cycle") << grouped({ { "a", "a", "b" }, { "b", "b", "a" } }, "a")
                                   << int(NothingPlanted) << 1006 << QStringList { "x.txt" };
     QTest::newRow("own parent") << grouped({ { "a", "a", "a" } }, "a") << int(NothingPlanted)
@@ -404,6 +651,10 @@ void tst_Unpack::hostileArchives_data()
     QTest::newRow("planted dangling link")
         << single("link.txt") << int(DanglingLink) << 1006 << nothing;
     QTest::newRow("planted fifo") << single("link.txt") << int(Fifo) << 1006 << nothing;
+    QTest::newRow("planted hard link to a file outside")
+        << single("link.txt") << int(HardLinkToOutside) << 1006 << nothing;
+    QTest::newRow("planted file of another user")
+        << single("link.txt") << int(ForeignFile) << 1006 << nothing;
     QTest::newRow("planted link at a group directory") << grouped({ { "docs", "docs", "" } },
         "docs") << int(LinkedGroupDirectory) << 1006 << nothing;
     QTest::newRow("file in the way of a directory, the rest still unpacked")
@@ -428,8 +679,18 @@ void tst_Unpack::hostileArchives()
     QFETCH(int, code);
     QFETCH(QStringList, made);
 
+    if (needsRoot(Plant(planted)) && geteuid() != 0)
+        QSKIP("only root can plant this");
     plant(Plant(planted), destination());
     const QMap<QString, QString> before = snapshot(destination());
+    // Only an existing file of the unpacker's own is written over.
+    const auto keepsPlanted = [&] {
+        if (planted == ExistingFile)
+            return;
+        const QMap<QString, QString> now = snapshot(destination());
+        for (auto at = before.cbegin(); at != before.cend(); ++at)
+            QCOMPARE(now.value(at.key()), at.value());
+    };
     const QString outside = m_dir->filePath(QStringLiteral("outside"));
     const QMap<QString, QString> outsideBefore = snapshot(outside);
     const PayHandlePtr handle = load(archive);
@@ -445,12 +706,14 @@ void tst_Unpack::hostileArchives()
         added.removeOne(path);
     made.sort();
     QCOMPARE(added, made);
+    keepsPlanted();
     QCOMPARE(snapshot(outside), outsideBefore);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden),
         sandboxBefore);
 
     QCOMPARE(pay_remove(handle.get(), all.get(), dest.get()), 0);
     QCOMPARE(pathsOf(snapshot(destination())), pathsOf(before));
+    keepsPlanted();
     QCOMPARE(snapshot(outside), outsideBefore);
 }
 

@@ -26,13 +26,15 @@ class tst_PayPack : public QObject
 
 private slots:
     void init();
-    void packsATreeOntoTheInstaller();
+    void packsATreeOntoAProgram();
     void showsItsUsage();
     void refusesBadRequests_data();
     void refusesBadRequests();
 
 private:
     Run pack(const QStringList &arguments) const;
+    static Run runProgram(
+        const QString &program, const QStringList &arguments, const QString &directory);
     QString tree() const
     {
         return m_dir->filePath(QStringLiteral("tree"));
@@ -52,14 +54,21 @@ void tst_PayPack::init()
     QVERIFY(writeFile(tree() + QStringLiteral("/docs/html/index.htm"), "<html/>"));
     QVERIFY(writeFile(tree() + QStringLiteral("/rpms/tool.rpm"), randomBytes(300000), 0600));
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("requirements.xml")), "<requirements/>"));
+    QVERIFY(mkfifo(QFile::encodeName(tree() + QStringLiteral("/pipe")).constData(), 0600) == 0);
 }
 
 // Run from the tree, as a user packing a directory would.
 Run tst_PayPack::pack(const QStringList &arguments) const
 {
+    return runProgram(QStringLiteral(PAYPACK_PATH), arguments, tree());
+}
+
+Run tst_PayPack::runProgram(
+    const QString &program, const QStringList &arguments, const QString &directory)
+{
     QProcess process;
-    process.setWorkingDirectory(tree());
-    process.start(QStringLiteral(PAYPACK_PATH), arguments);
+    process.setWorkingDirectory(directory);
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -69,29 +78,39 @@ Run tst_PayPack::pack(const QStringList &arguments) const
     return run;
 }
 
-void tst_PayPack::packsATreeOntoTheInstaller()
+void tst_PayPack::packsATreeOntoAProgram()
 {
     const QString installer = m_dir->filePath(QStringLiteral("out/installer"));
     QVERIFY(QDir().mkpath(QFileInfo(installer).path()));
     const Run run = pack({ "--group", "docs,docs", "-g", "html,html,docs", "-g", "rpms,rpms,,700",
         "-s", ".:docs/html", "-f", "setup.xml", "-f", "readme,README", "-f", "guide,guide.txt,docs",
         "-f", "index,index.htm,html", "-f", "tool.rpm,tool.rpm,rpms", "-f", "empty,empty.dat,",
-        "--custom-data", "../requirements.xml", QStringLiteral(INSTALLER_PATH), installer });
+        "--custom-data", "../requirements.xml", QStringLiteral(STUB_PATH), installer });
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(run.output, QString());
     QCOMPARE(QDir(QFileInfo(installer).path()).entryList(QDir::Files), QStringList("installer"));
 
-    const QByteArray program = readFile(QStringLiteral(INSTALLER_PATH));
+    const QByteArray program = readFile(QStringLiteral(STUB_PATH));
     const QByteArray packed = readFile(installer);
     QVERIFY(packed.size() > program.size() + 300000);
     QVERIFY(QFileInfo(installer).isExecutable());
     QByteArray expected = program;
     const QByteArray pattern = QByteArray("__iNtErNaLoFfSeT:") + '0';
-    if (program.count(pattern) == 1) {
-        const QByteArray digits = QByteArray::number(packed.size() - 76);
-        expected.replace(program.indexOf(pattern) + 17, digits.size(), digits);
-    }
+    QCOMPARE(program.count(pattern), 1);
+    const QByteArray digits = QByteArray::number(packed.size() - 76);
+    expected.replace(program.indexOf(pattern) + 17, digits.size(), digits);
     QCOMPARE(packed.left(program.size()), expected);
+
+    // The packed program finds its payload, also through the patched
+    // offset when bytes follow the trailer.
+    const QString found = QStringLiteral("files 6, groups 4\n");
+    QCOMPARE(runProgram(installer, {}, m_dir->path()).output, found);
+    QFile grown(installer);
+    QVERIFY(grown.open(QIODevice::Append));
+    QCOMPARE(grown.write(QByteArray(1000, 'x')), qint64(1000));
+    grown.close();
+    QCOMPARE(runProgram(installer, {}, m_dir->path()).output, found);
+    QVERIFY(QFile::resize(installer, packed.size()));
 
     TPayload payload("pAyLodE");
     QVERIFY(payload.open(installer));
@@ -133,7 +152,7 @@ void tst_PayPack::refusesBadRequests_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    const QString stub = QStringLiteral(INSTALLER_PATH);
+    const QString stub = QStringLiteral(STUB_PATH);
     const QString out = QStringLiteral("../out");
     QTest::newRow("nothing") << QStringList() << 2 << "STUB and OUTPUT are needed";
     QTest::newRow("output missing") << QStringList { stub } << 2 << "STUB and OUTPUT are needed";
@@ -160,6 +179,12 @@ void tst_PayPack::refusesBadRequests_data()
                                    << 1 << "Name or path too long for the archive";
     QTest::newRow("path leaves the destination") << QStringList { "-f", "up,../requirements.xml",
         stub, out } << 1 << "Payload path leaves the destination";
+    QTest::newRow("source is a fifo") << QStringList { "-f", "pipe", stub, out } << 1
+                                      << "Could not open payload file for read :./pipe";
+    QTest::newRow("stub is a fifo")
+        << QStringList { "pipe", out } << 1 << "Could not open stub file for read";
+    QTest::newRow("custom data file is a fifo") << QStringList { "-c", "pipe", stub,
+        out } << 1 << "cannot read custom data file \"pipe\": not a regular file";
     QTest::newRow("missing custom data file") << QStringList { "-c", "gone.xml", stub, out } << 1
                                               << "cannot read custom data file \"gone.xml\"";
     QTest::newRow("missing stub") << QStringList { "no-such-stub", out } << 1

@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,16 +52,38 @@ bool addFiles(TPayload &payload, const PackOptions &options)
     return true;
 }
 
+// Opened without blocking and checked first, so that a FIFO cannot stall
+// the tool.
+bool openRegularFile(QFile *file)
+{
+    const int fd
+        = open(QFile::encodeName(file->fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        complain(QStringLiteral("cannot read custom data file \"%1\": %2")
+                     .arg(file->fileName(), QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        complain(QStringLiteral("cannot read custom data file \"%1\": not a regular file")
+                     .arg(file->fileName()));
+        return false;
+    }
+    if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    close(fd);
+    complain(QStringLiteral("cannot read custom data file \"%1\"").arg(file->fileName()));
+    return false;
+}
+
 bool putCustomData(TPayload &payload, const QString &fileName)
 {
     if (fileName.isEmpty())
         return true;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        complain(QStringLiteral("cannot read custom data file \"%1\": %2")
-                     .arg(fileName, file.errorString()));
+    if (!openRegularFile(&file))
         return false;
-    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > INT_MAX / 2) {
         complain(QStringLiteral("cannot read custom data file \"%1\"").arg(fileName));

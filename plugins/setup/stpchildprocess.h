@@ -1,0 +1,22 @@
+#ifndef STPCHILDPROCESS_H
+#define STPCHILDPROCESS_H
+
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// Starts an installer without a shell, reading its standard input from the
+// null device, in the directory given (an empty one keeps ours). A program
+// without a "/" is looked up along PATH. False when it could not be started.
+bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
+    const QString &workingDirectory);
+
+// Keeps the application's events going until the child has ended.
+void stpWaitForChildProcess(QProcess &process);
+
+// The exit code of a child that ended by itself, -1 for one that was
+// killed; the log, under the handler kind, tells which.
+int stpChildExitCode(const QProcess &process, const QString &kind);
+
+#endif

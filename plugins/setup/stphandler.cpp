@@ -1,0 +1,307 @@
+#include "stphandler.h"
+
+#include "stpmanager.h"
+#include "ulkapppath.h"
+#include "ulklog.h"
+#include "ulkmessagefactory.h"
+#include "ulkpluginaction.h"
+#include "ulkpluginpage.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+#include "ulkxmlnode.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const SStpErrorText noErrorTexts[] = { { 0, nullptr } };
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+struct SWordCode
+{
+    const char *word;
+    int code;
+};
+
+// Words are compared as written; any other word gets the fallback.
+int codeOf(const QString &word, std::initializer_list<SWordCode> codes, int fallback)
+{
+    for (const SWordCode &entry : codes) {
+        if (word == QLatin1String(entry.word))
+            return entry.code;
+    }
+    return fallback;
+}
+
+} // namespace
+
+TStpHandler::TStpHandler(TUlkXmlNode *element, TStpManager *manager, const char *name)
+    : TUlkPluginBase(manager, name)
+    , m_element(element)
+    , m_manager(manager)
+{
+    m_errorTables.append(noErrorTexts);
+}
+
+TStpHandler::~TStpHandler() = default;
+
+bool TStpHandler::isInteractive()
+{
+    const int style = uiStyle();
+    return style != UiQuiet && style != UiSilent;
+}
+
+bool TStpHandler::isIdle()
+{
+    return status() <= STP::eStatusReady;
+}
+
+STP::eStatus TStpHandler::status()
+{
+    return m_status;
+}
+
+void TStpHandler::setStatus(STP::eStatus status)
+{
+    m_status = status;
+    emit stateChange(status, this);
+}
+
+TUlkXmlNode *TStpHandler::configNode() const
+{
+    return m_element;
+}
+
+QString TStpHandler::name() const
+{
+    return m_element->attribute(QStringLiteral("name"));
+}
+
+QString TStpHandler::displayName()
+{
+    return configValue(QStringLiteral("display_name"));
+}
+
+QString TStpHandler::group()
+{
+    return configValue(QStringLiteral("group"));
+}
+
+QString TStpHandler::description()
+{
+    return configValue(QStringLiteral("description"));
+}
+
+int TStpHandler::uiStyle()
+{
+    if (m_uiStyle != 0)
+        return m_uiStyle;
+    QString style = configValue(QStringLiteral("ui"));
+    if (style.isEmpty())
+        style = m_element->child(QStringLiteral("ui"))->attribute(QStringLiteral("style"));
+    m_uiStyle = codeOf(
+        style, { { "none", UiNone }, { "quiet", UiQuiet }, { "silent", UiSilent } }, UiFull);
+    return m_uiStyle;
+}
+
+void TStpHandler::setUiStyle(int style)
+{
+    m_uiStyle = style;
+}
+
+int TStpHandler::role()
+{
+    if (m_role == 0)
+        m_role = codeOf(configValue(QStringLiteral("role")),
+            { { "none", RoleNone }, { "system", RoleSystem }, { "support", RoleSupport } },
+            RoleProduct);
+    return m_role;
+}
+
+bool TStpHandler::failShort()
+{
+    const TUlkXmlNode *fail = m_element->child(QStringLiteral("fail"));
+    if (ulkIsNullXmlNode(fail))
+        return false;
+    return ulkSubstitute(fail->text(), m_element, nullptr, false) == QLatin1String("short");
+}
+
+int TStpHandler::progressWeight()
+{
+    return 0;
+}
+
+QString TStpHandler::configValue(const QString &key, const QString &defaultValue)
+{
+    return m_manager->configValue(m_element, key, defaultValue);
+}
+
+QString TStpHandler::configText(const QString &key, const QString &defaultValue)
+{
+    return m_manager->configText(m_element, key, defaultValue);
+}
+
+QStringList TStpHandler::configArguments(const QString &key)
+{
+    QStringList words = ulkSplitCommandLine(m_manager->localizedChild(m_element, key)->text());
+    for (QString &word : words)
+        word = m_manager->substitute(word, m_element);
+    return words;
+}
+
+// A directory left empty would make the candidate relative to whatever the
+// current directory happens to be.
+QString TStpHandler::joinedCandidate(const QString &directory, const QString &path) const
+{
+    if (directory.isEmpty() && QDir::isRelativePath(path))
+        return QString();
+    return QDir(directory).filePath(path);
+}
+
+QString TStpHandler::findFile(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString rootPath = m_manager->rootPath();
+    const QString underRoot = joinedCandidate(rootPath, path);
+    QStringList candidates { joinedCandidate(ulkAppPath(), path), underRoot };
+    TUlkXmlNode *config = m_manager->configRoot();
+    const TUlkXmlNode *root = config ? config->child(QStringLiteral("root")) : ulkNullXmlNode();
+    const bool hasRoot = ulkIsNotNullXmlNode(root);
+    if (hasRoot) {
+        const QString rootText = root->text();
+        candidates << joinedCandidate(rootText, path)
+                   << joinedCandidate(joinedCandidate(rootPath, rootText), path)
+                   << joinedCandidate(m_manager->browsePath(), path);
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (isFile(candidate))
+            return QDir::toNativeSeparators(candidate);
+    }
+    if (hasRoot)
+        return QString();
+    return QDir::toNativeSeparators(underRoot.isNull() ? path : underRoot);
+}
+
+QString TStpHandler::message(const QString &text)
+{
+    return createMessageFactory(m_element, QStringLiteral("@default"), 1).message(text);
+}
+
+void TStpHandler::addPages(TStpInstallAction *)
+{ }
+
+QString TStpHandler::typeName() const
+{
+    return QStringLiteral("default");
+}
+
+bool TStpHandler::setup()
+{
+    return false;
+}
+
+bool TStpHandler::remove()
+{
+    return false;
+}
+
+void TStpHandler::abort()
+{
+    emit aborting();
+    m_status = STP::eStatusFailed;
+}
+
+void TStpHandler::enable(bool on)
+{
+    m_enabled = on;
+}
+
+TStpManager *TStpHandler::setupManager() const
+{
+    return m_manager;
+}
+
+QString TStpHandler::lastMessage() const
+{
+    return m_lastMessage;
+}
+
+void TStpHandler::reportMessage(STP::eMessageType type, const QString &text)
+{
+    m_lastMessage = text;
+    emit exceptionMessage(type, this);
+    if (type == STP::eMessageTypeFatal)
+        abort();
+}
+
+bool TStpHandler::isEnabled() const
+{
+    return m_enabled;
+}
+
+QStringList TStpHandler::pageNames() const
+{
+    return m_pageNames;
+}
+
+void TStpHandler::addPage(TUlkPluginAction *action, TUlkPluginPage *page)
+{
+    action->addPage(page);
+    m_pageNames.append(page->objectName());
+}
+
+bool TStpHandler::hasGroup() const
+{
+    return ulkIsNotNullXmlNode(m_element->child(QStringLiteral("group")));
+}
+
+STP::eStatus TStpHandler::applyDirective(const QString &key, const QString &defaultValue,
+    const QString &reason, const QString &text, const QString &context)
+{
+    const QString directive = configValue(key, defaultValue);
+    if (directive == QLatin1String("install")) {
+        ulkLog(QStringLiteral("Installing \"%1\" as directed. (%2)").arg(displayName(), reason));
+        return STP::eStatusReady;
+    }
+    if (directive == QLatin1String("hold")) {
+        ulkLog(
+            QStringLiteral("Not Installing \"%1\" as directed. (%2)").arg(displayName(), reason));
+        return STP::eStatusOk;
+    }
+    reportMessage(STP::eMessageTypeFatal,
+        createMessageFactory(m_element, context, 1).message(text, QString()));
+    ulkLog(QStringLiteral("Failing \"%1\" as directed. (%2)").arg(displayName(), reason));
+    return STP::eStatusFailed;
+}
+
+void TStpHandler::addErrorTable(const SStpErrorText *table)
+{
+    m_errorTables.append(table);
+}
+
+QString TStpHandler::errorText(int code)
+{
+    for (const SStpErrorText *table : std::as_const(m_errorTables)) {
+        for (const SStpErrorText *entry = table; entry->code != 0; ++entry) {
+            if (entry->code == code)
+                return message(tr(entry->text));
+        }
+    }
+    return tr("Unknown error code: (%1)").arg(code);
+}
+
+TStpHandler *stpNewDefaultHandler(TStpManager *manager, TUlkXmlNode *element)
+{
+    return new TStpHandler(element, manager, "default");
+}
+
+void stpRegisterDefaultHandler()
+{
+    stpRegisterHandlerFactory(QStringLiteral("default"), stpNewDefaultHandler);
+}

@@ -1,0 +1,27 @@
+#ifndef STPHASHPROGRESS_H
+#define STPHASHPROGRESS_H
+
+#include <QByteArray>
+
+// Follows the rows of hash marks with which rpm shows its progress. The
+// output is read as a stream, so the same bytes give the same progress
+// however the reads happen to split them. The first line that ends in 30 or
+// more marks sets the total; every later mark counts as done, up to the total.
+class TStpHashProgress
+{
+public:
+    // True when done moved.
+    bool feed(const QByteArray &bytes);
+
+    int done() const;
+    int total() const;
+    bool barSeen() const;
+
+private:
+    int m_total = 100;
+    int m_done = 0;
+    int m_marksOnLine = 0;
+    bool m_barSeen = false;
+};
+
+#endif

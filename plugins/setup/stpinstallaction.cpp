@@ -1,0 +1,175 @@
+#include "stpinstallaction.h"
+
+#include "stplistpage.h"
+#include "stpmanager.h"
+#include "stpplugin.h"
+#include "stptmppathpage.h"
+#include "stpunpackpage.h"
+#include "tpayload.h"
+#include "ulkfreediskspacemonitorcollection.h"
+#include "ulkglobal.h"
+#include "ulklog.h"
+#include "ulkpixmap.h"
+#include "ulkpluginmanager.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const char payloadSymbol[] = "__payload__";
+
+// The real path of a new directory with mode 0700, or null.
+QString makePrivateDirectory(const QString &base)
+{
+    QByteArray pattern
+        = QFile::encodeName(QDir(base).absoluteFilePath(QStringLiteral("setup-XXXXXX")));
+    if (!mkdtemp(pattern.data()))
+        return QString();
+    return QFile::decodeName(pattern);
+}
+
+} // namespace
+
+TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadFile)
+    : TUlkPluginAction(plugin, QStringLiteral("SetupInstallAction"))
+    , m_setupPlugin(plugin)
+    , m_payloadFile(payloadFile.isEmpty() ? QCoreApplication::applicationFilePath() : payloadFile)
+{
+    m_title = ulkSubstituteParameters(tr("Install Software"), plugin, false);
+    TStpManager *setupManager = plugin ? plugin->setupManager() : nullptr;
+    m_heading = ulkCleanWhiteSpace(
+        ulkSubstituteParameters(
+            tr("Welcome to {product} {version} {variant} Setup"), setupManager, false),
+        1);
+    m_description = ulkSubstituteParameters(tr("Install Software"), plugin, false);
+    m_pixmap = ulkLoadPixmap(QStringLiteral("setup.png"));
+
+    m_monitors = new TUlkFreeDiskSpaceMonitorCollection;
+    m_monitors->setParent(this);
+    m_monitors->tickAll();
+    setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_monitors);
+    m_monitors->tickAll();
+    m_monitors->setInterval(1000);
+
+    ulkLog(QStringLiteral("stpinstall payload at %1").arg(m_payloadFile));
+    openPayload();
+    if (m_payload) {
+        addPage(new TStpTmpPathPage(this));
+        addPage(new TStpUnpackPage(this));
+    }
+    addPage(new TStpListPage(this));
+    bridgeMissingPages();
+
+    // The action outlives the event loop: a run left early must not leave the
+    // unpacked files behind.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(
+            application, &QCoreApplication::aboutToQuit, this, &TStpInstallAction::removeUnpacked);
+}
+
+TStpInstallAction::~TStpInstallAction()
+{
+    removeUnpacked();
+    delete m_payload;
+}
+
+void TStpInstallAction::openPayload()
+{
+    auto payload = std::make_unique<TPayload>(TStr("pAyLodE"));
+    if (!payload->open(TStr(m_payloadFile))) {
+        ulkLog(QStringLiteral("stpinstall payload not loaded"));
+        return;
+    }
+    ulkLog(QStringLiteral("stpinstall payload loaded"));
+    m_payload = payload.release();
+    setPointerSymbol(QLatin1String(payloadSymbol), m_payload);
+}
+
+// A page whose next pages are none of this task's goes on to the page added
+// after it.
+void TStpInstallAction::bridgeMissingPages()
+{
+    const QList<TUlkPluginPage *> &pages = this->pages();
+    for (int i = 0; i + 1 < pages.size(); ++i) {
+        const QStringList names = pages[i]->nextPages();
+        const bool leadsOn = std::any_of(names.cbegin(), names.cend(),
+            [this](const QString &name) { return findPage(name) != nullptr; });
+        if (!leadsOn)
+            pages[i]->setNextPages(names + QStringList(pages[i + 1]->objectName()));
+    }
+}
+
+TStpPlugin *TStpInstallAction::setupPlugin() const
+{
+    return m_setupPlugin;
+}
+
+QString TStpInstallAction::payloadFile() const
+{
+    return m_payloadFile;
+}
+
+QString TStpInstallAction::workDirectory()
+{
+    const QString base = ulkGlobalString(QStringLiteral("tmp_path"));
+    if (!m_workDirectory.isNull() && base == m_workBase)
+        return m_workDirectory;
+    removeUnpacked();
+    if (base.isEmpty())
+        return QString();
+    m_workDirectory = makePrivateDirectory(base);
+    m_workBase = m_workDirectory.isNull() ? QString() : base;
+    if (m_workDirectory.isNull())
+        ulkLogInstance()->error(QStringLiteral("Cannot make a work directory in %1").arg(base));
+    else
+        ulkLog(QStringLiteral("stpinstall work directory: %1").arg(m_workDirectory));
+    return m_workDirectory;
+}
+
+bool TStpInstallAction::isUnpacked() const
+{
+    return m_unpacked;
+}
+
+void TStpInstallAction::setUnpacked(bool unpacked)
+{
+    m_unpacked = unpacked;
+}
+
+void TStpInstallAction::removeUnpacked()
+{
+    m_unpacked = false;
+    if (m_workDirectory.isNull())
+        return;
+    if (m_payload)
+        m_payload->removeUnpacked(TStr::null, TStr(m_workDirectory));
+    if (!QDir(m_workDirectory).removeRecursively())
+        ulkLogInstance()->error(
+            QStringLiteral("Cannot remove the work directory %1").arg(m_workDirectory));
+    m_workDirectory.clear();
+    m_workBase.clear();
+}
+
+void TStpInstallAction::updatePriority()
+{
+    const TUlkPluginManager *owner = manager();
+    m_priority = owner && owner->pluginCount() == 1 ? 50000 : 1000;
+}
+
+// Back from a failed unpack leads to the choice of another temporary directory,
+// as the page's message promises.
+bool TStpInstallAction::pageChanging(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward)
+{
+    if (!forward && from && from->objectName() == QLatin1String("StpUnpackPage") && !m_unpacked) {
+        if (TUlkPluginPage *choice = findPage(QStringLiteral("StpTmpPathPage")))
+            to = choice;
+    }
+    return TUlkPluginAction::pageChanging(from, to, forward);
+}

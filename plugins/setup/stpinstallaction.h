@@ -1,0 +1,57 @@
+#ifndef STPINSTALLACTION_H
+#define STPINSTALLACTION_H
+
+#include "ulkpluginaction.h"
+
+#include <QString>
+
+class TPayload;
+class TStpPlugin;
+class TUlkFreeDiskSpaceMonitorCollection;
+
+// The task "Install Software": it opens the payload appended to the setup
+// executable, keeps the free-space monitors of the run and holds the setup
+// pages in their order. The payload is unpacked into a private work directory
+// below the chosen temporary directory, which goes again at the end of the
+// run, when the program quits and with the action.
+class TStpInstallAction : public TUlkPluginAction
+{
+    Q_OBJECT
+
+public:
+    // Without a payload file the payload is read from the running executable.
+    explicit TStpInstallAction(TStpPlugin *plugin, const QString &payloadFile = QString());
+    ~TStpInstallAction() override;
+
+    TStpPlugin *setupPlugin() const;
+    // The file the payload is read from.
+    QString payloadFile() const;
+
+    // Made with mode 0700 below the temporary directory "tmp_path" on first
+    // use, and made anew when that directory changed; null when it cannot be
+    // made.
+    QString workDirectory();
+    // Whether this run unpacked the whole payload into the work directory.
+    bool isUnpacked() const;
+    void setUnpacked(bool unpacked);
+
+public slots:
+    void updatePriority() override;
+    bool pageChanging(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward) override;
+    // Everything unpacking created, and the work directory with it.
+    void removeUnpacked();
+
+private:
+    void openPayload();
+    void bridgeMissingPages();
+
+    TStpPlugin *m_setupPlugin;
+    TPayload *m_payload = nullptr;
+    TUlkFreeDiskSpaceMonitorCollection *m_monitors;
+    QString m_payloadFile;
+    QString m_workDirectory;
+    QString m_workBase;
+    bool m_unpacked = false;
+};
+
+#endif

@@ -1,0 +1,191 @@
+#include "stpinstrpmhandler.h"
+
+#include "stpchildprocess.h"
+#include "stpmanager.h"
+#include "ulklog.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <algorithm>
+
+namespace {
+
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+    ~WaitCursor()
+    {
+        QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+TStpInstRpmHandler::TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager)
+    : TStpHandler(element, manager, "instrpm")
+    , m_installer(findFile(configValue(QStringLiteral("installer"))))
+    , m_arguments(configArguments(QStringLiteral("command_line")))
+{
+    ulkLog(QStringLiteral("installer: %1").arg(m_installer));
+}
+
+TStpInstRpmHandler::~TStpInstRpmHandler() = default;
+
+STP::eStatus TStpInstRpmHandler::status()
+{
+    if (TStpHandler::status() != STP::eStatusUnchecked)
+        return TStpHandler::status();
+    if (m_installer.isEmpty()) {
+        reportMessage(
+            STP::eMessageTypeFatal, tr("Could not locate rpm executable (%1).").arg(m_installer));
+        setStatus(STP::eStatusUnavailable);
+    } else {
+        setStatus(STP::eStatusReady);
+    }
+    return TStpHandler::status();
+}
+
+bool TStpInstRpmHandler::setup()
+{
+    m_alreadyInstalled = 0;
+    m_errorSeen = false;
+    m_pendingError.clear();
+    emit progressUpdate(m_progress.done(), m_progress.total());
+
+    // A located installer runs as found; only a bare tool name that was
+    // found nowhere is left to PATH.
+    const QFileInfo installer(m_installer);
+    const QString program
+        = installer.isFile() ? installer.absoluteFilePath() : installer.fileName();
+    ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
+               .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
+    bool installed = false;
+    {
+        WaitCursor cursor;
+        installed = run(program);
+    }
+    if (!installed) {
+        setStatus(STP::eStatusFailed);
+        emit aborted();
+        return false;
+    }
+    setStatus(STP::eStatusOk);
+    emit progressUpdate(m_progress.total(), m_progress.total());
+    return true;
+}
+
+bool TStpInstRpmHandler::run(const QString &program)
+{
+    QProcess &child = *process();
+    if (!stpStartChildProcess(child, program, m_arguments, setupManager()->rootPath())) {
+        const QString directory
+            = m_installer.isEmpty() ? QString() : QFileInfo(m_installer).absolutePath();
+        reportMessage(
+            STP::eMessageTypeFatal, tr("Could not launch rpm executable (%1).").arg(directory));
+        return false;
+    }
+    stpWaitForChildProcess(child);
+    readFromStdout();
+    readFromStderr();
+    takeErrorLines(true);
+    const int exitCode = stpChildExitCode(child, QStringLiteral("instrpm"));
+    return exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode));
+}
+
+// rpm installs nothing when one of its packages fails, and exits with the
+// number of packages it refused; so a non-zero exit is a success only when
+// every package it refused was there already and nothing else went wrong.
+bool TStpInstRpmHandler::everythingInstalledAlready(int exitCode) const
+{
+    const auto named
+        = std::count_if(m_arguments.cbegin(), m_arguments.cend(), [](const QString &word) {
+              return word.endsWith(QLatin1String(".rpm"), Qt::CaseInsensitive);
+          });
+    return !m_errorSeen && m_alreadyInstalled == exitCode && m_alreadyInstalled >= named;
+}
+
+bool TStpInstRpmHandler::remove()
+{
+    return false;
+}
+
+void TStpInstRpmHandler::abort()
+{ }
+
+QProcess *TStpInstRpmHandler::process()
+{
+    if (m_process)
+        return m_process;
+    m_process = new QProcess(this);
+    connect(
+        m_process, &QProcess::readyReadStandardOutput, this, &TStpInstRpmHandler::readFromStdout);
+    connect(
+        m_process, &QProcess::readyReadStandardError, this, &TStpInstRpmHandler::readFromStderr);
+    return m_process;
+}
+
+void TStpInstRpmHandler::readFromStdout()
+{
+    if (!m_process)
+        return;
+    if (m_progress.feed(m_process->readAllStandardOutput()))
+        emit progressUpdate(m_progress.done(), m_progress.total());
+}
+
+void TStpInstRpmHandler::readFromStderr()
+{
+    if (!m_process)
+        return;
+    m_pendingError += m_process->readAllStandardError();
+    takeErrorLines(false);
+}
+
+// Lines are judged, logged and shown whole, so a message cut by a read is
+// still recognised.
+void TStpInstRpmHandler::takeErrorLines(bool all)
+{
+    for (qsizetype end = m_pendingError.indexOf('\n'); end >= 0;
+         end = m_pendingError.indexOf('\n')) {
+        handleErrorLine(m_pendingError.left(end));
+        m_pendingError.remove(0, end + 1);
+    }
+    if (all && !m_pendingError.isEmpty()) {
+        handleErrorLine(m_pendingError);
+        m_pendingError.clear();
+    }
+}
+
+void TStpInstRpmHandler::handleErrorLine(const QByteArray &bytes)
+{
+    QString line = QString::fromLocal8Bit(bytes);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    ulkLog(QStringLiteral("Install Error: %1").arg(line));
+    if (line.indexOf(QLatin1String("already installed")) > 0)
+        ++m_alreadyInstalled;
+    if (line.startsWith(QLatin1String("error:")))
+        m_errorSeen = true;
+    if (uiStyle() == UiFull && !line.trimmed().isEmpty())
+        reportMessage(STP::eMessageTypeWarning, line);
+}
+
+TStpHandler *stpNewRpmHandler(TStpManager *manager, TUlkXmlNode *element)
+{
+    return new TStpInstRpmHandler(element, manager);
+}
+
+void stpRegisterRpmHandler()
+{
+    stpRegisterHandlerFactory(QStringLiteral("instrpm"), stpNewRpmHandler);
+}

@@ -1,0 +1,53 @@
+#ifndef STPINSTRPMHANDLER_H
+#define STPINSTRPMHANDLER_H
+
+#include "stphandler.h"
+#include "stphashprogress.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// Installs a component by running the rpm tool named by its "installer"
+// with the words of its "command_line". rpm's hash marks become progress,
+// its error output becomes warnings, and packages that are all installed
+// already count as installed.
+class TStpInstRpmHandler : public TStpHandler
+{
+    Q_OBJECT
+
+public:
+    TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager);
+    ~TStpInstRpmHandler() override;
+
+public slots:
+    bool setup() override;
+    STP::eStatus status() override;
+    bool remove() override;
+    // A running rpm is never interrupted.
+    void abort() override;
+    void readFromStdout();
+    void readFromStderr();
+
+private:
+    QProcess *process();
+    bool run(const QString &program);
+    void takeErrorLines(bool all);
+    void handleErrorLine(const QByteArray &bytes);
+    bool everythingInstalledAlready(int exitCode) const;
+
+    QProcess *m_process = nullptr;
+    QString m_installer;
+    QStringList m_arguments;
+    TStpHashProgress m_progress;
+    QByteArray m_pendingError;
+    int m_alreadyInstalled = 0;
+    bool m_errorSeen = false;
+};
+
+TStpHandler *stpNewRpmHandler(TStpManager *manager, TUlkXmlNode *element);
+void stpRegisterRpmHandler();
+
+#endif

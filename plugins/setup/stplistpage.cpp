@@ -1,0 +1,368 @@
+#include "stplistpage.h"
+
+#include "stphandler.h"
+#include "stpinstallaction.h"
+#include "stplistview.h"
+#include "stpmanager.h"
+#include "stpplugin.h"
+#include "ulkframe.h"
+#include "ulkfreediskspacemonitor.h"
+#include "ulkfreediskspacemonitorcollection.h"
+#include "ulkglobal.h"
+#include "ulklog.h"
+#include "ulkpixmap.h"
+#include "ulkpluginmanager.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace {
+
+void setWrappingLabel(QLabel *label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    label->setSizePolicy(policy);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+}
+
+// The list looks like part of the page.
+void blendIntoPage(QWidget *list)
+{
+    QPalette palette = list->palette();
+    const QColor background = palette.color(QPalette::Active, QPalette::Window);
+    for (const QPalette::ColorGroup group :
+        { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        palette.setColor(group, QPalette::Base, background);
+    list->setPalette(palette);
+}
+
+QString sampleTime(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+}
+
+QString wholeNumber(double value)
+{
+    return QString::number(qint64(value));
+}
+
+} // namespace
+
+TStpListPage::TStpListPage(TStpInstallAction *action)
+    : TUlkPluginPage(action, QStringLiteral("StpListPage"),
+        tr("Installing {product} {version} {variant}"), "StpRebootPage")
+    , m_installAction(action)
+    , m_setupManager(action->setupPlugin()->setupManager())
+{ }
+
+QString TStpListPage::title() const
+{
+    return ulkSubstitute(tr("Installing {product} {version} {variant}"),
+        m_setupManager->configRoot(), m_setupManager);
+}
+
+QString TStpListPage::sideBarImageName() const
+{
+    return m_setupManager->sidebarPath();
+}
+
+QString TStpListPage::statusImageName(int status)
+{
+    switch (status) {
+    case STP::eStatusUnavailable:
+    case STP::eStatusReady:
+    case STP::eStatusUnchecked:
+        return QStringLiteral("setup_uninstalled.png");
+    case STP::eStatusInstalling:
+        return QStringLiteral("setup_installing.png");
+    case STP::eStatusPending:
+        return QStringLiteral("setup_pending.png");
+    case STP::eStatusOk:
+        return QStringLiteral("setup_ok.png");
+    case STP::eStatusFailed:
+        return QStringLiteral("setup_fail.png");
+    default:
+        return QString();
+    }
+}
+
+// Only files this run unpacked may become the root of the installers: a
+// stale "tmp_path" from an earlier run never does.
+bool TStpListPage::prepare()
+{
+    if (m_installAction->isUnpacked())
+        m_setupManager->setRootPath(m_installAction->workDirectory());
+    return true;
+}
+
+bool TStpListPage::build(TUlkFrame *frame)
+{
+    TUlkPluginPage::build(frame);
+    auto *mainLayout = new QVBoxLayout(frame);
+    mainLayout->setObjectName(QStringLiteral("mainLayout"));
+    mainLayout->setContentsMargins(6, 6, 6, 6);
+    mainLayout->setSpacing(6);
+
+    m_heading = new QLabel(frame);
+    m_heading->setObjectName(QStringLiteral("fpHead"));
+    setWrappingLabel(m_heading);
+    m_heading->setText(ulkSubstitute(
+        tr("{product} Setup is preparing to install the following software. Please wait..."),
+        m_setupManager->configRoot(), plugin()));
+    mainLayout->addWidget(m_heading);
+
+    m_handlerList = new TStpListView(frame, "handlerlist");
+    m_handlerList->setFrameStyle(QFrame::NoFrame);
+    blendIntoPage(m_handlerList);
+    m_handlerList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+    m_handlerList->setColumnCount(1);
+    m_handlerList->setHeaderLabels({ tr("items") });
+    m_handlerList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_handlerList->setSortingEnabled(false);
+    m_handlerList->setHeaderHidden(true);
+    m_handlerList->setRootIsDecorated(false);
+    m_handlerList->setEnabled(false);
+    mainLayout->addWidget(m_handlerList);
+
+    m_methodMessage = new QLabel(tr("Preparing to install..."), frame);
+    m_methodMessage->setObjectName(QStringLiteral("methodMsg"));
+    m_methodMessage->setTextFormat(Qt::PlainText);
+    setWrappingLabel(m_methodMessage);
+    mainLayout->addWidget(m_methodMessage);
+
+    reload();
+    return true;
+}
+
+void TStpListPage::reload()
+{
+    if (!m_setupManager || !m_handlerList)
+        return;
+    for (int i = 0; i < m_setupManager->handlerCount(); ++i) {
+        TStpHandler *handler = m_setupManager->handlerAt(i);
+        const int style = handler->uiStyle();
+        if (!handler->isEnabled() || style == TStpHandler::UiQuiet
+            || style == TStpHandler::UiSilent)
+            continue;
+        auto *item = new QTreeWidgetItem(m_handlerList, { handler->displayName() });
+        item->setIcon(0, ulkLoadPixmap(statusImageName(STP::eStatusUnchecked)));
+        m_items.insert(handler, item);
+    }
+}
+
+// Nothing may move the wizard on while the installers run: Next waits for
+// the end of the run.
+bool TStpListPage::showing()
+{
+    emit enableNext(false);
+    emit enableBack(false);
+    emit enableCancel(false);
+    if (TUlkPluginManager *owner = manager())
+        owner->changeButtonCaption(1, tr("Cancel"));
+    start();
+    return true;
+}
+
+bool TStpListPage::shown()
+{
+    emit background(false);
+    return true;
+}
+
+bool TStpListPage::hiding()
+{
+    return true;
+}
+
+void TStpListPage::cancel()
+{
+    m_setupManager->cancel();
+}
+
+void TStpListPage::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_methodMessage)
+        m_methodMessage->setText(QStringLiteral(""));
+    progressBegin(SLOT(_startImpl()));
+}
+
+void TStpListPage::_startImpl()
+{
+    if (m_running)
+        return;
+    const QScopedValueRollback<bool> running(m_running, true);
+    const int result = runManager();
+    finishRun(result);
+    m_started = false;
+}
+
+int TStpListPage::runManager()
+{
+    if (TUlkFreeDiskSpaceMonitorCollection *collection = monitors())
+        collection->startAll();
+    m_failed = false;
+    m_handlerRan = false;
+    progressMessage(QStringLiteral("starting..."));
+    progUpdate(10, 100);
+    connectManager();
+    progressMessage(tr("Installing..."));
+    const int result = m_setupManager->start();
+    // A failure that stopped the run early counts like any other.
+    if (result == 0 || result == 3)
+        m_failed = true;
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    return result;
+}
+
+void TStpListPage::connectManager()
+{
+    TStpManager *source = m_setupManager;
+    m_connections = {
+        connect(source, &TStpManager::progressUpdate, this, &TStpListPage::progUpdate),
+        connect(source, &TStpManager::progressMessage, this, &TStpListPage::progMessage),
+        connect(source, &TStpManager::sigBackground, this, &TStpListPage::background),
+        connect(source, &TStpManager::stateChange, this, &TStpListPage::stateChange),
+        connect(source, &TStpManager::exceptionMessage, this, &TStpListPage::exceptionMessage),
+        connect(source, &TStpManager::enableCancel, this, &TStpListPage::enableCancel),
+    };
+}
+
+void TStpListPage::finishRun(int result)
+{
+    progressEnd();
+    const bool reboot = m_setupManager->needReboot();
+    m_installAction->setShutdownOnFinish(!reboot);
+    if (TUlkPluginManager *owner = manager())
+        owner->changeButtonCaption(3, reboot ? tr("Next >") : tr("Done"));
+    // "Up to date" only when nothing was tried: a run in which a handler
+    // installed or failed says it finished.
+    const bool upToDate = result == 2 && !m_failed && !m_handlerRan;
+    const QString heading = upToDate
+        ? tr("{product} is up to date.")
+        : tr("{product} Setup has finished installing the following software.");
+    if (m_heading)
+        m_heading->setText(ulkSubstitute(heading, m_setupManager->configRoot(), m_setupManager));
+    setLastPage(!reboot);
+    if (action()->pointerSymbol(QStringLiteral("__payload__")))
+        m_installAction->removeUnpacked();
+    const bool always = m_setupManager->stringValue(QStringLiteral("display_status")).toLower()
+        == QLatin1String("always");
+    emit enableNext(true);
+    if (m_failed || always) {
+        emit enableBack(false);
+        emit enableCancel(false);
+        emit background(false);
+    } else {
+        emit moveNext();
+    }
+    if (TUlkFreeDiskSpaceMonitorCollection *collection = monitors()) {
+        collection->stopAll();
+        collection->tickAll();
+        const QString statistics = ulkGlobalString(QStringLiteral("stats"));
+        if (!statistics.isEmpty())
+            writeStatistics(statistics, collection);
+    }
+}
+
+TUlkFreeDiskSpaceMonitorCollection *TStpListPage::monitors() const
+{
+    return static_cast<TUlkFreeDiskSpaceMonitorCollection *>(
+        action()->pointerSymbol(QStringLiteral("FreeSpaceMonitors")));
+}
+
+void TStpListPage::progUpdate(int done, int total)
+{
+    progressRange(0, total);
+    progressUpdate(done);
+    if (TUlkFreeDiskSpaceMonitorCollection *collection = monitors())
+        collection->tickAll();
+}
+
+void TStpListPage::progMessage(const QString &text)
+{
+    if (m_methodMessage) {
+        m_methodMessage->setText(text);
+        m_methodMessage->repaint();
+    }
+    QCoreApplication::processEvents();
+}
+
+void TStpListPage::stateChange(STP::eStatus status, TStpHandler *handler)
+{
+    if (status == STP::eStatusFailed)
+        m_failed = true;
+    if (status == STP::eStatusInstalling)
+        m_handlerRan = true;
+    QTreeWidgetItem *item = m_items.value(handler);
+    if (!item)
+        return;
+    item->setIcon(0, ulkLoadPixmap(statusImageName(status)));
+    m_handlerList->setCurrentItem(item);
+}
+
+void TStpListPage::exceptionMessage(STP::eMessageType type, TStpHandler *handler)
+{
+    const QString text = handler->lastMessage();
+    m_messages.append(text);
+    if (m_methodMessage)
+        m_methodMessage->setText(m_messages.join(QLatin1Char('\n')));
+    ulkLog(QStringLiteral("!!!! ExceptionMessage(%1):%2").arg(int(type)).arg(text));
+    if (type == STP::eMessageTypeError || type == STP::eMessageTypeFatal)
+        m_failed = true;
+}
+
+bool TStpListPage::writeStatistics(
+    const QString &path, TUlkFreeDiskSpaceMonitorCollection *monitors)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ulkLogInstance()->error(QStringLiteral("Cannot write the statistics file %1").arg(path));
+        return false;
+    }
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::System);
+    const QString header
+        = tr("# This file contains disk file usage statistics for {product} {version} {variant}\n"
+             "# to generate this file, available free space was tracked on all mounted\n"
+             "# filesystems. If the software was installed to the System drive or a\n"
+             "# filesystem where temporary files are stored, the results might not \n"
+             "# accurately reflect the amount of space needed to install this software\n"
+             "#\n"
+             "# the columns in the following output are as follows:\n"
+             "# 1) filesystem path\n"
+             "# 2) first sample time\n"
+             "# 3) first sample value\n"
+             "# 4) last sample time\n"
+             "# 5) last sample value\n"
+             "# 6) lowest sample value \n"
+             "# 7) number of samples \n"
+             "#---------------------------------------\n");
+    out << ulkCleanWhiteSpace(ulkSubstituteParameters(header, action()), 1) << '\n';
+    for (const TUlkFreeDiskSpaceMonitor *monitor : monitors->monitors()) {
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(monitor->path(), sampleTime(monitor->firstSampleTime()),
+                       wholeNumber(monitor->firstSampleValue()),
+                       sampleTime(monitor->lastSampleTime()),
+                       wholeNumber(monitor->lastSampleValue()),
+                       wholeNumber(monitor->lowestSampleValue()),
+                       QString::number(monitor->sampleCount()))
+            << '\n';
+    }
+    out.flush();
+    return file.error() == QFileDevice::NoError;
+}

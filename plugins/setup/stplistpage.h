@@ -1,0 +1,77 @@
+#ifndef STPLISTPAGE_H
+#define STPLISTPAGE_H
+
+#include "stp.h"
+#include "ulkpluginpage.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QTreeWidgetItem;
+class TStpHandler;
+class TStpInstallAction;
+class TStpListView;
+class TStpManager;
+class TUlkFreeDiskSpaceMonitorCollection;
+
+// The page the installation runs on: one item per listed component with a
+// picture of its state, the handlers' messages below, then the final heading.
+// It stays when the run failed or "display_status" is "always", and moves on
+// by itself otherwise. Unpacked files go at the end of every run.
+class TStpListPage : public TUlkPluginPage
+{
+    Q_OBJECT
+
+public:
+    explicit TStpListPage(TStpInstallAction *action);
+
+    QString title() const override;
+    QString sideBarImageName() const override;
+
+    // The picture of a state; null above the last state.
+    static QString statusImageName(int status);
+    // The disk-usage statistics: one header line, then one line per monitor.
+    bool writeStatistics(const QString &path, TUlkFreeDiskSpaceMonitorCollection *monitors);
+
+public slots:
+    bool prepare() override;
+    bool build(TUlkFrame *frame) override;
+    bool showing() override;
+    bool shown() override;
+    bool hiding() override;
+    virtual void reload();
+    virtual void start();
+    virtual void progUpdate(int done, int total);
+    virtual void progMessage(const QString &text);
+    virtual void stateChange(STP::eStatus status, TStpHandler *handler);
+    void cancel() override;
+    virtual void exceptionMessage(STP::eMessageType type, TStpHandler *handler);
+
+protected slots:
+    virtual void _startImpl();
+
+private:
+    int runManager();
+    void connectManager();
+    void finishRun(int result);
+    TUlkFreeDiskSpaceMonitorCollection *monitors() const;
+
+    TStpInstallAction *m_installAction;
+    QLabel *m_heading = nullptr;
+    QLabel *m_methodMessage = nullptr;
+    TStpListView *m_handlerList = nullptr;
+    TStpManager *m_setupManager;
+    QMap<TStpHandler *, QTreeWidgetItem *> m_items;
+    QList<QMetaObject::Connection> m_connections;
+    QStringList m_messages;
+    bool m_failed = false;
+    bool m_handlerRan = false;
+    bool m_started = false;
+    bool m_running = false;
+};
+
+#endif

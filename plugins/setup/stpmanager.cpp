@@ -1,0 +1,457 @@
+#include "stpmanager.h"
+
+#include "stphandler.h"
+#include "ulkapppath.h"
+#include "ulkdomfilter.h"
+#include "ulkglobal.h"
+#include "ulklocale.h"
+#include "ulklog.h"
+#include "ulksubstitute.h"
+#include "ulksystemhelpers.h"
+#include "ulkxmlelement.h"
+#include "ulkxmlnode.h"
+#include "ulkxmlpath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopedValueRollback>
+
+namespace {
+
+QMap<QString, TStpHandlerFactory> &handlerFactories()
+{
+    static QMap<QString, TStpHandlerFactory> factories;
+    return factories;
+}
+
+// The "setup" element of the file, or the null node. A document that is not
+// well formed counts as none, so a cut-off file never installs half a list.
+TUlkXmlNode *readDescription(const QString &fileName)
+{
+    QFile file(fileName);
+    auto *document = new TUlkXmlElement(nullptr, QString());
+    TUlkXmlNode *root = ulkNullXmlNode();
+    if (file.open(QIODevice::ReadOnly) && document->read(&file))
+        root = document->takeChild(QStringLiteral("setup"));
+    else
+        ulkLog(QStringLiteral("Could not read a configuration from %1").arg(fileName));
+    ulkDeleteXmlTree(document);
+    return root;
+}
+
+// The file as named, else below the root path; a null string when neither
+// is there.
+QString locateDescription(const QString &name, const QString &rootPath)
+{
+    if (QFileInfo(name).isFile())
+        return name;
+    const QString belowRoot = QDir(rootPath).filePath(name);
+    return QFileInfo(belowRoot).isFile() ? belowRoot : QString();
+}
+
+// A child that is there but empty reads as the empty text, not as missing.
+QString presentText(const TUlkXmlNode *child)
+{
+    const QString text = child->text();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+} // namespace
+
+void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory)
+{
+    handlerFactories().insert(name, factory);
+    ulkLog(QStringLiteral("TStpManager registered handler factory: %1, %2")
+               .arg(name, QString::number(reinterpret_cast<quintptr>(factory))));
+}
+
+TStpManager::TStpManager(const QString &rootPath, QObject *parent, const char *name)
+    : TUlkPluginBase(parent, name)
+    , m_rootPath(rootPath)
+{
+    setString(QStringLiteral("browsepath"), QString(), false);
+    setPointerSymbol(QStringLiteral("browsevalidator"), nullptr);
+}
+
+// The handlers point into the description, so they go first.
+TStpManager::~TStpManager()
+{
+    qDeleteAll(m_handlers);
+    ulkDeleteXmlTree(m_configRoot);
+}
+
+QString TStpManager::paramName() const
+{
+    return QStringLiteral("/StpManager");
+}
+
+TUlkPluginManager *TStpManager::manager() const
+{
+    return nullptr;
+}
+
+bool TStpManager::refusedWhileRunning(const char *what) const
+{
+    if (!m_running)
+        return false;
+    ulkLogInstance()->error(
+        QStringLiteral("TStpManager: %1 refused while the handlers run").arg(QLatin1String(what)));
+    return true;
+}
+
+void TStpManager::setConfigNode(TUlkXmlNode *root)
+{
+    if (refusedWhileRunning("setConfigNode"))
+        return;
+    discardDescription();
+    m_configRoot = root;
+    rebuildHandlerList();
+}
+
+void TStpManager::discardDescription()
+{
+    clearHandlerList();
+    ulkDeleteXmlTree(m_configRoot);
+    m_configRoot = nullptr;
+    m_configured = false;
+}
+
+void TStpManager::setConfigPath(const QString &path)
+{
+    if (refusedWhileRunning("setConfigPath"))
+        return;
+    discardDescription();
+    QString name = path;
+    if (name.isEmpty())
+        name = ulkGlobalString(QStringLiteral("setup_config"));
+    if (name.isEmpty())
+        name = QStringLiteral("setup.xml");
+    const QString fileName = locateDescription(name, m_rootPath);
+    if (fileName.isNull())
+        return;
+    m_configRoot = readDescription(fileName);
+    if (ulkIsNotNullXmlNode(m_configRoot)) {
+        ulkLog(QStringLiteral("Found a configuration at %1, setting parameters.").arg(fileName));
+        applyConfigSymbols();
+        m_configured = true;
+    }
+    rebuildHandlerList();
+}
+
+void TStpManager::applyConfigSymbols()
+{
+    static const char *const names[] = { "title", "product", "version", "variant", "osversion",
+        "sidebar", "root", "display_status" };
+    for (const char *name : names) {
+        TUlkXmlNode *child = m_configRoot->child(QLatin1String(name));
+        if (ulkIsNullXmlNode(child))
+            continue;
+        // An empty element still removes its placeholder from texts.
+        setString(QLatin1String(name), presentText(child), false);
+    }
+}
+
+void TStpManager::clearHandlerList()
+{
+    if (refusedWhileRunning("clearHandlerList"))
+        return;
+    qDeleteAll(m_handlers);
+    m_handlers.clear();
+    m_selectableCount = 0;
+}
+
+void TStpManager::rebuildHandlerList()
+{
+    if (refusedWhileRunning("rebuildHandlerList"))
+        return;
+    clearHandlerList();
+    if (!m_configRoot)
+        return;
+    for (auto it = m_configRoot->begin(QStringLiteral("component")); it != m_configRoot->end();
+         it.next()) {
+        TStpHandler *handler = createHandler(it.current());
+        if (!handler)
+            continue;
+        m_handlers.append(handler);
+        if (handler->hasGroup())
+            ++m_selectableCount;
+    }
+}
+
+TStpHandler *TStpManager::createHandler(TUlkXmlNode *component)
+{
+    const TUlkXmlNode *handlerNode = component->child(QStringLiteral("handler"));
+    QString kind = handlerNode->text();
+    if (kind.isEmpty())
+        kind = QStringLiteral("default");
+    const QString architecture = ulkXmlText(component, QStringLiteral("architecture"));
+    if (!architecture.isEmpty() && !ulkArchitectureMatches(architecture))
+        return nullptr;
+    ulkLog(QStringLiteral("instantiating handler: %1").arg(kind));
+    const TStpHandlerFactory factory = handlerFactories().value(kind);
+    if (!factory)
+        return nullptr;
+    TStpHandler *handler = factory(this, component);
+    if (handler)
+        ulkLog(QStringLiteral("adding handler: %1 to fHandlerList").arg(kind));
+    return handler;
+}
+
+int TStpManager::start()
+{
+    if (m_running) {
+        ulkLogInstance()->error(QStringLiteral("TStpManager: start refused, a run is going"));
+        return 0;
+    }
+    QScopedValueRollback<bool> running(m_running, true);
+
+    int products = 0;
+    int productsOk = 0;
+    int failures = 0;
+    int weight = 0;
+    for (TStpHandler *handler : std::as_const(m_handlers)) {
+        const QMetaObject::Connection relay = connect(
+            handler, &TStpHandler::exceptionMessage, this, &TStpManager::exceptionMessage);
+        const STP::eStatus status = handler->status();
+        if (handler->isEnabled())
+            emit stateChange(status, handler);
+        if (handler->role() == TStpHandler::RoleProduct) {
+            ++products;
+            if (status == STP::eStatusOk)
+                ++productsOk;
+        }
+        if (status == STP::eStatusFailed)
+            ++failures;
+        else if (status != STP::eStatusOk)
+            weight += handler->progressWeight();
+        disconnect(relay);
+    }
+    emit progressUpdate(0, weight);
+    if (products == productsOk)
+        return 2;
+    if (failures != 0)
+        return 0;
+
+    bool installed = false;
+    bool failed = false;
+    for (TStpHandler *handler : std::as_const(m_handlers)) {
+        const int result = runHandler(handler);
+        if (result == 3)
+            return 3;
+        installed = installed || result == 1;
+        failed = failed || result == 0;
+    }
+    if (failed)
+        return 0;
+    return installed ? 1 : 2;
+}
+
+int TStpManager::runHandler(TStpHandler *handler)
+{
+    if (!handler->isEnabled() || handler->status() == STP::eStatusOk)
+        return 2;
+    const QMetaObject::Connection relays[] = {
+        connect(handler, &TStpHandler::progressUpdate, this, &TStpManager::progressUpdate),
+        connect(handler, &TStpHandler::progressMessage, this, &TStpManager::progressMessage),
+        connect(handler, &TStpHandler::stateChange, this, &TStpManager::stateChange),
+        connect(handler, &TStpHandler::exceptionMessage, this, &TStpManager::exceptionMessage),
+        connect(handler, &TStpHandler::enableCancel, this, &TStpManager::enableCancel),
+        connect(handler, &TStpHandler::background, this, &TStpManager::background),
+    };
+    handler->setStatus(STP::eStatusInstalling);
+    emit enableCancel(false);
+    const bool installed = handler->setup();
+    // A handler that gave up without saying so must not stay "installing".
+    if (!installed && handler->status() == STP::eStatusInstalling)
+        handler->setStatus(STP::eStatusFailed);
+    const int result = installed ? 1 : (handler->failShort() ? 3 : 0);
+    for (const QMetaObject::Connection &relay : relays)
+        disconnect(relay);
+    return result;
+}
+
+void TStpManager::abort()
+{ }
+
+void TStpManager::setNeedReboot()
+{
+    m_needReboot = true;
+}
+
+bool TStpManager::needReboot() const
+{
+    return m_needReboot;
+}
+
+void TStpManager::background(bool on)
+{
+    if (on == m_background)
+        return;
+    m_background = on;
+    emit sigBackground(on);
+}
+
+void TStpManager::setRootPath(const QString &path)
+{
+    m_rootPath = path;
+}
+
+void TStpManager::cancel()
+{
+    m_cancelled = true;
+}
+
+TUlkXmlNode *TStpManager::configRoot() const
+{
+    return m_configRoot;
+}
+
+int TStpManager::handlerCount() const
+{
+    return m_handlers.size();
+}
+
+TStpHandler *TStpManager::handlerAt(int index) const
+{
+    return m_handlers.value(index, nullptr);
+}
+
+TStpInstallAction *TStpManager::installAction() const
+{
+    return m_installAction;
+}
+
+void TStpManager::setInstallAction(TStpInstallAction *action)
+{
+    m_installAction = action;
+}
+
+bool TStpManager::isCancelled() const
+{
+    return m_cancelled;
+}
+
+bool TStpManager::isConfigured() const
+{
+    return m_configured;
+}
+
+int TStpManager::selectableCount() const
+{
+    return m_selectableCount;
+}
+
+QString TStpManager::rootPath() const
+{
+    return m_rootPath;
+}
+
+QStringList TStpManager::translationList() const
+{
+    return m_translationList;
+}
+
+void TStpManager::setTranslationList(const QStringList &list)
+{
+    m_translationList = list;
+}
+
+bool TStpManager::hasConfigElement(const QString &name) const
+{
+    return m_configRoot && ulkIsNotNullXmlNode(m_configRoot->child(name));
+}
+
+QStringList TStpManager::pageNames() const
+{
+    QStringList names;
+    for (const TStpHandler *handler : m_handlers)
+        names += handler->pageNames();
+    return names;
+}
+
+QString TStpManager::componentValue(
+    const QString &child, const QString &key, const QString &defaultValue)
+{
+    if (!m_configRoot)
+        return defaultValue;
+    TUlkXmlNode *element = m_configRoot->child(child);
+    if (ulkIsNullXmlNode(element))
+        return defaultValue;
+    return configValue(element, key, defaultValue);
+}
+
+TUlkXmlNode *TStpManager::localizedChild(TUlkXmlNode *element, const QString &key) const
+{
+    if (!element)
+        return ulkNullXmlNode();
+    const TUlkDomFilter ownLocale(QStringLiteral("name=%1").arg(ulkLocaleCode()));
+    TUlkXmlNode *child = element->child(QStringLiteral("locale"), ownLocale)->child(key);
+    return ulkIsNotNullXmlNode(child) ? child : element->child(key);
+}
+
+QString TStpManager::substitute(const QString &text, TUlkXmlNode *element)
+{
+    return ulkSubstitute(text, element, this, false);
+}
+
+QString TStpManager::configValue(
+    TUlkXmlNode *element, const QString &key, const QString &defaultValue)
+{
+    TUlkXmlNode *child = localizedChild(element, key);
+    if (ulkIsNullXmlNode(child))
+        return defaultValue;
+    return substitute(presentText(child), element);
+}
+
+QString TStpManager::configText(
+    TUlkXmlNode *element, const QString &key, const QString &defaultValue)
+{
+    TUlkXmlNode *child = element ? element->child(key) : ulkNullXmlNode();
+    if (ulkIsNullXmlNode(child))
+        return defaultValue;
+    return substitute(presentText(child), element);
+}
+
+QString TStpManager::sidebarPath()
+{
+    const QString picture = ulkXmlSubstitutedText(QStringLiteral("sidebar"), m_configRoot, this);
+    if (picture.startsWith(QLatin1String("PNG:")))
+        return picture;
+    const QString sidebar = stringValue(QStringLiteral("sidebar"));
+    if (sidebar.isEmpty())
+        return QString();
+    QString root = stringValue(QStringLiteral("root"));
+    if (root.isEmpty())
+        root = m_rootPath;
+    if (exists(sidebar))
+        return sidebar;
+    if (root.isEmpty())
+        return QDir(ulkAppPath()).filePath(sidebar);
+    const QString belowRoot = QDir(root).filePath(sidebar);
+    if (exists(belowRoot))
+        return belowRoot;
+    const QString besideProgram = QDir(ulkAppPath()).filePath(belowRoot);
+    return exists(besideProgram) ? besideProgram : sidebar;
+}
+
+QString TStpManager::browsePath() const
+{
+    return stringValue(QStringLiteral("browsepath"));
+}
+
+void TStpManager::setBrowsePath(const QString &path)
+{
+    setString(QStringLiteral("browsepath"), path, false);
+}
+
+void TStpManager::setBrowseValidator(TStpBrowseValidator *validator)
+{
+    setPointerSymbol(QStringLiteral("browsevalidator"), validator);
+}

@@ -1,0 +1,131 @@
+#ifndef STPMANAGER_H
+#define STPMANAGER_H
+
+#include "stp.h"
+#include "ulkpluginbase.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TStpBrowseValidator;
+class TStpHandler;
+class TStpInstallAction;
+class TStpManager;
+class TUlkPluginManager;
+class TUlkXmlNode;
+
+// Makes the handler for one component element; the manager becomes its parent.
+using TStpHandlerFactory = TStpHandler *(*)(TStpManager *manager, TUlkXmlNode *element);
+
+// Registers the factory for a handler kind, replacing an earlier one.
+void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory);
+
+// Reads the installation description, makes one handler per component and
+// runs them. Its symbols hold the description's top-level values, so that
+// texts can name them in braces.
+class TStpManager : public TUlkPluginBase
+{
+    Q_OBJECT
+
+public:
+    TStpManager(const QString &rootPath, QObject *parent = nullptr, const char *name = nullptr);
+    ~TStpManager() override;
+
+    QString paramName() const override;
+    // The setup manager belongs to no plugin manager.
+    TUlkPluginManager *manager() const override;
+
+    // Takes the element over as the description and builds its handlers.
+    virtual void setConfigNode(TUlkXmlNode *root);
+    virtual void clearHandlerList();
+
+    // Null before a description was read, the null node when the file held
+    // no "setup" element.
+    TUlkXmlNode *configRoot() const;
+    int handlerCount() const;
+    // Null outside the list.
+    TStpHandler *handlerAt(int index) const;
+    TStpInstallAction *installAction() const;
+    void setInstallAction(TStpInstallAction *action);
+    bool isCancelled() const;
+    bool isConfigured() const;
+    int selectableCount() const;
+    QString rootPath() const;
+    QStringList translationList() const;
+    void setTranslationList(const QStringList &list);
+    bool hasConfigElement(const QString &name) const;
+    QStringList pageNames() const;
+    // The value below the description's first child of that name.
+    QString componentValue(
+        const QString &child, const QString &key, const QString &defaultValue = QString());
+    // The element's child of that name, taken from its "locale" child for
+    // the user's locale when that has one, with names in braces filled from
+    // the element and the manager.
+    QString configValue(
+        TUlkXmlNode *element, const QString &key, const QString &defaultValue = QString());
+    // The same without the locale's copy.
+    QString configText(
+        TUlkXmlNode *element, const QString &key, const QString &defaultValue = QString());
+    // The child that configValue reads, or the null node.
+    TUlkXmlNode *localizedChild(TUlkXmlNode *element, const QString &key) const;
+    // Names in braces filled from the element and the manager's own values.
+    QString substitute(const QString &text, TUlkXmlNode *element);
+    // An inline "PNG:" picture or the path of the side-bar picture.
+    QString sidebarPath();
+    QString browsePath() const;
+    void setBrowsePath(const QString &path);
+    void setBrowseValidator(TStpBrowseValidator *validator);
+    // 2 when skipped, 1 when installed, 0 when failed, 3 when failed with
+    // "fail" set to "short".
+    int runHandler(TStpHandler *handler);
+
+public slots:
+    // Finds, reads and applies a description; an empty path means the
+    // parameter "setup_config", else "setup.xml", beside the current
+    // directory and then below the root path.
+    void setConfigPath(const QString &path);
+    // Runs the enabled handlers in order: 2 when nothing ran, 1 when every
+    // handler that ran installed, 0 when one failed, 3 when a failure with
+    // "fail" set to "short" stopped the run. A call while a run is going is
+    // refused and answers 0.
+    virtual int start();
+    virtual void abort();
+    void setNeedReboot();
+    bool needReboot() const;
+    virtual void background(bool on);
+    void setRootPath(const QString &path);
+    virtual void rebuildHandlerList();
+    virtual void cancel();
+
+signals:
+    void aborting();
+    void aborted();
+    void progressUpdate(int done, int total);
+    void progressMessage(const QString &text);
+    void finished(STP::eStatus status);
+    void sigBackground(bool on);
+    void stateChange(STP::eStatus status, TStpHandler *handler);
+    void exceptionMessage(STP::eMessageType type, TStpHandler *handler);
+    void enableCancel(bool enable);
+
+private:
+    bool refusedWhileRunning(const char *what) const;
+    void discardDescription();
+    void applyConfigSymbols();
+    TStpHandler *createHandler(TUlkXmlNode *component);
+
+    TUlkXmlNode *m_configRoot = nullptr;
+    QList<TStpHandler *> m_handlers;
+    bool m_cancelled = false;
+    bool m_needReboot = false;
+    bool m_background = true;
+    bool m_configured = false;
+    bool m_running = false;
+    QString m_rootPath;
+    int m_selectableCount = 0;
+    QStringList m_translationList;
+    TStpInstallAction *m_installAction = nullptr;
+};
+
+#endif

@@ -1,0 +1,39 @@
+#include "stppagehelpers.h"
+
+#include "stpmanager.h"
+#include "ulkplugin.h"
+#include "ulkpluginpage.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+
+#include <QLabel>
+
+TStpManager *stpSetupManager(const TUlkPluginPage *page)
+{
+    const TUlkPlugin *plugin = page->plugin();
+    if (!plugin)
+        return nullptr;
+    return static_cast<TStpManager *>(plugin->pointerSymbol(QStringLiteral("SetupManager")));
+}
+
+QString stpManagerTitle(const QString &text, TStpManager *manager)
+{
+    return ulkCleanWhiteSpace(ulkSubstituteParameters(text, manager), 1);
+}
+
+QLabel *stpNewTextLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(label->sizePolicy().hasHeightForWidth());
+    label->setSizePolicy(policy);
+    return label;
+}
+
+QString stpRedMessage(const QString &text)
+{
+    return QStringLiteral("<font color=red>%1</font>").arg(text.toHtmlEscaped());
+}

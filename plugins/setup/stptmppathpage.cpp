@@ -1,0 +1,233 @@
+#include "stptmppathpage.h"
+
+#include "tpayload.h"
+#include "ulkdiskspace.h"
+#include "ulkframe.h"
+#include "ulkglobal.h"
+#include "ulklog.h"
+#include "ulkplugin.h"
+#include "ulkpluginaction.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+namespace {
+
+enum PathCode { PathUsable = 0, PathMissing = 1, PathRemote = 3, PathTooSmall = 5 };
+
+// An exclusive create under a random name: nothing that is already there,
+// a planted link included, is opened or written.
+bool acceptsNewFile(const QString &directory)
+{
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral("tmpXXXXXX.txt")));
+    return probe.open();
+}
+
+void setWrappingLabel(QLabel *label, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(horizontal);
+    policy.setVerticalPolicy(vertical);
+    label->setSizePolicy(policy);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+}
+
+} // namespace
+
+TStpTmpPathPage::TStpTmpPathPage(TUlkPluginAction *action)
+    : TUlkPluginPage(action, QStringLiteral("StpTmpPathPage"),
+        tr("Please choose a directory for temporary files"), "StpAgreementPage")
+{ }
+
+QString TStpTmpPathPage::findLocation(int minimumKiB)
+{
+    QStringList candidates;
+    const QString list = QStringLiteral("${TMPDIR}:${TEMP}:${TMP}:/tmp:/var/tmp");
+    for (const QString &part : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        ulkLog(QStringLiteral("tmppath findlocation looking at %1").arg(part));
+        const QString expanded = ulkExpandEnvironment(part);
+        ulkLog(QStringLiteral("tmppath findlocation expanded %1").arg(expanded));
+        if (!expanded.isEmpty() && !candidates.contains(expanded))
+            candidates.append(expanded);
+    }
+    for (const QString &directory : std::as_const(candidates)) {
+        if (!QFileInfo(directory).isDir())
+            continue;
+        if (!acceptsNewFile(directory)) {
+            ulkLog(QStringLiteral("tmppath findLocation %1 is not writable").arg(directory));
+            continue;
+        }
+        if (minimumKiB == 0 || ulkAvailableDiskSpace(directory, 1024) >= minimumKiB)
+            return directory;
+        ulkLog(QStringLiteral("tmppath findLocation %1 does not have enough space %2")
+                   .arg(directory, QString::number(minimumKiB)));
+    }
+    ulkLog(QStringLiteral("Can't find a good path"));
+    return QStringLiteral("");
+}
+
+int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
+{
+    freeKiB = 0;
+    if (!ulkIsLocalFileSystem(path))
+        return PathRemote;
+    if (path.isEmpty() || !QFileInfo(path).isDir() || !acceptsNewFile(path))
+        return PathMissing;
+    freeKiB = ulkAvailableDiskSpace(path, 1024);
+    return freeKiB < m_minimumKiB ? PathTooSmall : PathUsable;
+}
+
+bool TStpTmpPathPage::prepare()
+{
+    m_minimumKiB = ulkGlobalInt(QStringLiteral("min_free_space"));
+    ulkLog(QStringLiteral("tmp path free min: %1").arg(m_minimumKiB));
+    const auto *payload
+        = static_cast<const TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
+    if (m_minimumKiB == 0 && payload)
+        m_minimumKiB = payload->groupSize(TStr::null, 1024);
+
+    m_currentPath = findLocation(m_minimumKiB);
+    ulkLog(QStringLiteral("tmp path suggested: %1").arg(m_currentPath));
+    const bool needed = m_currentPath.isEmpty();
+    if (needed) {
+        action()->enableNext(false);
+    } else {
+        requestPages();
+        ulkLog(QStringLiteral("tmp path using: %1").arg(m_currentPath));
+        ulkSetGlobalString(QStringLiteral("tmp_path"), m_currentPath, true);
+    }
+    ulkLog(QStringLiteral("tmp path prompting: %1").arg(m_currentPath));
+    action()->setInt(QStringLiteral("tmp_path_shown"), needed ? 1 : 0, true);
+    return needed || ulkGlobalInt(QStringLiteral("DEBUG")) >= 100;
+}
+
+bool TStpTmpPathPage::build(TUlkFrame *frame)
+{
+    TUlkPluginPage::build(frame);
+    auto *mainLayout = new QVBoxLayout(frame);
+    mainLayout->setObjectName(QStringLiteral("mainLayout"));
+    mainLayout->setContentsMargins(6, 6, 6, 6);
+    mainLayout->setSpacing(6);
+
+    m_heading = new QLabel(frame);
+    m_heading->setObjectName(QStringLiteral("fpHead"));
+    setWrappingLabel(m_heading, QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_heading->setText(ulkSubstituteParameters(
+        tr("Setup needs to unpack some files to begin installing software. None of the common "
+           "temporary areas on your system is writable or has enough space to unpack these "
+           "files. These files will be removed from your system once the software has been "
+           "installed. Please choose a directory that Setup can use to store temporary files."),
+        plugin()));
+    mainLayout->addWidget(m_heading);
+
+    auto *fieldBox = new QVBoxLayout;
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Maximum));
+    auto *label = new QLabel(tr("Temporary Directory:"), frame);
+    label->setObjectName(QStringLiteral("lblFile"));
+    QSizePolicy labelPolicy = label->sizePolicy();
+    labelPolicy.setHorizontalPolicy(QSizePolicy::Maximum);
+    labelPolicy.setVerticalPolicy(QSizePolicy::Fixed);
+    label->setSizePolicy(labelPolicy);
+    label->setMinimumSize(100, 0);
+    fieldRow->addWidget(label);
+    m_pathLine = new QLineEdit(frame);
+    m_pathLine->setObjectName(QStringLiteral("pathLine"));
+    fieldRow->addWidget(m_pathLine);
+    m_browse = new QPushButton(tr("Browse..."), frame);
+    m_browse->setObjectName(QStringLiteral("pbBrowse"));
+    fieldRow->addWidget(m_browse);
+    fieldRow->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    fieldBox->addLayout(fieldRow);
+    mainLayout->addLayout(fieldBox);
+
+    m_pathLine->setText(m_currentPath);
+    connect(m_pathLine, &QLineEdit::textChanged, this, &TStpTmpPathPage::pathChange);
+
+    m_message = new QLabel(frame);
+    m_message->setObjectName(QStringLiteral("fileMsg"));
+    setWrappingLabel(m_message, QSizePolicy::Expanding, QSizePolicy::Preferred);
+    mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    mainLayout->addWidget(m_message);
+
+    connect(m_browse, &QPushButton::clicked, this, &TStpTmpPathPage::browsePath);
+    return true;
+}
+
+bool TStpTmpPathPage::showing()
+{
+    pathChange(m_currentPath);
+    if (m_pathLine)
+        m_pathLine->setText(m_currentPath);
+    return true;
+}
+
+bool TStpTmpPathPage::shown()
+{
+    emit background(false);
+    return true;
+}
+
+bool TStpTmpPathPage::hiding()
+{
+    if (m_pathLine)
+        ulkSetGlobalString(QStringLiteral("tmp_path"), m_pathLine->text(), true);
+    return true;
+}
+
+QString TStpTmpPathPage::chooseDirectory(const QString &start)
+{
+    return QFileDialog::getExistingDirectory(
+        frame(), tr("Choose a directory"), start, QFileDialog::ShowDirsOnly);
+}
+
+void TStpTmpPathPage::browsePath()
+{
+    m_currentPath = chooseDirectory(m_currentPath);
+    m_pathLine->setText(m_currentPath);
+}
+
+void TStpTmpPathPage::pathChange(const QString &path)
+{
+    int freeKiB = 0;
+    const int code = checkPath(path, freeKiB);
+    QString message;
+    bool usable = true;
+    switch (code) {
+    case PathUsable:
+        message = tr("The path you have entered is writable and contains enough space to install "
+                     "{package}");
+        break;
+    case PathRemote:
+        message = tr("The path you have entered exists but is located on a remote computer. "
+                     "{application} cannot be sure that it will work. click 'next' only if you "
+                     "are sure that this path exists and that you can create files there.");
+        break;
+    case PathTooSmall:
+        message = tr("The path you have entered is on a filesystem which does not have enough "
+                     "free space for {application} to unpack the files required to install "
+                     "{package}. The filesystem has %1 free kilobytes but %2 are required.");
+        usable = false;
+        break;
+    default:
+        message = tr("The path you have entered is incomplete or cannot be created.");
+        usable = false;
+        break;
+    }
+    message = ulkSubstituteParameters(message, plugin());
+    if (code == PathTooSmall)
+        message = message.arg(QString::number(freeKiB), QString::number(m_minimumKiB));
+    if (m_message)
+        m_message->setText(message);
+    emit enableNext(usable);
+}

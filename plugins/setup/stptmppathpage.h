@@ -1,0 +1,51 @@
+#ifndef STPTMPPATHPAGE_H
+#define STPTMPPATHPAGE_H
+
+#include "ulkpluginpage.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TUlkPluginAction;
+
+// Chooses the temporary directory the payload is unpacked below, stored as
+// "tmp_path". Shown only when none of the usual ones exists, takes a new
+// file and has room for the payload.
+class TStpTmpPathPage : public TUlkPluginPage
+{
+    Q_OBJECT
+
+public:
+    explicit TStpTmpPathPage(TUlkPluginAction *action);
+
+    // The first usable candidate of TMPDIR, TEMP, TMP, /tmp and /var/tmp, or
+    // an empty text.
+    QString findLocation(int minimumKiB);
+    // 0 usable, 1 missing or not writable, 3 remote, 5 too small.
+    int checkPath(const QString &path, int &freeKiB);
+
+public slots:
+    bool prepare() override;
+    bool build(TUlkFrame *frame) override;
+    bool showing() override;
+    bool shown() override;
+    bool hiding() override;
+    virtual void browsePath();
+    virtual void pathChange(const QString &path);
+
+protected:
+    // The directory dialog; a null text when it was cancelled.
+    virtual QString chooseDirectory(const QString &start);
+
+private:
+    QLabel *m_heading = nullptr;
+    QLabel *m_message = nullptr;
+    QLineEdit *m_pathLine = nullptr;
+    QPushButton *m_browse = nullptr;
+    QString m_currentPath;
+    int m_minimumKiB = 0;
+};
+
+#endif

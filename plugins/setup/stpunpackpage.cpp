@@ -1,0 +1,128 @@
+#include "stpunpackpage.h"
+
+#include "stpinstallaction.h"
+#include "stpmanager.h"
+#include "stpplugin.h"
+#include "tpayload.h"
+#include "ulkframe.h"
+#include "ulkglobal.h"
+#include "ulklocale.h"
+#include "ulklog.h"
+#include "ulksubstitute.h"
+#include "ulktranslationfiles.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+TStpUnpackPage::TStpUnpackPage(TStpInstallAction *action)
+    : TUlkPluginPage(
+        action, QStringLiteral("StpUnpackPage"), tr("Unpacking software "), "StpComponentPage")
+    , m_installAction(action)
+    , m_setupManager(action->setupPlugin()->setupManager())
+{
+    setImplicit(true);
+}
+
+bool TStpUnpackPage::prepare()
+{
+    return true;
+}
+
+bool TStpUnpackPage::build(TUlkFrame *frame)
+{
+    TUlkPluginPage::build(frame);
+    auto *mainLayout = new QVBoxLayout(frame);
+    mainLayout->setObjectName(QStringLiteral("mainLayout"));
+    mainLayout->setContentsMargins(6, 6, 6, 6);
+    mainLayout->setSpacing(6);
+    m_heading = new QLabel(frame);
+    m_heading->setObjectName(QStringLiteral("fpHead"));
+    QSizePolicy policy = m_heading->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    m_heading->setSizePolicy(policy);
+    m_heading->setWordWrap(true);
+    m_heading->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_heading->setText(ulkSubstituteParameters(tr("Unpacking software"), plugin()));
+    mainLayout->addWidget(m_heading);
+    return true;
+}
+
+bool TStpUnpackPage::showing()
+{
+    progressBegin(SLOT(unpack()));
+    return true;
+}
+
+bool TStpUnpackPage::shown()
+{
+    emit background(false);
+    return true;
+}
+
+bool TStpUnpackPage::hiding()
+{
+    return true;
+}
+
+void TStpUnpackPage::unpack()
+{
+    bool failed = false;
+    if (action()->pointerSymbol(QStringLiteral("__payload__"))) {
+        const QString destination = m_installAction->workDirectory();
+        failed = !unpackInto(destination);
+        if (failed) {
+            m_heading->setText(
+                tr("There was an error unpacking the setup files to %1. Please verify that that "
+                   "path exists and is writable. You can click 'Back' to specify a new path and "
+                   "try again.")
+                    .arg(ulkGlobalString(QStringLiteral("tmp_path"))));
+        }
+        if (!destination.isNull())
+            loadTranslations(destination);
+    }
+    progressEnd();
+    if (failed) {
+        emit enableNext(false);
+        emit enableBack(true);
+        return;
+    }
+    emit moveNext();
+}
+
+// Any file that could not be unpacked fails the whole unpack: a half-unpacked
+// payload must not be installed.
+bool TStpUnpackPage::unpackInto(const QString &destination)
+{
+    auto *payload = static_cast<TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
+    m_installAction->setUnpacked(false);
+    if (destination.isNull())
+        return false;
+    if (!payload->isLoaded() && !payload->open(TStr(m_installAction->payloadFile())))
+        return false;
+    ulkLog(QStringLiteral("asking payload to unpack to: %1").arg(destination));
+    if (!payload->unpack(TStr::null, TStr(destination))) {
+        ulkLogInstance()->error(QStringLiteral("Unpacking to %1 failed: %2")
+                                    .arg(destination)
+                                    .arg(payload->lastError()));
+        return false;
+    }
+    m_installAction->setUnpacked(true);
+    if (m_setupManager && !m_setupManager->isConfigured()) {
+        m_setupManager->setRootPath(destination);
+        m_setupManager->setConfigPath(QString());
+    }
+    return true;
+}
+
+void TStpUnpackPage::loadTranslations(const QString &directory)
+{
+    if (!m_setupManager)
+        return;
+    QStringList missing;
+    for (const QString &name : m_setupManager->translationList()) {
+        if (!ulkLoadTranslation(ulkLocaleCode(), name, directory))
+            missing.append(name);
+    }
+    m_setupManager->setTranslationList(missing);
+}

@@ -1,0 +1,246 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(data) == data.size();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QStringList report;
+    QString errors;
+    QString log;
+};
+
+// An installer packed by the project's packing tool, run in a work folder of
+// its own with the wizard driver going through its pages.
+class Installer
+{
+public:
+    Installer()
+    {
+        QDir().mkpath(path("tmp"));
+        QDir().mkpath(path("home"));
+        QDir().mkpath(path("bin"));
+        QDir().mkpath(path("runtime"));
+        QFile::setPermissions(
+            path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(ULK_WIZARD_DRIVER_PLUGIN, path("plugins/generic/libwizarddriver.so"))
+            || (QDir().mkpath(path("plugins/generic"))
+                && QFile::copy(
+                    ULK_WIZARD_DRIVER_PLUGIN, path("plugins/generic/libwizarddriver.so")));
+    }
+
+    QString path(const QString &name) const
+    {
+        return m_work.filePath(name);
+    }
+
+    // setup.xml in the group "config" and the files in the default group.
+    bool pack(const QByteArray &description, const QMap<QString, QByteArray> &files,
+        const QString &output)
+    {
+        const QString sources = path("sources");
+        QStringList arguments { "-s", sources, "-g", "config", "-f", "setup.xml,setup.xml,config" };
+        if (!writeFile(sources + "/setup.xml", description))
+            return false;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (!writeFile(sources + '/' + it.key(), it.value()))
+                return false;
+            arguments << "-f" << it.key();
+        }
+        arguments << ULK_INSTALL_EXECUTABLE << output;
+        return QProcess::execute(ULK_PAYPACK_EXECUTABLE, arguments) == 0;
+    }
+
+    Run run(const QString &program, const QMap<QString, QString> &settings = {},
+        const QString &workingDirectory = QString())
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_PLUGIN_PATH", path("plugins"));
+        environment.insert("QT_QPA_GENERIC_PLUGINS", "wizarddriver");
+        environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
+        environment.insert("HOME", path("home"));
+        environment.insert("XDG_CONFIG_HOME", path("home/.config"));
+        environment.insert("TMPDIR", path("tmp"));
+        environment.remove("TEMP");
+        environment.remove("TMP");
+        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            environment.insert(it.key(), it.value());
+
+        QProcess process;
+        // A bare name is looked up along the child's PATH, as a shell would.
+        const QString logOption = "-plog=" + path("setup.log");
+        if (program.contains('/')) {
+            process.setProgram(program);
+            process.setArguments({ logOption });
+        } else {
+            process.setProgram("/usr/bin/env");
+            process.setArguments({ "PATH=" + environment.value("PATH"), program, logOption });
+        }
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workingDirectory.isEmpty() ? path("home") : workingDirectory);
+        process.start();
+        Run result;
+        if (!process.waitForStarted())
+            return result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.errors = QString::fromUtf8(process.readAllStandardError());
+        for (const QString &line : result.errors.split('\n'))
+            if (line.startsWith("wizarddriver: "))
+                result.report.append(line.mid(14));
+        QFile log(path("setup.log"));
+        if (log.open(QIODevice::ReadOnly))
+            result.log = QString::fromUtf8(log.readAll());
+        return result;
+    }
+
+    // What the driver saw on the page once it had settled.
+    static QStringList settled(const Run &run, const QString &page)
+    {
+        const qsizetype from = run.report.indexOf("settled " + page);
+        if (from < 0)
+            return {};
+        QStringList seen;
+        for (qsizetype i = from + 1; i < run.report.size(); ++i) {
+            if (run.report[i].startsWith("next on ") || run.report[i].startsWith("page "))
+                break;
+            seen.append(run.report[i]);
+        }
+        return seen;
+    }
+
+    static bool logged(const Run &run, const QString &line)
+    {
+        return run.log.contains(" : " + line + "\n");
+    }
+
+    bool leftNothing() const
+    {
+        return QDir(path("tmp"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+            .isEmpty();
+    }
+
+private:
+    QTemporaryDir m_work;
+};
+
+const QByteArray failingComponent = "<setup><product>Sample</product><version>1.0</version>"
+                                    "<variant>Test</variant>"
+                                    "<component name=\"notes\"><handler>default</handler>"
+                                    "<display_name>Notes</display_name></component></setup>";
+
+} // namespace
+
+class tst_InstallRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void runsThePayloadsDescription_data();
+    void runsThePayloadsDescription();
+    void closingLeavesNothingBehind();
+    void payloadComesFromTheRunningProgram();
+};
+
+void tst_InstallRun::init()
+{
+    if (geteuid() != 0)
+        QSKIP("the installer runs only for root");
+}
+
+void tst_InstallRun::runsThePayloadsDescription_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QStringList>("listPage");
+
+    QTest::newRow("nothing to install")
+        << QByteArray("<setup><product>Sample</product></setup>") << QStringList();
+    QTest::newRow("failing component")
+        << failingComponent
+        << QStringList { "title=Installing Sample 1.0 Test",
+               "fpHead=Sample Setup has finished installing the following software.",
+               "methodMsg=", "item Notes setup_fail.png", "pbCancel Cancel off",
+               "pbBack < Back off", "pbNext Done on" };
+}
+
+// Started alone, the setup task goes straight from the unpack to the list
+// page; a run that needs nobody's look ends the program by itself.
+void tst_InstallRun::runsThePayloadsDescription()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QStringList, listPage);
+
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program));
+    const Run run = installer.run(program);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(Installer::settled(run, "StpListPage"), listPage);
+    const QString work = QFileInfo(installer.path("tmp")).canonicalFilePath() + "/setup-";
+    for (const QString &line :
+        { "stpinstall payload at " + program, QStringLiteral("stpinstall payload loaded"),
+            QStringLiteral("Setting imperative action: SetupInstallAction"),
+            "tmp path using: " + installer.path("tmp"), QStringLiteral("next page: StpUnpackPage"),
+            QStringLiteral("next page: StpListPage") })
+        QVERIFY2(Installer::logged(run, line), qPrintable(line + "\n" + run.log));
+    QVERIFY2(run.log.contains(" : asking payload to unpack to: " + work), qPrintable(run.log));
+    QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
+}
+
+void tst_InstallRun::closingLeavesNothingBehind()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(failingComponent, { { "readme.txt", "read me\n" } }, program));
+    const Run run = installer.run(program, { { "WIZARDDRIVER_CLOSE", "StpListPage" } });
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.report.contains("closing on StpListPage"), qPrintable(run.errors));
+    QVERIFY(installer.leftNothing());
+}
+
+// Started by its bare name along PATH, the program reads its own payload, not
+// a file of that name in the working directory.
+void tst_InstallRun::payloadComesFromTheRunningProgram()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(failingComponent, {}, program));
+    const QString decoy = installer.path("decoy/install");
+    QVERIFY(QDir().mkpath(installer.path("decoy")));
+    QVERIFY(installer.pack("<setup><product>Decoy</product></setup>", {}, decoy));
+
+    const Run run = installer.run("install",
+        { { "PATH", installer.path("bin") + ':' + qEnvironmentVariable("PATH") } },
+        installer.path("decoy"));
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(Installer::logged(run, "stpinstall payload at " + program), qPrintable(run.log));
+    QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+}
+
+QTEST_GUILESS_MAIN(tst_InstallRun)
+#include "tst_installrun.moc"

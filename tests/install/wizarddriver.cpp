@@ -1,0 +1,159 @@
+// A Qt generic plugin that tests load into the unchanged installer
+// (QT_QPA_GENERIC_PLUGINS=wizarddriver) to go through the wizard as a user
+// would. It reports on standard error every page shown and, once a page has
+// settled, its texts and list items, then presses Next. With
+// WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
+// WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
+// they show, and WIZARDDRIVER_SHOT=<file> saves the settled install list page.
+
+#include "ulkframe.h"
+#include "ulkpluginpage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGenericPlugin>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+void report(const QString &line)
+{
+    std::fprintf(stderr, "wizarddriver: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+QString environment(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QImage normalized(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+class Driver : public QObject
+{
+public:
+    Driver()
+    {
+        const QDir pictures(environment("WIZARDDRIVER_PICTURES"));
+        if (!pictures.path().isEmpty() && pictures.path() != QLatin1String("."))
+            for (const QString &name : pictures.entryList({ QStringLiteral("*.png") }, QDir::Files))
+                m_pictures.insert(name, normalized(QImage(pictures.filePath(name))));
+        connect(&m_timer, &QTimer::timeout, this, &Driver::look);
+        m_timer.start(100);
+    }
+
+private:
+    QMainWindow *window() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<QMainWindow *>(widget))
+                return main;
+        return nullptr;
+    }
+
+    static QString pageOf(QMainWindow *window)
+    {
+        auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"));
+        auto *frame = stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
+        const TUlkPluginPage *page = frame ? frame->page() : nullptr;
+        return page ? page->objectName() : QString();
+    }
+
+    QString pictureOf(const QIcon &icon) const
+    {
+        const QImage shown = normalized(icon.pixmap(32, 32).toImage());
+        for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
+            if (it.value() == shown)
+                return it.key();
+        return icon.isNull() ? QStringLiteral("none") : QStringLiteral("other");
+    }
+
+    void describe(QMainWindow *window, const QString &page)
+    {
+        QWidget *frame = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"))
+                             ->currentWidget();
+        report(QStringLiteral("settled %1").arg(page));
+        report(QStringLiteral("title=%1")
+                   .arg(window->findChild<QLabel *>(QStringLiteral("tlCaption"))->text()));
+        for (const char *name : { "fpHead", "methodMsg", "fileMsg" })
+            if (auto *label = frame->findChild<QLabel *>(QLatin1String(name)))
+                report(QStringLiteral("%1=%2").arg(QLatin1String(name), label->text()));
+        if (auto *list = frame->findChild<QTreeWidget *>(QStringLiteral("handlerlist")))
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                report(QStringLiteral("item %1 %2")
+                           .arg(list->topLevelItem(i)->text(0),
+                               pictureOf(list->topLevelItem(i)->icon(0))));
+        for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
+            auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+            report(QStringLiteral("%1 %2 %3")
+                       .arg(QLatin1String(name), button->text(),
+                           button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+        }
+        const QString shot = environment("WIZARDDRIVER_SHOT");
+        if (!shot.isEmpty() && page == QLatin1String("StpListPage"))
+            window->grab().save(shot);
+    }
+
+    // A page has settled when it stayed the same for three looks with
+    // Next enabled.
+    void look()
+    {
+        QMainWindow *main = window();
+        if (!main || !main->isVisible())
+            return;
+        const QString page = pageOf(main);
+        if (page != m_page) {
+            m_page = page;
+            m_steady = 0;
+            report(QStringLiteral("page %1").arg(page));
+            if (page == environment("WIZARDDRIVER_CLOSE")) {
+                report(QStringLiteral("closing on %1").arg(page));
+                main->close();
+                return;
+            }
+        }
+        auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
+        if (!next || !next->isEnabled() || ++m_steady < 3)
+            return;
+        if (m_steady == 3)
+            describe(main, page);
+        if (m_steady == 4) {
+            report(QStringLiteral("next on %1").arg(page));
+            next->click();
+            m_steady = 0;
+        }
+    }
+
+    QTimer m_timer;
+    QString m_page;
+    int m_steady = 0;
+    QMap<QString, QImage> m_pictures;
+};
+
+} // namespace
+
+class WizardDriverPlugin : public QGenericPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "wizarddriver.json")
+
+public:
+    QObject *create(const QString &, const QString &) override
+    {
+        report(QStringLiteral("loaded"));
+        return new Driver;
+    }
+};
+
+#include "wizarddriver.moc"

@@ -1,0 +1,123 @@
+#ifndef INSTALLFIXTURE_H
+#define INSTALLFIXTURE_H
+
+#include "../foundation/currentdirectoryguard.h"
+#include "../foundation/environmentguard.h"
+#include "../foundation/globalparameters.h"
+#include "../payload/packedarchive.h"
+#include "stpinstallaction.h"
+#include "stpmanager.h"
+#include "stpplugin.h"
+#include "ulkglobal.h"
+#include "ulkpluginmanager.h"
+#include "ulkpluginpage.h"
+#include "ulkpluginwidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// The setup plugin on a plugin manager and a wizard page area of its own, in
+// a temporary directory: "cwd" is the working directory, "tmp" the only
+// temporary-directory candidate, and payloads are packed below "packing".
+// Tests run with a settings store of their own (privatesettings.h).
+class InstallFixture
+{
+public:
+    InstallFixture()
+    {
+        QDir().mkpath(path(QStringLiteral("cwd")));
+        QDir().mkpath(path(QStringLiteral("tmp")));
+        QDir::setCurrent(path(QStringLiteral("cwd")));
+        m_environment.set("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
+        m_environment.unset("TEMP");
+        m_environment.unset("TMP");
+        m_parameters.set(QStringLiteral("tmp_path"), QString());
+        m_parameters.set(QStringLiteral("stats"), QString());
+        ulkSetGlobalInt(QStringLiteral("min_free_space"), 0, false);
+        ulkSetGlobalInt(QStringLiteral("DEBUG"), 0, false);
+    }
+
+    InstallFixture(const InstallFixture &) = delete;
+    InstallFixture &operator=(const InstallFixture &) = delete;
+
+    ~InstallFixture()
+    {
+        ulkSetGlobalInt(QStringLiteral("min_free_space"), 0, false);
+        ulkSetGlobalInt(QStringLiteral("DEBUG"), 0, false);
+    }
+
+    QString path(const QString &name) const
+    {
+        return m_dir.filePath(name);
+    }
+
+    // A payload written by the library's own writer: the description as
+    // "setup.xml" in the group "config", which unpacks into the destination
+    // itself, and the files (in the default group unless they name one).
+    // Answers the packed file, or a null string.
+    QString pack(const QByteArray &description, const QList<PackedArchive::File> &files = {})
+    {
+        PackedArchive archive(path(QStringLiteral("packing")));
+        archive.addGroup({ "config", "", "", 0 });
+        archive.addFile({ "setup.xml", "config", "", description });
+        for (const PackedArchive::File &file : files)
+            archive.addFile(file);
+        const QString output = path(QStringLiteral("setup.bin"));
+        return archive.write(output) == 0 ? output : QString();
+    }
+
+    // The plugin reads its payload from the file; without one from the test
+    // program, which carries none.
+    TStpPlugin *makePlugin(const QString &payloadFile = QString())
+    {
+        m_plugin = new TStpPlugin(&m_manager, "Setup", payloadFile);
+        return m_plugin;
+    }
+
+    TUlkPluginManager &manager()
+    {
+        return m_manager;
+    }
+
+    TUlkPluginWidget &widget()
+    {
+        return m_widget;
+    }
+
+    TStpInstallAction *action() const
+    {
+        return static_cast<TStpInstallAction *>(m_plugin->actions().first());
+    }
+
+    TStpManager *setupManager() const
+    {
+        return m_plugin->setupManager();
+    }
+
+    // Starts the task as the home page does; its first page is shown.
+    void enter()
+    {
+        m_manager.selectAction(action());
+        m_widget.next();
+    }
+
+    QString currentPage() const
+    {
+        const TUlkPluginPage *page = m_manager.currentPage();
+        return page ? page->objectName() : QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    CurrentDirectoryGuard m_cwd;
+    EnvironmentGuard m_environment;
+    GlobalParameters m_parameters;
+    TUlkPluginManager m_manager;
+    TUlkPluginWidget m_widget { nullptr, nullptr, &m_manager };
+    TStpPlugin *m_plugin = nullptr;
+};
+
+#endif

@@ -1,0 +1,91 @@
+#ifndef SCRIPTEDHANDLER_H
+#define SCRIPTEDHANDLER_H
+
+#include "stphandler.h"
+#include "stpmanager.h"
+#include "ulkxmlnode.h"
+
+#include <QMetaEnum>
+#include <QStringList>
+
+// A handler of the kind "scripted" whose component says how it behaves:
+// <start> the status before the run, <succeeds/> an install that works,
+// <disabled/> left out by the user, <chatty/> sends every signal while it
+// installs, <meddles/> calls back into the manager while it installs. The
+// names of the handlers that ran, in order, go to runs().
+class ScriptedHandler : public TStpHandler
+{
+    Q_OBJECT
+
+public:
+    ScriptedHandler(TStpManager *manager, TUlkXmlNode *element)
+        : TStpHandler(element, manager, "scripted")
+    {
+        const QString start = element->child(QStringLiteral("start"))->text();
+        if (!start.isEmpty())
+            setStatus(statusNamed(start));
+        enable(!has("disabled"));
+    }
+
+    static QStringList &runs()
+    {
+        static QStringList names;
+        return names;
+    }
+
+    // What start() answered when the handler called it during its run.
+    static int &nestedResult()
+    {
+        static int result = -1;
+        return result;
+    }
+
+    bool setup() override
+    {
+        runs().append(name());
+        if (has("chatty"))
+            chat();
+        if (has("meddles"))
+            meddle();
+        if (!has("succeeds"))
+            return false;
+        setStatus(STP::eStatusOk);
+        return true;
+    }
+
+private:
+    bool has(const char *child) const
+    {
+        return ulkIsNotNullXmlNode(configNode()->child(QLatin1String(child)));
+    }
+
+    static STP::eStatus statusNamed(const QString &name)
+    {
+        const QMetaEnum statuses = QMetaEnum::fromType<STP::eStatus>();
+        return STP::eStatus(statuses.keyToValue(("eStatus" + name).toLatin1().constData()));
+    }
+
+    void chat()
+    {
+        emit progressUpdate(1, 2);
+        emit progressMessage(QStringLiteral("half way"));
+        emit enableCancel(true);
+        emit background(false);
+        reportMessage(STP::eMessageTypeWarning, QStringLiteral("careful"));
+    }
+
+    void meddle()
+    {
+        TStpManager *manager = setupManager();
+        nestedResult() = manager->start();
+        manager->setConfigPath(QString());
+        manager->rebuildHandlerList();
+    }
+};
+
+inline TStpHandler *newScriptedHandler(TStpManager *manager, TUlkXmlNode *element)
+{
+    return new ScriptedHandler(manager, element);
+}
+
+#endif

@@ -1,0 +1,242 @@
+#include "../foundation/environmentguard.h"
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "setupfixture.h"
+#include "stpinstexehandler.h"
+#include "stpmanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes what it was started with to $EXE_RECORD, then does what
+// $EXE_BEHAVIOUR says.
+const char installScript[] = R"(#!/bin/bash
+{
+    echo "ran:located"
+    for word in "$@"; do echo "arg:$word"; done
+    echo "cwd:$PWD"
+} > "$EXE_RECORD"
+case "$EXE_BEHAVIOUR" in
+exit3) exit 3 ;;
+killed) kill -KILL $$ ;;
+stdin)
+    read -r -t 5 answer
+    echo "read:$?" >> "$EXE_RECORD" ;;
+esac
+exit 0
+)";
+
+const char decoyScript[] = "#!/bin/sh\necho ran:decoy > \"$EXE_RECORD\"\n";
+
+bool writeScript(const QString &path, const char *text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(text) == qint64(qstrlen(text))
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// While it lives our standard input is a pipe that stays open and never
+// delivers anything, so a child that inherited it would wait.
+class SilentStandardInput
+{
+public:
+    SilentStandardInput()
+    {
+        m_saved = dup(STDIN_FILENO);
+        if (pipe(m_pipe) == 0)
+            dup2(m_pipe[0], STDIN_FILENO);
+    }
+
+    SilentStandardInput(const SilentStandardInput &) = delete;
+    SilentStandardInput &operator=(const SilentStandardInput &) = delete;
+
+    ~SilentStandardInput()
+    {
+        dup2(m_saved, STDIN_FILENO);
+        close(m_saved);
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+
+private:
+    int m_saved = -1;
+    int m_pipe[2] = { -1, -1 };
+};
+
+} // namespace
+
+class tst_InstExeHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void runsLocatedInstaller_data();
+    void runsLocatedInstaller();
+    void launchFailures_data();
+    void launchFailures();
+    void bareToolNameRunsAlongPath();
+
+private:
+    // The handler of a description with one "instexe" component.
+    TStpInstExeHandler *handlerFor(const QString &component, const QString &topLevel = QString());
+    QStringList record() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TStpManager> m_manager;
+};
+
+void tst_InstExeHandler::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeScript(m_dir.filePath(QStringLiteral("pkg/install.sh")), installScript));
+    QVERIFY(writeScript(m_dir.filePath(QStringLiteral("decoy/install.sh")), decoyScript));
+    stpRegisterExeHandler();
+}
+
+void tst_InstExeHandler::cleanup()
+{
+    m_manager.reset();
+    QFile::remove(m_dir.filePath(QStringLiteral("record")));
+}
+
+TStpInstExeHandler *tst_InstExeHandler::handlerFor(
+    const QString &component, const QString &topLevel)
+{
+    m_manager = std::make_unique<TStpManager>(m_dir.filePath(QStringLiteral("pkg")));
+    m_manager->setConfigNode(parseDescription(
+        QStringLiteral("<setup>%1<component><handler>instexe</handler>%2</component></setup>")
+            .arg(topLevel, component)));
+    return qobject_cast<TStpInstExeHandler *>(m_manager->handlerAt(0));
+}
+
+QStringList tst_InstExeHandler::record() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("record")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void tst_InstExeHandler::runsLocatedInstaller_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<bool>("decoyOnPath");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("exit 0") << QString() << false << true << QStringList();
+    QTest::newRow("exit 3") << QStringLiteral("exit3") << false << false << QStringList();
+    QTest::newRow("killed") << QStringLiteral("killed") << false << false << QStringList();
+    QTest::newRow("reads standard input")
+        << QStringLiteral("stdin") << false << true << QStringList { QStringLiteral("read:1") };
+    QTest::newRow("decoy first on PATH") << QString() << true << true << QStringList();
+}
+
+void tst_InstExeHandler::runsLocatedInstaller()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(bool, decoyOnPath);
+    QFETCH(bool, installed);
+    QFETCH(QStringList, after);
+
+    EnvironmentGuard environment;
+    environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
+    environment.set("EXE_BEHAVIOUR", behaviour.toUtf8());
+    if (decoyOnPath)
+        environment.set("PATH",
+            QFile::encodeName(m_dir.filePath(QStringLiteral("decoy"))) + ':' + qgetenv("PATH"));
+    const QString myDir = m_dir.filePath(QStringLiteral("My Dir"));
+    TStpInstExeHandler *handler
+        = handlerFor(QStringLiteral("<installer>install.sh</installer>"
+                                    "<command_line>-q --prefix \"%1\"</command_line>")
+                         .arg(myDir));
+    QVERIFY(handler);
+    QCOMPARE(handler->status(), STP::eStatusReady);
+
+    LogCapture log;
+    SilentStandardInput input;
+    QSignalSpy aborted(handler, &TStpHandler::aborted);
+    QCOMPARE(handler->setup(), installed);
+    QCOMPARE(handler->status(), installed ? STP::eStatusOk : STP::eStatusFailed);
+    QCOMPARE(aborted.count(), installed ? 0 : 1);
+    const QString pkg = m_dir.filePath(QStringLiteral("pkg"));
+    QCOMPARE(record(),
+        QStringList({ QStringLiteral("ran:located"), QStringLiteral("arg:-q"),
+            QStringLiteral("arg:--prefix"), QStringLiteral("arg:") + myDir,
+            QStringLiteral("cwd:") + pkg })
+            + after);
+    QVERIFY(log.lines().contains(
+        QStringLiteral("instexe: running >>>install.sh----q-----prefix---%1<<<").arg(myDir)));
+    QVERIFY(!handler->remove());
+}
+
+void tst_InstExeHandler::launchFailures_data()
+{
+    QTest::addColumn<QString>("topLevel");
+    QTest::addColumn<QString>("installer");
+    QTest::addColumn<STP::eStatus>("checked");
+    QTest::addColumn<QString>("checkMessage");
+    QTest::addColumn<QString>("directory");
+
+    // Without a "root" the name is left to PATH, where it is not either.
+    QTest::newRow("found nowhere") << QString() << QStringLiteral("no-such-installer")
+                                   << STP::eStatusReady << QString() << QStringLiteral("pkg");
+    QTest::newRow("not found below the root")
+        << QStringLiteral("<root>elsewhere</root>") << QStringLiteral("missing.sh")
+        << STP::eStatusUnavailable << QStringLiteral("Could not locate instexe executable ().")
+        << QString();
+}
+
+void tst_InstExeHandler::launchFailures()
+{
+    QFETCH(QString, topLevel);
+    QFETCH(QString, installer);
+    QFETCH(STP::eStatus, checked);
+    QFETCH(QString, checkMessage);
+    QFETCH(QString, directory);
+
+    TStpInstExeHandler *handler
+        = handlerFor(QStringLiteral("<installer>%1</installer>").arg(installer), topLevel);
+    QVERIFY(handler);
+    QCOMPARE(handler->status(), checked);
+    QCOMPARE(handler->lastMessage(), checkMessage);
+
+    QSignalSpy aborted(handler, &TStpHandler::aborted);
+    QSignalSpy messages(handler, &TStpHandler::exceptionMessage);
+    QVERIFY(!handler->setup());
+    QCOMPARE(handler->status(), STP::eStatusFailed);
+    QCOMPARE(aborted.count(), 1);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).value<STP::eMessageType>(), STP::eMessageTypeFatal);
+    const QString expected = directory.isEmpty() ? QString() : m_dir.filePath(directory);
+    QCOMPARE(
+        handler->lastMessage(), QStringLiteral("Could not launch executable (%1).").arg(expected));
+}
+
+void tst_InstExeHandler::bareToolNameRunsAlongPath()
+{
+    EnvironmentGuard environment;
+    environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
+    TStpInstExeHandler *handler = handlerFor(
+        QStringLiteral("<installer>sh</installer>"
+                       "<command_line>-c \"echo cwd:$PWD > $EXE_RECORD\"</command_line>"));
+    QVERIFY(handler);
+    QVERIFY(handler->setup());
+    QCOMPARE(handler->status(), STP::eStatusOk);
+    QCOMPARE(
+        record(), QStringList { QStringLiteral("cwd:") + m_dir.filePath(QStringLiteral("pkg")) });
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_InstExeHandler)
+#include "tst_instexehandler.moc"

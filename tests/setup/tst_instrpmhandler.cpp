@@ -1,0 +1,409 @@
+#include "../foundation/environmentguard.h"
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "stpinstrpmhandler.h"
+#include "stpmanager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Installs real packages, built here by rpmbuild, with the real rpm into a
+// root and a database of each test's own; HOME points into the test's
+// directory, so neither the machine's database nor the user's files are
+// touched.
+class tst_InstRpmHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void installsPackage();
+    void installedAgainCountsAsInstalled();
+    void onePackageInstalledAlreadyFails();
+    void unmetDependency_data();
+    void unmetDependency();
+    void missingPackageFile();
+    void scriptedInstaller_data();
+    void scriptedInstaller();
+    void progressFollowsTheMarks();
+    void installerNotFoundAnywhere();
+    void installerNotLocated();
+    void fatalMessageChangesNoStatus();
+
+private:
+    struct Run
+    {
+        int result;
+        QStringList warnings;
+        QList<QVariantList> progress;
+        int aborted;
+    };
+
+    // A description with one rpm component, run by a fresh manager.
+    void describe(const QString &children, const QString &topLevel = QString());
+    Run run();
+    QString rpmOptions() const;
+    int rpm(const QString &arguments);
+    void copyPackage(const QString &name);
+    void writeInstaller(const QByteArray &script);
+
+    QTemporaryDir m_dir;
+    EnvironmentGuard m_environment;
+    QString m_packages;
+    std::unique_ptr<QTemporaryDir> m_case;
+    std::unique_ptr<TStpManager> m_manager;
+};
+
+namespace {
+
+QByteArray spec(const char *name, const char *extra)
+{
+    return QByteArray("Name: ") + name
+        + "\nVersion: 1.0\nRelease: 1\nSummary: test\nLicense: none\nBuildArch: noarch\n"
+          "AutoReqProv: no\nPrefix: /opt/"
+        + name + "\n" + extra + "\n%description\ntest\n%install\nmkdir -p %{buildroot}/opt/" + name
+        + "\necho " + name + " > %{buildroot}/opt/" + name + "/" + name + ".txt\n%files\n/opt/"
+        + name + "/" + name + ".txt\n";
+}
+
+// The test's own rpm command lines quote their paths.
+QStringList words(const QString &text)
+{
+    return QProcess::splitCommand(text);
+}
+
+} // namespace
+
+void tst_InstRpmHandler::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("rpmbuild")).isEmpty(),
+        "rpmbuild is needed: scripts/setup.sh installs it");
+    m_environment.set("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+    const QDir top(m_dir.filePath(QStringLiteral("top")));
+    top.mkpath(QStringLiteral("SPECS"));
+    const QList<QPair<const char *, const char *>> packages
+        = { { "tinypkg", "" }, { "tinyb", "" }, { "tinydep", "Requires: nonexistent-thing" } };
+    QStringList arguments { QStringLiteral("--define"), QStringLiteral("_topdir ") + top.path(),
+        QStringLiteral("--define"),
+        QStringLiteral("_dbpath ") + m_dir.filePath(QStringLiteral("builddb")),
+        QStringLiteral("--quiet"), QStringLiteral("-bb") };
+    for (const auto &package : packages) {
+        QFile file(top.filePath(QStringLiteral("SPECS/%1.spec").arg(QLatin1String(package.first))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(spec(package.first, package.second));
+        arguments.append(file.fileName());
+    }
+    QProcess build;
+    build.start(QStringLiteral("rpmbuild"), arguments);
+    QVERIFY(build.waitForFinished(60000));
+    QVERIFY2(build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0,
+        build.readAllStandardError().constData());
+    m_packages = top.filePath(QStringLiteral("RPMS/noarch"));
+    QVERIFY(QFile::exists(m_packages + QStringLiteral("/tinydep-1.0-1.noarch.rpm")));
+    stpRegisterRpmHandler();
+}
+
+void tst_InstRpmHandler::init()
+{
+    m_case = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_case->isValid());
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("the root")));
+    QCOMPARE(rpm(QStringLiteral("--initdb")), 0);
+}
+
+void tst_InstRpmHandler::cleanup()
+{
+    m_manager.reset();
+}
+
+// rpm keeps the database below the root; the path lies in the test's
+// directory either way. Only the rpm tool itself takes --force-debian, the
+// database tool behind --initdb does not.
+QString tst_InstRpmHandler::rpmOptions() const
+{
+    return QStringLiteral("--root \"%1\" --dbpath \"%2\"")
+        .arg(m_case->filePath(QStringLiteral("the root")), m_case->filePath(QStringLiteral("db")));
+}
+
+int tst_InstRpmHandler::rpm(const QString &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("rpm"), words(rpmOptions() + QLatin1Char(' ') + arguments));
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+void tst_InstRpmHandler::copyPackage(const QString &name)
+{
+    const QString file = name + QStringLiteral("-1.0-1.noarch.rpm");
+    QVERIFY(QFile::copy(m_packages + QLatin1Char('/') + file, m_case->filePath(file)));
+}
+
+// An installer of our own below the root path, found there before the
+// rpm along PATH.
+void tst_InstRpmHandler::writeInstaller(const QByteArray &script)
+{
+    QDir(m_case->path()).mkpath(QStringLiteral("bin"));
+    QFile file(m_case->filePath(QStringLiteral("bin/rpm")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + script);
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+}
+
+void tst_InstRpmHandler::describe(const QString &children, const QString &topLevel)
+{
+    QFile file(m_case->filePath(QStringLiteral("setup.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        QStringLiteral("<setup><product>Tiny</product>%1<component><handler>instrpm</handler>"
+                       "<display_name>Tiny</display_name><rpmroot>%2</rpmroot>"
+                       "<rpmdb>%3</rpmdb>%4</component></setup>")
+            .arg(topLevel, m_case->filePath(QStringLiteral("the root")),
+                m_case->filePath(QStringLiteral("db")), children)
+            .toUtf8());
+    file.close();
+    m_manager = std::make_unique<TStpManager>(m_case->path());
+    m_manager->setConfigPath(file.fileName());
+    QCOMPARE(m_manager->handlerCount(), 1);
+}
+
+tst_InstRpmHandler::Run tst_InstRpmHandler::run()
+{
+    TStpHandler *handler = m_manager->handlerAt(0);
+    QSignalSpy progress(m_manager.get(), &TStpManager::progressUpdate);
+    QSignalSpy aborted(handler, &TStpHandler::aborted);
+    QStringList warnings;
+    const QObject listener;
+    connect(m_manager.get(), &TStpManager::exceptionMessage, &listener,
+        [&warnings](
+            STP::eMessageType, TStpHandler *from) { warnings.append(from->lastMessage()); });
+    const int result = m_manager->start();
+    QList<QVariantList> updates(progress.cbegin(), progress.cend());
+    // The first update is the manager's own, before anything runs.
+    updates.removeFirst();
+    return { result, warnings, updates, int(aborted.count()) };
+}
+
+void tst_InstRpmHandler::installsPackage()
+{
+    copyPackage(QStringLiteral("tinypkg"));
+    // The package is named relative to the description, and the root has a
+    // blank in its name that must stay inside one argument.
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} tinypkg-1.0-1.noarch.rpm</command_line>"));
+    LogCapture log;
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 1);
+    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusOk);
+    QCOMPARE(outcome.warnings, QStringList());
+    QVERIFY(QFile::exists(m_case->filePath(QStringLiteral("the root/opt/tinypkg/tinypkg.txt"))));
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")), 0);
+
+    QVERIFY(outcome.progress.size() >= 2);
+    QCOMPARE(outcome.progress.first(), QVariantList({ 0, 100 }));
+    QCOMPARE(outcome.progress.last(), QVariantList({ 40, 40 }));
+    for (const QVariantList &update : outcome.progress.mid(1))
+        QVERIFY(update.at(0).toInt() <= update.at(1).toInt());
+    QVERIFY(log.text().contains(QStringLiteral("instrpm: running >>>rpm---")));
+}
+
+void tst_InstRpmHandler::installedAgainCountsAsInstalled()
+{
+    copyPackage(QStringLiteral("tinypkg"));
+    QCOMPARE(
+        rpm(QStringLiteral("--force-debian -i %1/tinypkg-1.0-1.noarch.rpm").arg(m_case->path())),
+        0);
+    // Without --force-debian, Debian's rpm adds its notice to every run.
+    describe(QStringLiteral("<installer>rpm</installer><command_line>-ivh --root {rpmroot} "
+                            "--dbpath {rpmdb} tinypkg-1.0-1.noarch.rpm</command_line>"));
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 1);
+    QCOMPARE(outcome.aborted, 0);
+    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusOk);
+    QVERIFY(outcome.warnings.filter(QStringLiteral("RPM should not be used directly")).size() == 1);
+    QCOMPARE(outcome.warnings.filter(QStringLiteral("is already installed")).size(), 1);
+
+    // The same handler run again still finds rpm.
+    QVERIFY(m_manager->handlerAt(0)->setup());
+}
+
+void tst_InstRpmHandler::onePackageInstalledAlreadyFails()
+{
+    copyPackage(QStringLiteral("tinypkg"));
+    copyPackage(QStringLiteral("tinyb"));
+    QCOMPARE(
+        rpm(QStringLiteral("--force-debian -i %1/tinypkg-1.0-1.noarch.rpm").arg(m_case->path())),
+        0);
+    describe(QStringLiteral(
+        "<installer>rpm</installer><command_line>--force-debian -ivh --root {rpmroot} --dbpath "
+        "{rpmdb} tinypkg-1.0-1.noarch.rpm tinyb-1.0-1.noarch.rpm</command_line>"));
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.aborted, 1);
+    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
+    QCOMPARE(outcome.warnings.filter(QStringLiteral("is already installed")).size(), 1);
+    QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+}
+
+void tst_InstRpmHandler::unmetDependency_data()
+{
+    QTest::addColumn<QString>("ui");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("full") << "full" << true;
+    QTest::newRow("quiet") << "quiet" << false;
+}
+
+void tst_InstRpmHandler::unmetDependency()
+{
+    QFETCH(QString, ui);
+    QFETCH(bool, shown);
+    copyPackage(QStringLiteral("tinydep"));
+    describe(QStringLiteral("<ui>%1</ui><installer>rpm</installer><command_line>--force-debian "
+                            "-ivh --root {rpmroot} --dbpath {rpmdb} tinydep-1.0-1.noarch.rpm"
+                            "</command_line>")
+                 .arg(ui));
+    LogCapture log;
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.aborted, 1);
+    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
+    QCOMPARE(outcome.warnings.contains(QStringLiteral("error: Failed dependencies:")), shown);
+    QCOMPARE(outcome.warnings.filter(QStringLiteral("nonexistent-thing is needed")).size(),
+        shown ? 1 : 0);
+    QVERIFY(log.text().contains(QStringLiteral("Install Error: error: Failed dependencies:")));
+    QVERIFY(rpm(QStringLiteral("--force-debian -q tinydep")) != 0);
+}
+
+void tst_InstRpmHandler::missingPackageFile()
+{
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} nothere-1.0-1.noarch.rpm</command_line>"));
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.aborted, 1);
+    QCOMPARE(outcome.warnings.filter(QStringLiteral("error: open of")).size(), 1);
+}
+
+void tst_InstRpmHandler::scriptedInstaller_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QByteArray said
+        = "printf '\\tpackage tinypkg-1.0-1.noarch is already installed\\n' >&2\n";
+    QTest::newRow("already installed cut by a read")
+        << QByteArray("printf '\\tpackage tinypkg-1.0-1.noarch is already inst' >&2\nsleep 0.3\n"
+                      "printf 'alled\\n' >&2\nexit 1\n")
+        << 1 << QStringList { "\tpackage tinypkg-1.0-1.noarch is already installed" };
+    QTest::newRow("already installed and an error")
+        << said + "echo 'error: disk full' >&2\nexit 1\n"
+        << 0
+        << QStringList(
+               { "\tpackage tinypkg-1.0-1.noarch is already installed", "error: disk full" });
+    QTest::newRow("already installed but killed")
+        << said + "kill -KILL $$\n"
+        << 0 << QStringList { "\tpackage tinypkg-1.0-1.noarch is already installed" };
+    QTest::newRow("killed") << QByteArray("printf 'Verifying...'\nkill -KILL $$\n") << 0
+                            << QStringList();
+    QTest::newRow("a last line without its end")
+        << QByteArray("printf 'no newline' >&2\nexit 0\n") << 1 << QStringList { "no newline" };
+    QTest::newRow("standard input is empty")
+        << QByteArray("read answer\nexit 0\n") << 1 << QStringList();
+}
+
+void tst_InstRpmHandler::scriptedInstaller()
+{
+    QFETCH(QByteArray, script);
+    writeInstaller(script);
+    describe(QStringLiteral("<installer>bin/rpm</installer>"
+                            "<command_line>-i tinypkg-1.0-1.noarch.rpm</command_line>"));
+    LogCapture log;
+
+    const Run outcome = run();
+    QTEST(outcome.result, "result");
+    QTEST(outcome.warnings, "warnings");
+    QCOMPARE(outcome.aborted, outcome.result == 0 ? 1 : 0);
+    QVERIFY(log.text().contains(QStringLiteral("instrpm: running >>>%1---")
+                                    .arg(m_case->filePath(QStringLiteral("bin/rpm")))));
+}
+
+void tst_InstRpmHandler::progressFollowsTheMarks()
+{
+    const QByteArray bar(40, '#');
+    writeInstaller("printf 'Verifying...   " + bar + "\\n'\nprintf 'pkg   '\nsleep 0.3\n"
+        + "printf '" + QByteArray(10, '#') + "'\nsleep 0.3\nprintf '" + QByteArray(30, '#')
+        + "\\n'\n");
+    describe(QStringLiteral("<installer>bin/rpm</installer>"));
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 1);
+    const QList<QVariantList> expected = { { 0, 100 }, { 10, 40 }, { 40, 40 }, { 40, 40 } };
+    QCOMPARE(outcome.progress, expected);
+}
+
+void tst_InstRpmHandler::installerNotFoundAnywhere()
+{
+    describe(QStringLiteral("<installer>no-such-installer</installer>"));
+    TStpHandler *handler = m_manager->handlerAt(0);
+    QCOMPARE(handler->status(), STP::eStatusReady);
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.aborted, 1);
+    QCOMPARE(handler->status(), STP::eStatusFailed);
+    QCOMPARE(outcome.warnings,
+        QStringList {
+            QStringLiteral("Could not launch rpm executable (%1).").arg(m_case->path()) });
+}
+
+void tst_InstRpmHandler::installerNotLocated()
+{
+    describe(QStringLiteral("<installer>rpm</installer>"),
+        QStringLiteral("<root>%1</root>").arg(m_case->filePath(QStringLiteral("empty"))));
+    TStpHandler *handler = m_manager->handlerAt(0);
+    QSignalSpy messages(handler, &TStpHandler::exceptionMessage);
+    QCOMPARE(handler->status(), STP::eStatusUnavailable);
+    QCOMPARE(handler->lastMessage(), QStringLiteral("Could not locate rpm executable ()."));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).value<STP::eMessageType>(), STP::eMessageTypeFatal);
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.warnings, QStringList { "Could not launch rpm executable ()." });
+}
+
+void tst_InstRpmHandler::fatalMessageChangesNoStatus()
+{
+    describe(QStringLiteral("<installer>rpm</installer>"));
+    TStpHandler *handler = m_manager->handlerAt(0);
+    QCOMPARE(handler->status(), STP::eStatusReady);
+    QSignalSpy aborting(handler, &TStpHandler::aborting);
+    handler->reportMessage(STP::eMessageTypeFatal, QStringLiteral("stop"));
+    QCOMPARE(handler->status(), STP::eStatusReady);
+    QCOMPARE(aborting.count(), 0);
+    QCOMPARE(handler->objectName(), QStringLiteral("instrpm"));
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_InstRpmHandler, QApplication)
+#include "tst_instrpmhandler.moc"

@@ -1,0 +1,590 @@
+#include "../foundation/currentdirectoryguard.h"
+#include "../foundation/globalparameters.h"
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "scriptedhandler.h"
+#include "setupfixture.h"
+#include "stphandler.h"
+#include "stpmanager.h"
+#include "ulklocale.h"
+#include "ulkxmlnode.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_SetupManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void identity();
+    void locatesDescription_data();
+    void locatesDescription();
+    void descriptionWithoutSetupElement_data();
+    void descriptionWithoutSetupElement();
+    void topLevelValuesBecomeSymbols();
+    void buildsHandlersInDocumentOrder();
+    void readingAgainDropsOldHandlers();
+    void factoryRegisteredAgainReplacesEarlier();
+    void configValue_data();
+    void configValue();
+    void componentValue();
+    void sidebarPath_data();
+    void sidebarPath();
+    void start_data();
+    void start();
+    void firstPassReportsEveryEnabledHandler();
+    void plainHandlerEndsFailed();
+    void relaysOnlyWhileHandlerRuns();
+    void nestedCallsRefusedWhileRunning();
+    void runFlags();
+
+private:
+    static QString document(const QString &components);
+    void writeFile(const QString &path, const QString &text);
+    QStringList kinds(const TStpManager &manager);
+
+    QTemporaryDir m_dir;
+};
+
+QString tst_SetupManager::document(const QString &components)
+{
+    return QStringLiteral("<setup><product>P</product>%1</setup>").arg(components);
+}
+
+void tst_SetupManager::writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+QStringList tst_SetupManager::kinds(const TStpManager &manager)
+{
+    QStringList names;
+    for (int i = 0; i < manager.handlerCount(); ++i)
+        names.append(manager.handlerAt(i)->objectName());
+    return names;
+}
+
+void tst_SetupManager::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    stpRegisterDefaultHandler();
+    stpRegisterHandlerFactory(QStringLiteral("scripted"), newScriptedHandler);
+}
+
+void tst_SetupManager::init()
+{
+    ScriptedHandler::runs().clear();
+    ScriptedHandler::nestedResult() = -1;
+    ulkSetLocaleCode(QStringLiteral("de_DE"));
+}
+
+void tst_SetupManager::cleanup()
+{
+    ulkSetLocaleCode(QString());
+}
+
+void tst_SetupManager::identity()
+{
+    QObject owner;
+    TStpManager manager(QStringLiteral("/r"), &owner);
+    QCOMPARE(manager.parent(), &owner);
+    QCOMPARE(manager.paramName(), QStringLiteral("/StpManager"));
+    QVERIFY(!manager.manager());
+    QVERIFY(!manager.configRoot());
+    QVERIFY(!manager.isConfigured());
+    QVERIFY(manager.browsePath().isNull());
+    QVERIFY(!manager.pointerSymbol(QStringLiteral("browsevalidator")));
+    QCOMPARE(manager.rootPath(), QStringLiteral("/r"));
+}
+
+void tst_SetupManager::locatesDescription_data()
+{
+    QTest::addColumn<QString>("placedAt");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("setupConfig");
+    QTest::addColumn<bool>("configured");
+
+    QTest::newRow("default name in the current directory") << "cwd/setup.xml"
+                                                           << ""
+                                                           << "" << true;
+    QTest::newRow("default name below the root path") << "root/setup.xml"
+                                                      << ""
+                                                      << "" << true;
+    QTest::newRow("given name below the root path") << "root/SETUP"
+                                                    << "SETUP"
+                                                    << "" << true;
+    QTest::newRow("absolute name") << "elsewhere/any.xml"
+                                   << "{dir}/elsewhere/any.xml"
+                                   << "" << true;
+    QTest::newRow("name from the parameter") << "root/other.xml"
+                                             << ""
+                                             << "other.xml" << true;
+    QTest::newRow("given name found nowhere") << "root/setup.xml"
+                                              << "SETUP"
+                                              << "" << false;
+    QTest::newRow("a directory is no description") << "root/setup.xml/x"
+                                                   << ""
+                                                   << "" << false;
+}
+
+void tst_SetupManager::locatesDescription()
+{
+    QFETCH(QString, placedAt);
+    QFETCH(QString, argument);
+    QFETCH(QString, setupConfig);
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cwd"));
+    QDir(dir.path()).mkpath(QStringLiteral("root"));
+    writeFile(dir.filePath(placedAt), document(QStringLiteral("<component/>")));
+    CurrentDirectoryGuard cwd;
+    QDir::setCurrent(dir.filePath(QStringLiteral("cwd")));
+    GlobalParameters parameters;
+    parameters.set(QStringLiteral("setup_config"), setupConfig);
+
+    TStpManager manager(dir.filePath(QStringLiteral("root")));
+    manager.setConfigPath(argument.replace(QStringLiteral("{dir}"), dir.path()));
+
+    QTEST(manager.isConfigured(), "configured");
+    QCOMPARE(manager.handlerCount(), manager.isConfigured() ? 1 : 0);
+    QCOMPARE(manager.configRoot() != nullptr, manager.isConfigured());
+}
+
+void tst_SetupManager::descriptionWithoutSetupElement_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("another top-level element") << "<install><component/></install>";
+    QTest::newRow("cut off") << "<setup><component/><component>";
+    QTest::newRow("empty file") << "";
+}
+
+void tst_SetupManager::descriptionWithoutSetupElement()
+{
+    QFETCH(QString, text);
+    const QString path = m_dir.filePath(QStringLiteral("nosetup.xml"));
+    writeFile(path, text);
+    LogCapture log;
+
+    TStpManager manager(m_dir.path());
+    manager.setConfigPath(path);
+
+    QVERIFY(!manager.isConfigured());
+    QVERIFY(ulkIsNullXmlNode(manager.configRoot()));
+    QCOMPARE(manager.handlerCount(), 0);
+    QVERIFY(!log.text().contains(QStringLiteral("Found a configuration")));
+}
+
+void tst_SetupManager::topLevelValuesBecomeSymbols()
+{
+    const QString path = m_dir.filePath(QStringLiteral("symbols.xml"));
+    writeFile(path,
+        QStringLiteral("<setup><product>Prod</product><version>2.1</version><variant/>"
+                       "<display_status>Always</display_status>"
+                       "<component><display_name>{product} {version}{variant} {title}"
+                       "</display_name></component></setup>"));
+    LogCapture log;
+
+    TStpManager manager(m_dir.path());
+    manager.setString(QStringLiteral("version"), QStringLiteral("old"), false);
+    manager.setString(QStringLiteral("title"), QStringLiteral("kept"), false);
+    manager.setConfigPath(path);
+
+    QVERIFY(manager.isConfigured());
+    QVERIFY(log.lines().contains(
+        QStringLiteral("Found a configuration at %1, setting parameters.").arg(path)));
+    QCOMPARE(manager.handlerAt(0)->displayName(), QStringLiteral("Prod 2.1 kept"));
+    QCOMPARE(manager.stringValue(QStringLiteral("display_status")), QStringLiteral("Always"));
+    QVERIFY(!manager.stringValue(QStringLiteral("variant")).isNull());
+}
+
+void tst_SetupManager::buildsHandlersInDocumentOrder()
+{
+    LogCapture log;
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(parseDescription(document(QStringLiteral(
+        "<component name='a'><handler>scripted</handler><group>g</group></component>"
+        "<component name='b'/>"
+        "<component name='c'><handler/></component>"
+        "<component name='d'><handler> scripted</handler><group/></component>"
+        "<component name='e'><handler>nosuchkind</handler><group/></component>"
+        "<component name='f'><handler>scripted</handler><architecture/><group/></component>"
+        "<component name='g'><handler>scripted</handler>"
+        "<architecture>x86_64 i386</architecture></component>"))));
+
+    QCOMPARE(
+        kinds(manager), QStringList({ "scripted", "default", "default", "scripted", "scripted" }));
+    QCOMPARE(manager.handlerAt(3)->name(), QStringLiteral("f"));
+    QCOMPARE(manager.handlerAt(0)->parent(), &manager);
+    QCOMPARE(manager.selectableCount(), 2);
+    QVERIFY(!manager.handlerAt(-1));
+    QVERIFY(!manager.handlerAt(manager.handlerCount()));
+    QVERIFY(!manager.handlerAt(99));
+    QVERIFY(log.lines().contains(QStringLiteral("instantiating handler: nosuchkind")));
+    QVERIFY(log.lines().contains(QStringLiteral("adding handler: scripted to fHandlerList")));
+}
+
+void tst_SetupManager::readingAgainDropsOldHandlers()
+{
+    const QString first = m_dir.filePath(QStringLiteral("first.xml"));
+    writeFile(first, document(QStringLiteral("<component><group/></component>")));
+    const QString second = m_dir.filePath(QStringLiteral("second.xml"));
+    writeFile(second, document(QStringLiteral("<component/><component/>")));
+
+    TStpManager manager(m_dir.path());
+    manager.setConfigPath(first);
+    QPointer<TStpHandler> old = manager.handlerAt(0);
+    manager.setConfigPath(second);
+    QVERIFY(old.isNull());
+    QCOMPARE(manager.handlerCount(), 2);
+    QCOMPARE(manager.selectableCount(), 0);
+
+    old = manager.handlerAt(0);
+    manager.setConfigPath(m_dir.filePath(QStringLiteral("missing.xml")));
+    QVERIFY(old.isNull());
+    QCOMPARE(manager.handlerCount(), 0);
+    QVERIFY(!manager.configRoot());
+    QVERIFY(!manager.isConfigured());
+}
+
+namespace {
+
+TStpHandler *newOtherHandler(TStpManager *manager, TUlkXmlNode *element)
+{
+    return new TStpHandler(element, manager, "other");
+}
+
+} // namespace
+
+void tst_SetupManager::factoryRegisteredAgainReplacesEarlier()
+{
+    LogCapture log;
+    stpRegisterHandlerFactory(QStringLiteral("swapped"), newScriptedHandler);
+    stpRegisterHandlerFactory(QStringLiteral("swapped"), newOtherHandler);
+
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(
+        parseDescription(document(QStringLiteral("<component><handler>swapped</handler>"
+                                                 "</component>"))));
+    QCOMPARE(kinds(manager), QStringList { "other" });
+    const QString address = QString::number(reinterpret_cast<quintptr>(&newOtherHandler));
+    QVERIFY(log.lines().contains(
+        QStringLiteral("TStpManager registered handler factory: swapped, %1").arg(address)));
+}
+
+void tst_SetupManager::configValue_data()
+{
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+
+    const QString localized = QStringLiteral(
+        "<component><display_name>plain</display_name>"
+        "<locale name='fr_FR'><display_name>français</display_name></locale>"
+        "<locale name='de_DE'><display_name>deutsch</display_name><group>G</group></locale>"
+        "<description>{display_name} of {product}, {unknown}</description>"
+        "<empty/></component>");
+    QTest::newRow("the user's locale wins") << localized << "display_name"
+                                            << "deutsch"
+                                            << "plain";
+    QTest::newRow("locale without the key falls back")
+        << "<component><locale name='de_DE'/><group>g</group></component>"
+        << "group"
+        << "g"
+        << "g";
+    QTest::newRow("only another locale has it")
+        << "<component><locale name='fr_FR'><role>system</role></locale></component>"
+        << "role"
+        << "(default)"
+        << "(default)";
+    QTest::newRow("names filled from the element and the manager") << localized << "description"
+                                                                   << "plain of Prod, {unknown}"
+                                                                   << "plain of Prod, {unknown}";
+    QTest::newRow("missing") << localized << "nothing"
+                             << "(default)"
+                             << "(default)";
+    QTest::newRow("present but empty") << localized << "empty"
+                                       << ""
+                                       << "";
+}
+
+void tst_SetupManager::configValue()
+{
+    QFETCH(QString, component);
+    QFETCH(QString, key);
+
+    TStpManager manager(m_dir.path());
+    manager.setString(QStringLiteral("product"), QStringLiteral("Prod"), false);
+    manager.setConfigNode(parseDescription(document(component)));
+    TUlkXmlNode *element = manager.handlerAt(0)->configNode();
+    const QString fallback = QStringLiteral("(default)");
+
+    const QString value = manager.configValue(element, key, fallback);
+    QTEST(value, "value");
+    QCOMPARE(value.isNull(), false);
+    QTEST(manager.configText(element, key, fallback), "text");
+}
+
+void tst_SetupManager::componentValue()
+{
+    TStpManager manager(m_dir.path());
+    const QString fallback = QStringLiteral("Choose.");
+    QCOMPARE(manager.componentValue(QStringLiteral("chooser"), QStringLiteral("heading"), fallback),
+        fallback);
+    QVERIFY(!manager.hasConfigElement(QStringLiteral("chooser")));
+
+    manager.setString(QStringLiteral("product"), QStringLiteral("P"), false);
+    manager.setConfigNode(parseDescription(QStringLiteral(
+        "<setup><chooser><heading>Pick {product}</heading>"
+        "<locale name='de_DE'><message>Wählen</message></locale></chooser></setup>")));
+    QVERIFY(manager.hasConfigElement(QStringLiteral("chooser")));
+    QVERIFY(!manager.hasConfigElement(QStringLiteral("browser")));
+    QCOMPARE(manager.componentValue(QStringLiteral("chooser"), QStringLiteral("heading")),
+        QStringLiteral("Pick P"));
+    QCOMPARE(manager.componentValue(QStringLiteral("chooser"), QStringLiteral("message")),
+        QStringLiteral("Wählen"));
+    QCOMPARE(manager.componentValue(QStringLiteral("browser"), QStringLiteral("heading"), fallback),
+        fallback);
+}
+
+void tst_SetupManager::sidebarPath_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("rootPath");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("inline picture") << "<sidebar>PNG:{product}</sidebar>"
+                                    << "{dir}"
+                                    << "PNG:Prod";
+    QTest::newRow("no sidebar") << ""
+                                << "{dir}"
+                                << "(null)";
+    QTest::newRow("in the current directory") << "<sidebar>side.png</sidebar>"
+                                              << "/nowhere"
+                                              << "side.png";
+    QTest::newRow("below the root element") << "<sidebar>pics/a.png</sidebar><root>{dir}/r</root>"
+                                            << "/nowhere"
+                                            << "{dir}/r/pics/a.png";
+    QTest::newRow("below the root path") << "<sidebar>pics/a.png</sidebar>"
+                                         << "{dir}/r"
+                                         << "{dir}/r/pics/a.png";
+    QTest::newRow("beside the program below a relative root")
+        << "<sidebar>{app}</sidebar><root>.</root>"
+        << "/nowhere"
+        << "{appdir}/./{app}";
+    QTest::newRow("found nowhere") << "<sidebar>pics/b.png</sidebar><root>{dir}/r</root>"
+                                   << "/nowhere"
+                                   << "pics/b.png";
+    QTest::newRow("no root anywhere") << "<sidebar>{app}</sidebar>"
+                                      << ""
+                                      << "{appdir}/{app}";
+}
+
+void tst_SetupManager::sidebarPath()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, rootPath);
+    QFETCH(QString, expected);
+
+    QTemporaryDir cwdDir;
+    writeFile(cwdDir.filePath(QStringLiteral("side.png")), QStringLiteral("x"));
+    writeFile(m_dir.filePath(QStringLiteral("r/pics/a.png")), QStringLiteral("x"));
+    CurrentDirectoryGuard cwd;
+    QDir::setCurrent(cwdDir.path());
+    const auto fill = [this](const QString &text) { return fillPaths(text, m_dir.path()); };
+    const QString path = m_dir.filePath(QStringLiteral("sidebar.xml"));
+    writeFile(path, QStringLiteral("<setup><product>Prod</product>%1</setup>").arg(fill(setup)));
+
+    TStpManager manager(fill(rootPath));
+    manager.setConfigPath(path);
+    const QString found = manager.sidebarPath();
+    QCOMPARE(found.isNull() ? QStringLiteral("(null)") : found, fill(expected));
+}
+
+void tst_SetupManager::start_data()
+{
+    QTest::addColumn<QString>("components");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("runs");
+
+    const auto scripted = [](const char *name, const char *children) {
+        return QStringLiteral("<component name='%1'><handler>scripted</handler>%2</component>")
+            .arg(QLatin1String(name), QLatin1String(children));
+    };
+    QTest::newRow("no handlers") << "" << 2 << QStringList();
+    QTest::newRow("system and support roles only")
+        << scripted("a", "<role>system</role>") + scripted("b", "<role>support</role>") << 2
+        << QStringList();
+    QTest::newRow("every product installed already")
+        << scripted("a", "<start>Ok</start>") + scripted("b", "<start>Ok</start><succeeds/>") << 2
+        << QStringList();
+    QTest::newRow("a failure from an earlier run") << scripted("a", "<start>Failed</start>")
+            + scripted("b", "<succeeds/>") << 0 << QStringList();
+    QTest::newRow("installs in document order") << scripted("a", "<succeeds/>")
+            + scripted("b", "<start>Ok</start>")
+            + scripted("c", "<succeeds/>") << 1 << QStringList({ "a", "c" });
+    QTest::newRow("a failure and then a disabled handler")
+        << scripted("a", "") + scripted("b", "<disabled/><succeeds/>") << 0 << QStringList { "a" };
+    QTest::newRow("installed and then skipped")
+        << scripted("a", "<succeeds/>") + scripted("b", "<disabled/>") << 1 << QStringList { "a" };
+    QTest::newRow("a failure does not stop the run")
+        << scripted("a", "") + scripted("b", "<succeeds/>") << 0 << QStringList({ "a", "b" });
+    QTest::newRow("a short failure stops the run") << scripted("a", "<succeeds/>")
+            + scripted("b", "<fail>{how}</fail><how>short</how>")
+            + scripted("c", "<succeeds/>") << 3 << QStringList({ "a", "b" });
+    QTest::newRow("the plain handler installs nothing")
+        << "<component/>" + scripted("a", "<succeeds/>") << 0 << QStringList { "a" };
+}
+
+void tst_SetupManager::start()
+{
+    QFETCH(QString, components);
+
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(parseDescription(document(components)));
+    QSignalSpy progress(&manager, &TStpManager::progressUpdate);
+
+    QTEST(manager.start(), "result");
+    QTEST(ScriptedHandler::runs(), "runs");
+    QCOMPARE(progress.value(0), QVariantList({ 0, 0 }));
+}
+
+void tst_SetupManager::firstPassReportsEveryEnabledHandler()
+{
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(parseDescription(document(QStringLiteral(
+        "<component><handler>scripted</handler><start>Ok</start></component>"
+        "<component><handler>scripted</handler><start>Ready</start><disabled/></component>"
+        "<component><handler>scripted</handler><start>Ok</start><role>none</role></component>"))));
+    QSignalSpy states(&manager, &TStpManager::stateChange);
+
+    QCOMPARE(manager.start(), 2);
+    QCOMPARE(states.count(), 2);
+    QCOMPARE(states.at(0).at(0).value<STP::eStatus>(), STP::eStatusOk);
+    QCOMPARE(states.at(0).at(1).value<TStpHandler *>(), manager.handlerAt(0));
+    QCOMPARE(states.at(1).at(1).value<TStpHandler *>(), manager.handlerAt(2));
+}
+
+void tst_SetupManager::plainHandlerEndsFailed()
+{
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(parseDescription(document(QStringLiteral("<component/>"))));
+    TStpHandler *handler = manager.handlerAt(0);
+    QSignalSpy states(&manager, &TStpManager::stateChange);
+
+    QCOMPARE(manager.start(), 0);
+    QCOMPARE(handler->status(), STP::eStatusFailed);
+    QCOMPARE(states.count(), 3);
+    QCOMPARE(states.at(1).at(0).value<STP::eStatus>(), STP::eStatusInstalling);
+    QCOMPARE(states.at(2).at(0).value<STP::eStatus>(), STP::eStatusFailed);
+}
+
+void tst_SetupManager::relaysOnlyWhileHandlerRuns()
+{
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(parseDescription(document(
+        QStringLiteral("<component><handler>scripted</handler><chatty/><succeeds/></component>"))));
+    TStpHandler *handler = manager.handlerAt(0);
+    QSignalSpy progress(&manager, &TStpManager::progressUpdate);
+    QSignalSpy messages(&manager, &TStpManager::progressMessage);
+    QSignalSpy cancel(&manager, &TStpManager::enableCancel);
+    QSignalSpy background(&manager, &TStpManager::sigBackground);
+    QSignalSpy exceptions(&manager, &TStpManager::exceptionMessage);
+    QSignalSpy states(&manager, &TStpManager::stateChange);
+
+    QCOMPARE(manager.start(), 1);
+    QCOMPARE(progress.count(), 2);
+    QCOMPARE(progress.at(1), QVariantList({ 1, 2 }));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(cancel.count(), 2);
+    QCOMPARE(cancel.at(0).at(0).toBool(), false);
+    QCOMPARE(cancel.at(1).at(0).toBool(), true);
+    QCOMPARE(background.count(), 1);
+    QCOMPARE(exceptions.count(), 1);
+    QCOMPARE(exceptions.at(0).at(0).value<STP::eMessageType>(), STP::eMessageTypeWarning);
+    QCOMPARE(handler->lastMessage(), QStringLiteral("careful"));
+    QCOMPARE(states.count(), 3);
+    QCOMPARE(states.at(2).at(0).value<STP::eStatus>(), STP::eStatusOk);
+
+    emit handler->progressUpdate(5, 5);
+    emit handler->progressMessage(QStringLiteral("late"));
+    emit handler->enableCancel(true);
+    emit handler->background(true);
+    emit handler->exceptionMessage(STP::eMessageTypeError, handler);
+    emit handler->stateChange(STP::eStatusFailed, handler);
+    QCOMPARE(progress.count(), 2);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(cancel.count(), 2);
+    QCOMPARE(background.count(), 1);
+    QCOMPARE(exceptions.count(), 1);
+    QCOMPARE(states.count(), 3);
+}
+
+void tst_SetupManager::nestedCallsRefusedWhileRunning()
+{
+    const QString path = m_dir.filePath(QStringLiteral("meddling.xml"));
+    writeFile(path,
+        document(QStringLiteral("<component name='a'><handler>scripted</handler><meddles/>"
+                                "<succeeds/></component>")));
+    LogCapture log;
+    TStpManager manager(m_dir.path());
+    manager.setConfigPath(path);
+    QPointer<TStpHandler> handler = manager.handlerAt(0);
+
+    QCOMPARE(manager.start(), 1);
+    QCOMPARE(ScriptedHandler::nestedResult(), 0);
+    QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
+    QVERIFY(!handler.isNull());
+    QCOMPARE(manager.handlerAt(0), handler.data());
+    QVERIFY(manager.isConfigured());
+    const QString text = log.text();
+    QVERIFY(text.contains(QStringLiteral("start refused")));
+    QVERIFY(text.contains(QStringLiteral("setConfigPath refused")));
+    QVERIFY(text.contains(QStringLiteral("rebuildHandlerList refused")));
+
+    // Once the run is over the manager takes new work again.
+    manager.rebuildHandlerList();
+    QVERIFY(handler.isNull());
+    QCOMPARE(manager.handlerCount(), 1);
+}
+
+void tst_SetupManager::runFlags()
+{
+    TStpManager manager(m_dir.path());
+    QSignalSpy background(&manager, &TStpManager::sigBackground);
+    manager.background(true);
+    manager.background(false);
+    manager.background(false);
+    QCOMPARE(background.count(), 1);
+    QCOMPARE(background.at(0).at(0).toBool(), false);
+
+    QVERIFY(!manager.needReboot());
+    QVERIFY(QMetaObject::invokeMethod(&manager, "setNeedReboot"));
+    QVERIFY(manager.needReboot());
+    QVERIFY(!manager.isCancelled());
+    QVERIFY(QMetaObject::invokeMethod(&manager, "cancel"));
+    QVERIFY(manager.isCancelled());
+
+    manager.setTranslationList({ "a", "b" });
+    QCOMPARE(manager.translationList(), QStringList({ "a", "b" }));
+    manager.setRootPath(QStringLiteral("/x"));
+    QCOMPARE(manager.rootPath(), QStringLiteral("/x"));
+    manager.setBrowsePath(QStringLiteral("/b"));
+    QCOMPARE(manager.browsePath(), QStringLiteral("/b"));
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_SetupManager)
+#include "tst_setupmanager.moc"
