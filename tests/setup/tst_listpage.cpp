@@ -1,0 +1,239 @@
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "installfixture.h"
+#include "scriptedhandler.h"
+#include "stpimages.h"
+#include "stplistpage.h"
+#include "ulkframe.h"
+#include "ulkfreediskspacemonitor.h"
+#include "ulkfreediskspacemonitorcollection.h"
+#include "ulkpixmap.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QByteArray description(const QByteArray &components, const QByteArray &topLevel = QByteArray())
+{
+    return "<setup><product>Tool</product>" + topLevel + components + "</setup>";
+}
+
+QByteArray scripted(const char *name, const QByteArray &children = QByteArray())
+{
+    return QByteArray("<component name=\"") + name + "\"><handler>scripted</handler><display_name>"
+        + name + "</display_name>" + children + "</component>";
+}
+
+// The picture an item shows, by its name in the setup collection.
+QString pictureOf(const QTreeWidgetItem *item)
+{
+    const QImage shown = item->icon(0).pixmap(32, 32).toImage();
+    for (int status = STP::eStatusUnavailable; status <= STP::eStatusUnchecked; ++status) {
+        const QString name = TStpListPage::statusImageName(status);
+        if (ulkLoadPixmap(name).toImage() == shown)
+            return name;
+    }
+    return QString();
+}
+
+} // namespace
+
+class tst_ListPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outcome_data();
+    void outcome();
+    void rebootLeadsOn();
+    void messagesListedAndLogged();
+    void statusPictures();
+    void statisticsFile();
+
+private:
+    // A description beside the program's working directory and the run of
+    // the list page, the task's only page without a payload.
+    struct Run
+    {
+        QStringList items;
+        QStringList pictures;
+        QString heading;
+        QString message;
+        QStringList captions;
+        bool stayed;
+        bool lastPage;
+    };
+    static Run run(InstallFixture &fixture, const QByteArray &setup, bool reboot = false);
+};
+
+void tst_ListPage::initTestCase()
+{
+    qInitImages_plugins_setup();
+    stpRegisterDefaultHandler();
+    stpRegisterHandlerFactory("scripted", newScriptedHandler);
+}
+
+tst_ListPage::Run tst_ListPage::run(InstallFixture &fixture, const QByteArray &setup, bool reboot)
+{
+    QFile file(fixture.path("cwd/setup.xml"));
+    file.open(QIODevice::WriteOnly);
+    file.write(setup);
+    file.close();
+    fixture.makePlugin();
+    if (reboot)
+        QMetaObject::invokeMethod(fixture.setupManager(), "setNeedReboot");
+    QSignalSpy captions(&fixture.widget(), &TUlkPluginWidget::buttonCaption);
+    QSignalSpy next(&fixture.widget(), &TUlkPluginWidget::enableNext);
+    QSignalSpy shutdown(&fixture.widget(), &TUlkPluginWidget::shutdown);
+    auto *page = static_cast<TStpListPage *>(fixture.action()->findPage("StpListPage"));
+    fixture.enter();
+    [&] { QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3); }();
+    QTest::qWait(20);
+
+    Run result;
+    const TUlkFrame *frame = page->frame();
+    const auto *list = frame->findChild<QTreeWidget *>("handlerlist");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        result.items.append(list->topLevelItem(i)->text(0));
+        result.pictures.append(pictureOf(list->topLevelItem(i)));
+    }
+    result.heading = frame->findChild<QLabel *>("fpHead")->text();
+    result.message = frame->findChild<QLabel *>("methodMsg")->text();
+    for (const QList<QVariant> &caption : std::as_const(captions))
+        result.captions.append(caption.at(0).toString() + ' ' + caption.at(1).toString());
+    result.stayed = shutdown.isEmpty() && fixture.currentPage() == QLatin1String("StpListPage");
+    result.lastPage = page->isLastPage();
+    // Next waits for the end of the run.
+    if (!next.isEmpty())
+        [&] { QCOMPARE(next.last().first().toBool(), true); }();
+    return result;
+}
+
+void tst_ListPage::outcome_data()
+{
+    QTest::addColumn<QByteArray>("setup");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QStringList>("pictures");
+
+    const QString finished = "Tool Setup has finished installing the following software.";
+    const QString ok = "setup_ok.png";
+    const QString failed = "setup_fail.png";
+    QTest::newRow("installed") << description(scripted("a", "<succeeds/>")) << false << finished
+                               << QStringList { ok };
+    QTest::newRow("always shown") << description(
+        scripted("a", "<succeeds/>"), "<display_status>AlWaYs</display_status>")
+                                  << true << finished << QStringList { ok };
+    QTest::newRow("early failure") << description(scripted("a") + scripted("b", "<succeeds/>"))
+                                   << true << finished << QStringList { failed, ok };
+    QTest::newRow("last one skipped")
+        << description(scripted("a", "<succeeds/>") + scripted("b", "<disabled/>")) << false
+        << finished << QStringList { ok };
+    QTest::newRow("failure, last one skipped")
+        << description(scripted("a") + scripted("b", "<disabled/>")) << true << finished
+        << QStringList { failed };
+    QTest::newRow("nothing to do") << description(scripted("a", "<start>Ok</start>")) << false
+                                   << "Tool is up to date." << QStringList { ok };
+    QTest::newRow("short failure of the plain kind") << description(
+        "<component name=\"p\"><display_name>p</display_name><fail>short</fail></component>")
+                                                     << true << finished << QStringList { failed };
+    QTest::newRow("quiet failure")
+        << description(scripted("q", "<ui>quiet</ui>") + scripted("b", "<succeeds/>")) << true
+        << finished << QStringList { ok };
+}
+
+void tst_ListPage::outcome()
+{
+    QFETCH(QByteArray, setup);
+    QFETCH(bool, stays);
+    QFETCH(QString, heading);
+    QFETCH(QStringList, pictures);
+
+    InstallFixture fixture;
+    const Run result = run(fixture, setup);
+
+    QCOMPARE(result.stayed, stays);
+    QCOMPARE(result.heading, heading);
+    QCOMPARE(result.pictures, pictures);
+    QCOMPARE(result.captions, QStringList({ "1 Cancel", "3 Done" }));
+    QVERIFY(result.lastPage);
+}
+
+void tst_ListPage::rebootLeadsOn()
+{
+    InstallFixture fixture;
+    const Run result = run(fixture, description(scripted("a", "<succeeds/>")), true);
+
+    QCOMPARE(result.captions, QStringList({ "1 Cancel", "3 Next >" }));
+    QVERIFY(!result.lastPage);
+    QVERIFY(!fixture.action()->shutdownOnFinish());
+}
+
+// Warnings are shown one per line and logged; they do not fail the run.
+void tst_ListPage::messagesListedAndLogged()
+{
+    InstallFixture fixture;
+    const LogCapture log;
+    const Run result = run(fixture,
+        description(scripted("a", "<succeeds/><chatty/>") + scripted("b", "<succeeds/><chatty/>")));
+
+    QCOMPARE(result.message, QString("careful\ncareful"));
+    QCOMPARE(log.lines().filter("!!!! ExceptionMessage(1):careful").size(), 2);
+    QVERIFY(!result.stayed);
+}
+
+void tst_ListPage::statusPictures()
+{
+    const QStringList expected { "setup_uninstalled.png", "setup_uninstalled.png",
+        "setup_installing.png", "setup_pending.png", "setup_ok.png", "setup_fail.png",
+        "setup_uninstalled.png" };
+    for (int status = 0; status < expected.size(); ++status)
+        QCOMPARE(TStpListPage::statusImageName(status), expected[status]);
+    QVERIFY(TStpListPage::statusImageName(7).isNull());
+}
+
+void tst_ListPage::statisticsFile()
+{
+    InstallFixture fixture;
+    fixture.makePlugin();
+    QFile mounts(fixture.path("mtab"));
+    QVERIFY(mounts.open(QIODevice::WriteOnly));
+    mounts.write(QFile::encodeName("/dev/one " + fixture.path("tmp") + " ext4 rw 0 0\n/dev/two "
+        + fixture.path("cwd") + " ext4 rw 0 0\n"));
+    mounts.close();
+    TUlkFreeDiskSpaceMonitorCollection monitors(fixture.path("mtab"));
+    monitors.tickAll();
+    monitors.tickAll();
+    auto *page = static_cast<TStpListPage *>(fixture.action()->findPage("StpListPage"));
+    fixture.action()->setString("product", "Tool", false);
+
+    QVERIFY(page->writeStatistics(fixture.path("stats.txt"), &monitors));
+
+    QFile written(fixture.path("stats.txt"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(written.readAll()).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("# This file contains disk file usage statistics for Tool "));
+    QVERIFY(lines[0].contains(" # 6) lowest sample value # 7) number of samples #---"));
+    QVERIFY(lines[0].endsWith("#---------------------------------------"));
+    static const QRegularExpression line(
+        "^(\\S+) (\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d) (\\d+) (\\S+) (\\d+) (\\d+) 2$");
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch match = line.match(lines[i + 1]);
+        QVERIFY2(match.hasMatch(), qPrintable(lines[i + 1]));
+        QCOMPARE(match.captured(1), monitors.monitors()[i]->path());
+        QCOMPARE(
+            match.captured(5), QString::number(qint64(monitors.monitors()[i]->lastSampleValue())));
+    }
+    QCOMPARE(lines[3], QString());
+    QVERIFY(!page->writeStatistics(fixture.path("missing/stats.txt"), &monitors));
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_ListPage, QApplication)
+#include "tst_listpage.moc"

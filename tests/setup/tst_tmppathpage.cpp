@@ -1,0 +1,222 @@
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "installfixture.h"
+#include "stptmppathpage.h"
+#include "ulkframe.h"
+#include "ulkglobal.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <climits>
+
+namespace {
+
+// The directory dialog answers what the test put there.
+class AnsweredPage : public TStpTmpPathPage
+{
+public:
+    using TStpTmpPathPage::TStpTmpPathPage;
+    QString answer;
+
+protected:
+    QString chooseDirectory(const QString &) override
+    {
+        return answer;
+    }
+};
+
+} // namespace
+
+class tst_TmpPathPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usableDirectoryIsTakenUnseen();
+    void probeLeavesEverythingAsItWas();
+    void minimumFromThePayload();
+    void shownForDebugging();
+    void shownWhenNothingQualifies();
+    void pathChange_data();
+    void pathChange();
+    void browseAndLeave();
+
+private:
+    static TStpTmpPathPage *page(InstallFixture &fixture)
+    {
+        return static_cast<TStpTmpPathPage *>(fixture.action()->findPage("StpTmpPathPage"));
+    }
+};
+
+void tst_TmpPathPage::usableDirectoryIsTakenUnseen()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    const LogCapture log;
+    EnvironmentGuard environment;
+    environment.set("TMPDIR", QFile::encodeName(fixture.path("missing")));
+    environment.set("TMP", QFile::encodeName(fixture.path("tmp")));
+
+    QVERIFY(!page(fixture)->prepare());
+
+    QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("tmp"));
+    QCOMPARE(fixture.action()->intValue("tmp_path_shown"), 0);
+    QVERIFY(log.lines().contains("tmp path using: " + fixture.path("tmp")));
+    QCOMPARE(fixture.action()->pendingRequests().size(), 1);
+    QCOMPARE(fixture.action()->pendingRequests().first()->pages, page(fixture)->nextPages());
+}
+
+void tst_TmpPathPage::probeLeavesEverythingAsItWas()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    QFile existing(fixture.path("tmp/tmp.txt"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+
+    QCOMPARE(page(fixture)->findLocation(1), fixture.path("tmp"));
+
+    QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("mine"));
+}
+
+// Without a minimum of its own the payload's size is asked for.
+void tst_TmpPathPage::minimumFromThePayload()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack(QByteArray(1500 - 8, ' ') + "<setup/>"));
+    const LogCapture log;
+
+    page(fixture)->prepare();
+
+    QVERIFY(log.lines().contains("tmp path free min: 0"));
+    ulkSetGlobalInt("min_free_space", INT_MAX, false);
+    QVERIFY(page(fixture)->prepare());
+    QVERIFY(
+        log.lines().contains(QStringLiteral("tmppath findLocation %1 does not have enough space %2")
+                                 .arg(fixture.path("tmp"))
+                                 .arg(INT_MAX)));
+}
+
+void tst_TmpPathPage::shownForDebugging()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    ulkSetGlobalInt("DEBUG", 100, false);
+
+    QVERIFY(page(fixture)->prepare());
+    QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("tmp"));
+    QCOMPARE(fixture.action()->intValue("tmp_path_shown"), 0);
+}
+
+void tst_TmpPathPage::shownWhenNothingQualifies()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    ulkSetGlobalInt("min_free_space", INT_MAX, false);
+    QSignalSpy next(&fixture.manager(), &TUlkPluginManager::nextEnableChange);
+    const LogCapture log;
+
+    QVERIFY(page(fixture)->prepare());
+
+    QVERIFY(log.lines().contains("Can't find a good path"));
+    QCOMPARE(fixture.action()->intValue("tmp_path_shown"), 1);
+    QCOMPARE(next.count(), 1);
+    QCOMPARE(next.first().first().toBool(), false);
+    QVERIFY(fixture.action()->pendingRequests().isEmpty());
+}
+
+void tst_TmpPathPage::pathChange_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("next");
+
+    const QString usable = "The path you have entered is writable and contains enough space to "
+                           "install {package}";
+    const QString missing = "The path you have entered is incomplete or cannot be created.";
+    QTest::newRow("usable") << "tmp" << 1 << usable << true;
+    QTest::newRow("missing") << "missing" << 1 << missing << false;
+    QTest::newRow("below a file") << "file/below" << 1 << missing << false;
+    QTest::newRow("a file") << "file" << 1 << missing << false;
+    QTest::newRow("empty") << "" << 1 << missing << false;
+    QTest::newRow("too small")
+        << "tmp" << INT_MAX
+        << "The path you have entered is on a filesystem which does not have "
+           "enough free space for {application} to unpack the files required "
+           "to install {package}. The filesystem has %1 free kilobytes but "
+           "2147483647 are required."
+        << false;
+}
+
+void tst_TmpPathPage::pathChange()
+{
+    QFETCH(QString, path);
+    QFETCH(int, minimum);
+    QFETCH(QString, message);
+    QFETCH(bool, next);
+
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
+    ulkSetGlobalInt("min_free_space", minimum, false);
+    TStpTmpPathPage *tmpPage = page(fixture);
+    tmpPage->prepare();
+    TUlkFrame frame(nullptr, tmpPage);
+    tmpPage->build(&frame);
+    QSignalSpy enabled(tmpPage, &TUlkPluginPage::enableNext);
+
+    tmpPage->pathChange(path.isEmpty() ? path : fixture.path(path));
+
+    // Free space moves while other work goes on: any figure will do.
+    QStringList parts = message.split("%1");
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    const QString pattern = parts.join("\\d+");
+    const QString shown = frame.findChild<QLabel *>("fileMsg")->text();
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(shown).hasMatch(),
+        qPrintable(shown));
+    QCOMPARE(enabled.count(), 1);
+    QCOMPARE(enabled.first().first().toBool(), next);
+    QVERIFY(QDir(fixture.path("tmp")).isEmpty());
+}
+
+// Whatever the dialog answers, a cancel included, is what leaving stores.
+void tst_TmpPathPage::browseAndLeave()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    AnsweredPage answered(fixture.action());
+    answered.prepare();
+    TUlkFrame frame(nullptr, &answered);
+    answered.build(&frame);
+    answered.showing();
+    auto *field = frame.findChild<QLineEdit *>("pathLine");
+    QCOMPARE(field->text(), fixture.path("tmp"));
+    QSignalSpy enabled(&answered, &TUlkPluginPage::enableNext);
+
+    answered.answer = fixture.path("cwd");
+    answered.browsePath();
+    QCOMPARE(field->text(), fixture.path("cwd"));
+    QCOMPARE(enabled.last().first().toBool(), true);
+    answered.answer = QString();
+    answered.browsePath();
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(enabled.last().first().toBool(), false);
+
+    field->setText(fixture.path("cwd"));
+    answered.hiding();
+    QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("cwd"));
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_TmpPathPage, QApplication)
+#include "tst_tmppathpage.moc"
