@@ -1,9 +1,9 @@
 #include "stpagreementpage.h"
 
+#include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "tpayload.h"
 #include "ulkframe.h"
-#include "ulkglobal.h"
 #include "ulklocale.h"
 #include "ulklog.h"
 #include "ulkplugin.h"
@@ -90,8 +90,9 @@ void setCurrentText(QComboBox *combo, const QString &text)
 
 } // namespace
 
-TStpAgreementPage::TStpAgreementPage(TUlkPluginAction *action)
+TStpAgreementPage::TStpAgreementPage(TStpInstallAction *action)
     : TUlkPluginPage(action, QStringLiteral("StpAgreementPage"), tr("License Agreement"), nullptr)
+    , m_installAction(action)
     , m_manager(stpSetupManager(this))
 { }
 
@@ -105,6 +106,11 @@ QString TStpAgreementPage::sideBarImageName() const
 TPayload *TStpAgreementPage::payload() const
 {
     return static_cast<TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
+}
+
+QString TStpAgreementPage::unpackDirectory() const
+{
+    return m_installAction ? m_installAction->workDirectory() : QString();
 }
 
 bool TStpAgreementPage::prepare()
@@ -129,16 +135,17 @@ bool TStpAgreementPage::prepare()
 }
 
 // The manager's description, else the one in the payload's "config" group,
-// which moves the working directory to the unpacked files.
+// which moves the working directory to the unpacked files. Unpacked files go
+// only to the private work directory, never to a shared one.
 TUlkXmlNode *TStpAgreementPage::description(QString &directory)
 {
     TUlkXmlNode *root = m_manager ? m_manager->configRoot() : nullptr;
     if (root)
         return root;
     ulkLog(QStringLiteral("setup manager does not have a configuration... Checking Payload"));
-    directory = ulkGlobalString(QStringLiteral("tmp_path"));
     TPayload *archive = payload();
-    if (!archive || !archive->unpack(QStringLiteral("config"), directory)) {
+    directory = archive ? unpackDirectory() : QString();
+    if (directory.isEmpty() || !archive->unpack(QStringLiteral("config"), directory)) {
         ulkLog(QStringLiteral("Payload could not unpack configuration"));
         return nullptr;
     }
@@ -162,16 +169,21 @@ TUlkXmlNode *TStpAgreementPage::readPayloadDescription(TPayload *archive, const 
     return m_ownDescription.get();
 }
 
-bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, const QString &directory)
+// The texts are read below the working directory, or below the work
+// directory when they come from the payload.
+bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
 {
     m_mustScroll = agreement->attribute(QStringLiteral("noscroll")).isEmpty();
     const QString group = agreement->attribute(QStringLiteral("group"));
     TPayload *archive = group.isEmpty() ? nullptr : payload();
     if (archive) {
-        const QString line = archive->unpack(group, directory)
-            ? QStringLiteral("unpacked group %1 to %2")
-            : QStringLiteral("could not unpack group %1 to %2");
+        directory = unpackDirectory();
+        const bool unpacked = !directory.isEmpty() && archive->unpack(group, directory);
+        const QString line = unpacked ? QStringLiteral("unpacked group %1 to %2")
+                                      : QStringLiteral("could not unpack group %1 to %2");
         ulkLog(line.arg(group, directory));
+        if (directory.isEmpty())
+            return false;
     }
     const QString path = ulkXmlText(agreement, QStringLiteral("path"));
     bool answer = false;

@@ -17,7 +17,7 @@ class QTextEdit;
 class QWidget;
 class TPayload;
 class TStpManager;
-class TUlkPluginAction;
+class TStpInstallAction;
 
 // One entry of an agreement index file.
 struct SStpAgreementEntry
@@ -37,7 +37,7 @@ class TStpAgreementPage : public TUlkPluginPage
     Q_OBJECT
 
 public:
-    explicit TStpAgreementPage(TUlkPluginAction *action);
+    explicit TStpAgreementPage(TStpInstallAction *action);
     ~TStpAgreementPage() override;
 
     QString sideBarImageName() const override;
@@ -72,9 +72,11 @@ private:
     };
 
     TPayload *payload() const;
+    // The action's private work directory; null when it cannot be made.
+    QString unpackDirectory() const;
     TUlkXmlNode *description(QString &directory);
     TUlkXmlNode *readPayloadDescription(TPayload *payload, const QString &directory);
-    bool loadAgreement(TUlkXmlNode *agreement, const QString &directory);
+    bool loadAgreement(TUlkXmlNode *agreement, QString directory);
     void keepCountryTexts(const QString &group, const QString &directory);
     SText readText(const QString &file, const QString &untrustedName) const;
     bool takeText(const SText &text);
@@ -90,6 +92,7 @@ private:
     QPointer<QButtonGroup> m_buttonGroup;
     QPointer<QRadioButton> m_acceptButton;
     QPointer<QRadioButton> m_rejectButton;
+    TStpInstallAction *m_installAction;
     TStpManager *m_manager;
     QString m_agreementText;
     QString m_textContext;

@@ -1,8 +1,11 @@
 #include "stpinstallaction.h"
 
+#include "stpagreementpage.h"
+#include "stpcomponentpage.h"
 #include "stplistpage.h"
 #include "stpmanager.h"
 #include "stpplugin.h"
+#include "stprequirementspage.h"
 #include "stptmppathpage.h"
 #include "stpunpackpage.h"
 #include "tpayload.h"
@@ -59,11 +62,22 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
     m_monitors->setInterval(1000);
 
     ulkLog(QStringLiteral("stpinstall payload at %1").arg(m_payloadFile));
+    auto *requirements = new TStpRequirementsPage(this);
+    auto *agreement = new TStpAgreementPage(this);
+    addPage(requirements);
     openPayload();
     if (m_payload) {
         addPage(new TStpTmpPathPage(this));
+        addPage(agreement);
         addPage(new TStpUnpackPage(this));
+        requirements->setNextPages({ QStringLiteral("StpTmpPathPage") });
+        agreement->setNextPages({ QStringLiteral("StpUnpackPage") });
+    } else {
+        requirements->setNextPages({ QStringLiteral("StpAgreementPage") });
+        addPage(agreement);
+        agreement->setNextPages({ QStringLiteral("StpComponentPage") });
     }
+    addPage(new TStpComponentPage(this));
     addPage(new TStpListPage(this));
     bridgeMissingPages();
 

@@ -2,63 +2,51 @@
 #define PAGEFIXTURE_H
 
 #include "../payload/packedarchive.h"
-#include "stpmanager.h"
-#include "tpayload.h"
+#include "installfixture.h"
 #include "ulkframe.h"
-#include "ulkplugin.h"
-#include "ulkpluginaction.h"
-#include "ulkpluginmanager.h"
-#include "ulkpluginpage.h"
 
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <memory>
-
-// A setup plugin with its manager "SetupManager" and an empty install
-// action, the owners that a setup page looks up, and a frame to build the
-// page into.
+// The setup plugin of the install fixture, with a frame to build one of its
+// pages into and the description read from a file.
 class PageFixture
 {
 public:
-    PageFixture()
+    // The payload is packed onto a stub; without archive the plugin has none.
+    bool makePlugin(const PackedArchive *archive = nullptr)
     {
-        plugin->setPointerSymbol(QStringLiteral("SetupManager"), setupManager);
-        plugin->addAction(action);
-    }
-
-    PageFixture(const PageFixture &) = delete;
-    PageFixture &operator=(const PageFixture &) = delete;
-
-    // Written to a file, which the manager reads as it reads any.
-    bool describe(const QString &document)
-    {
-        QFile file(dir.filePath(QStringLiteral("setup.xml")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(document.toUtf8()) < 0)
-            return false;
-        file.close();
-        setupManager->setConfigPath(file.fileName());
-        return setupManager->isConfigured();
-    }
-
-    // Packs the archive onto a stub and opens it as the action's payload.
-    bool openPayload(const PackedArchive &archive)
-    {
-        const QString file = dir.filePath(QStringLiteral("installer"));
-        payload = std::make_unique<TPayload>("pAyLodE");
-        if (archive.write(file) != 0 || !payload->open(file))
-            return false;
-        action->setPointerSymbol(QStringLiteral("__payload__"), payload.get());
+        QString file;
+        if (archive) {
+            file = install.path(QStringLiteral("setup.bin"));
+            if (archive->write(file) != 0)
+                return false;
+        }
+        install.makePlugin(file);
         return true;
     }
 
-    // The page goes to the action, which owns it.
-    template <typename Page> Page *addPage()
+    // Written where the plugin does not look by itself, and read as the
+    // manager reads any description.
+    bool describe(const QString &document)
     {
-        auto *page = new Page(action);
-        action->addPage(page);
-        return page;
+        QFile file(install.path(QStringLiteral("described/setup.xml")));
+        if (!QDir().mkpath(install.path(QStringLiteral("described")))
+            || !file.open(QIODevice::WriteOnly) || file.write(document.toUtf8()) < 0)
+            return false;
+        file.close();
+        install.setupManager()->setConfigPath(file.fileName());
+        return install.setupManager()->isConfigured();
+    }
+
+    TStpInstallAction *action() const
+    {
+        return install.action();
+    }
+
+    template <typename Page> Page *page(const char *name) const
+    {
+        return qobject_cast<Page *>(install.action()->findPage(QLatin1String(name)));
     }
 
     bool build(TUlkPluginPage *page)
@@ -70,12 +58,7 @@ public:
         return true;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TPayload> payload;
-    TUlkPluginManager manager;
-    TUlkPlugin *plugin = new TUlkPlugin(&manager, nullptr, "Setup");
-    TStpManager *setupManager = new TStpManager(QString(), plugin);
-    TUlkPluginAction *action = new TUlkPluginAction(plugin, QStringLiteral("SetupInstallAction"));
+    InstallFixture install;
     // Gone before the pages, which hold no widgets in their destructors.
     TUlkFrame frame;
 };

@@ -1,4 +1,3 @@
-#include "../foundation/currentdirectoryguard.h"
 #include "../foundation/environmentguard.h"
 #include "../foundation/globalparameters.h"
 #include "../foundation/logcapture.h"
@@ -31,6 +30,10 @@ QString agreement(const QString &attributes, const QString &path)
                           "</setup>")
         .arg(attributes, path);
 }
+
+const QString indexedAgreement
+    = agreement(QStringLiteral("location=\"inifile\" group=\"EULA\" noscroll=\"1\""),
+        QStringLiteral("EULA/index.ini"));
 
 const QByteArray countryIndex = "[US]\n"
                                 "LicenseFile=US.rtf\n"
@@ -96,36 +99,39 @@ private:
     QString path(const QString &name) const;
     void writeFile(const QString &name, const QByteArray &data);
     // The group "EULA" with the index and the texts of the countries.
-    bool packAgreements(const QByteArray &indexFile);
+    PackedArchive agreements(const QByteArray &indexFile) const;
+    // The setup plugin with the description, when there is one.
+    bool start(const QString &document, const PackedArchive *archive = nullptr);
     TStpAgreementPage *preparedPage(bool expected);
+    QString work() const;
     QTextEdit *view() const;
     QRadioButton *button(int position) const;
 
     std::unique_ptr<PageFixture> m_fixture;
-    std::unique_ptr<CurrentDirectoryGuard> m_cwd;
     std::unique_ptr<EnvironmentGuard> m_environment;
+    std::unique_ptr<GlobalParameters> m_parameters;
 };
 
 void tst_AgreementPage::init()
 {
     m_fixture = std::make_unique<PageFixture>();
-    m_cwd = std::make_unique<CurrentDirectoryGuard>();
     m_environment = std::make_unique<EnvironmentGuard>();
-    QVERIFY(QDir().mkpath(path(QStringLiteral("cwd"))));
-    QVERIFY(QDir::setCurrent(path(QStringLiteral("cwd"))));
+    m_parameters = std::make_unique<GlobalParameters>();
+    // Chosen on the temporary-directory page before this one.
+    m_parameters->set(QStringLiteral("tmp_path"), path(QStringLiteral("tmp")));
 }
 
 void tst_AgreementPage::cleanup()
 {
-    m_fixture.reset();
-    m_cwd.reset();
+    m_parameters.reset();
     m_environment.reset();
+    m_fixture.reset();
     ulkSetLocaleCode(QString());
 }
 
 QString tst_AgreementPage::path(const QString &name) const
 {
-    return m_fixture->dir.filePath(name);
+    return m_fixture->install.path(name);
 }
 
 void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
@@ -136,7 +142,7 @@ void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
     QCOMPARE(file.write(data), data.size());
 }
 
-bool tst_AgreementPage::packAgreements(const QByteArray &indexFile)
+PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
 {
     PackedArchive archive(path(QStringLiteral("packed")));
     archive.addGroup({ "EULA", "EULA", "" })
@@ -146,16 +152,23 @@ bool tst_AgreementPage::packAgreements(const QByteArray &indexFile)
         .addFile({ "canada", "EULA", "US Canada.htm", "<p>Canadian</p>" })
         .addFile({ "at1", "EULA", "AT1.htm", "<p>Erste</p>" })
         .addFile({ "at2", "EULA", "AT2.htm", "<p>Zweite</p>" });
-    return m_fixture->openPayload(archive);
+    return archive;
+}
+
+bool tst_AgreementPage::start(const QString &document, const PackedArchive *archive)
+{
+    return m_fixture->makePlugin(archive) && (document.isNull() || m_fixture->describe(document));
 }
 
 TStpAgreementPage *tst_AgreementPage::preparedPage(bool expected)
 {
-    auto *page = m_fixture->addPage<TStpAgreementPage>();
-    page->setNextPages({ QStringLiteral("StpComponentPage") });
-    if (page->prepare() != expected)
-        return nullptr;
-    return page;
+    auto *page = m_fixture->page<TStpAgreementPage>("StpAgreementPage");
+    return page && page->prepare() == expected ? page : nullptr;
+}
+
+QString tst_AgreementPage::work() const
+{
+    return m_fixture->action()->workDirectory();
 }
 
 QTextEdit *tst_AgreementPage::view() const
@@ -192,7 +205,7 @@ void tst_AgreementPage::scrollGating()
     for (int line = 0; line < lines; ++line)
         text += "Terms and conditions, line " + QByteArray::number(line) + "\n";
     writeFile(QStringLiteral("cwd/license.txt"), text);
-    QVERIFY(m_fixture->describe(agreement(attributes, QStringLiteral("license.txt"))));
+    QVERIFY(start(agreement(attributes, QStringLiteral("license.txt"))));
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
     QVERIFY(m_fixture->build(page));
@@ -270,7 +283,7 @@ void tst_AgreementPage::textMode()
                       "ais</p>");
     }
     ulkSetLocaleCode(locale);
-    QVERIFY(m_fixture->describe(agreement(QStringLiteral("noscroll=\"1\""), textPath)));
+    QVERIFY(start(agreement(QStringLiteral("noscroll=\"1\""), textPath)));
     const LogCapture log;
     TStpAgreementPage *page = preparedPage(!shown.isNull());
     QVERIFY(page);
@@ -282,7 +295,7 @@ void tst_AgreementPage::textMode()
     QCOMPARE(log.lines().last(),
         QStringLiteral("AgreementPage prepare returning %1").arg(shown.isNull() ? 0 : 1));
     if (shown.isNull()) {
-        QCOMPARE(m_fixture->action->pendingRequests().first()->pages,
+        QCOMPARE(m_fixture->action()->pendingRequests().first()->pages,
             QStringList { "StpComponentPage" });
         return;
     }
@@ -322,13 +335,13 @@ void tst_AgreementPage::indexMode()
         m_environment->unset("LANG");
     else
         m_environment->set("LANG", lang);
-    QVERIFY(packAgreements(indexFile));
-    QVERIFY(m_fixture->describe(
-        agreement(QStringLiteral("location=\"inifile\" group=\"EULA\" noscroll=\"1\""),
-            QStringLiteral("EULA/index.ini"))));
+    const PackedArchive archive = agreements(indexFile);
+    QVERIFY(start(indexedAgreement, &archive));
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
-    QVERIFY(!QDir(path(QStringLiteral("cwd/EULA"))).exists());
+    QVERIFY(QDir(work()).exists());
+    QVERIFY(!QFile::exists(work() + QStringLiteral("/EULA/index.ini")));
+    QVERIFY(!QFile::exists(work() + QStringLiteral("/EULA/DE.htm")));
 
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), shown);
@@ -342,10 +355,8 @@ void tst_AgreementPage::indexMode()
 void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
 {
     m_environment->set("LANG", "en_US.UTF-8");
-    QVERIFY(packAgreements(countryIndex));
-    QVERIFY(m_fixture->describe(
-        agreement(QStringLiteral("location=\"inifile\" group=\"EULA\" noscroll=\"1\""),
-            QStringLiteral("EULA/index.ini"))));
+    const PackedArchive archive = agreements(countryIndex);
+    QVERIFY(start(indexedAgreement, &archive));
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
     QVERIFY(m_fixture->build(page));
@@ -364,21 +375,22 @@ void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
         combo->setCurrentIndex(combo->findText(country));
         emit combo->textActivated(country);
     };
+    const QString failed = "Could not load license agreement from " + work();
     const struct
     {
         const char *country;
-        const char *shown;
+        QString shown;
         bool acceptable;
     } choices[] = {
         { "Deutschland", "Deutsch", true },
-        { "France", "Could not load license agreement from ./EULA/FR.htm", false },
+        { "France", failed + "/EULA/FR.htm", false },
         { "Österreich", "Erste", true },
-        { "Outside", "Could not load license agreement from ./EULA/../outside.htm", false },
+        { "Outside", failed + "/EULA/../outside.htm", false },
         { "United States", "American", true },
     };
     for (const auto &choice : choices) {
         choose(QString::fromUtf8(choice.country));
-        QCOMPARE(view()->toPlainText(), QString::fromUtf8(choice.shown));
+        QCOMPARE(view()->toPlainText(), choice.shown);
         QCOMPARE(button(0)->isEnabled(), choice.acceptable);
         QCOMPARE(next.takeLast().first().toBool(), choice.acceptable);
     }
@@ -389,7 +401,7 @@ void tst_AgreementPage::emptyGroupStaysBelowTheWorkingDirectory()
     m_environment->set("LANG", "en_US.UTF-8");
     writeFile(QStringLiteral("cwd/index.ini"), countryIndex);
     writeFile(QStringLiteral("cwd/US.htm"), "<p>Here</p>");
-    QVERIFY(m_fixture->describe(agreement(
+    QVERIFY(start(agreement(
         QStringLiteral("location=\"inifile\" noscroll=\"1\""), QStringLiteral("index.ini"))));
     const LogCapture log;
     TStpAgreementPage *page = preparedPage(true);
@@ -399,10 +411,6 @@ void tst_AgreementPage::emptyGroupStaysBelowTheWorkingDirectory()
 
 void tst_AgreementPage::descriptionFromThePayload()
 {
-    const QString work = path(QStringLiteral("work"));
-    QVERIFY(QDir().mkpath(work));
-    GlobalParameters parameters;
-    parameters.set(QStringLiteral("tmp_path"), work);
     ulkSetLocaleCode(QStringLiteral("en_US"));
     PackedArchive archive(path(QStringLiteral("packed")));
     archive.addGroup({ "config", "", "" })
@@ -411,21 +419,24 @@ void tst_AgreementPage::descriptionFromThePayload()
             agreement(QStringLiteral("group=\"EULA\""), QStringLiteral("EULA/license_{locale}.htm"))
                 .toUtf8() })
         .addFile({ "license", "EULA", "license_en_US.htm", "<p>From the payload</p>" });
-    QVERIFY(m_fixture->openPayload(archive));
+    QVERIFY(start(QString(), &archive));
     const LogCapture log;
 
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
+    const QString work = this->work();
+    QCOMPARE(QFileInfo(work).absolutePath(), path(QStringLiteral("tmp")));
     const QString setupFile = QDir(work).filePath(QStringLiteral("setup.xml"));
     const QStringList expected { "setup manager does not have a configuration... Checking Payload",
-        "unpacked config to " + work, "Successfully loaded configuration from " + setupFile,
+        "stpinstall work directory: " + work, "unpacked config to " + work,
+        "Successfully loaded configuration from " + setupFile,
         "Checking whether we need to display an agreement", "unpacked group EULA to " + work,
         "Trying to load agreement text from " + work + "/EULA/license_en_US.htm",
         "AgreementPage prepare returning 1" };
     QCOMPARE(log.lines(), expected);
     QVERIFY(!QFile::exists(setupFile));
     QVERIFY(!QFile::exists(work + QStringLiteral("/EULA/license_en_US.htm")));
-    QVERIFY(!m_fixture->setupManager->configRoot());
+    QVERIFY(!m_fixture->install.setupManager()->configRoot());
 
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), QString("From the payload"));
@@ -449,16 +460,15 @@ void tst_AgreementPage::skipped()
     QFETCH(QString, document);
     QFETCH(QString, reason);
 
-    if (!document.isNull())
-        QVERIFY(m_fixture->describe(document));
+    QVERIFY(start(document));
     const LogCapture log;
     TStpAgreementPage *page = preparedPage(false);
     QVERIFY(page);
     QVERIFY(log.lines().contains(reason));
     QCOMPARE(log.lines().last(), QString("AgreementPage prepare returning 0"));
-    QCOMPARE(m_fixture->action->pendingRequests().size(), 1);
+    QCOMPARE(m_fixture->action()->pendingRequests().size(), 1);
     QCOMPARE(
-        m_fixture->action->pendingRequests().first()->pages, QStringList { "StpComponentPage" });
+        m_fixture->action()->pendingRequests().first()->pages, QStringList { "StpComponentPage" });
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_AgreementPage, QApplication)

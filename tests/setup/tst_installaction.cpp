@@ -40,8 +40,12 @@ void tst_InstallAction::pagesFollowEachOther_data()
     QTest::addColumn<QStringList>("pages");
 
     QTest::newRow("payload") << true
-                             << QStringList { "StpTmpPathPage", "StpUnpackPage", "StpListPage" };
-    QTest::newRow("none") << false << QStringList { "StpListPage" };
+                             << QStringList { "StpRequirementsPage", "StpTmpPathPage",
+                                    "StpAgreementPage", "StpUnpackPage", "StpComponentPage",
+                                    "StpListPage" };
+    QTest::newRow("none") << false
+                          << QStringList { "StpRequirementsPage", "StpAgreementPage",
+                                 "StpComponentPage", "StpListPage" };
 }
 
 // Each page's first next page that the task holds is the page after it.

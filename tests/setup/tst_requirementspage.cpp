@@ -95,6 +95,9 @@ private:
     // Two volumes, "root" and "home", in this order; the temporary
     // directory lies below the one named, in a directory of its own.
     void mount(const QString &tempVolume);
+    // The setup plugin with the volumes and the description; its
+    // requirements page.
+    TStpRequirementsPage *start(const QString &document, const PackedArchive *archive = nullptr);
     FixedMonitor *volume(int index) const;
     QWidget *row(int index) const;
     QString path(const QString &name) const;
@@ -113,14 +116,23 @@ void tst_RequirementsPage::init()
 
 void tst_RequirementsPage::cleanup()
 {
+    m_environment.reset();
     m_fixture.reset();
     m_volumes.reset();
-    m_environment.reset();
+}
+
+TStpRequirementsPage *tst_RequirementsPage::start(
+    const QString &document, const PackedArchive *archive)
+{
+    if (!m_fixture->makePlugin(archive) || !m_fixture->describe(document))
+        return nullptr;
+    m_fixture->action()->setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_volumes.get());
+    return m_fixture->page<TStpRequirementsPage>("StpRequirementsPage");
 }
 
 QString tst_RequirementsPage::path(const QString &name) const
 {
-    return m_fixture->dir.filePath(name);
+    return m_fixture->install.path(name);
 }
 
 void tst_RequirementsPage::mount(const QString &tempVolume)
@@ -139,7 +151,6 @@ void tst_RequirementsPage::mount(const QString &tempVolume)
     m_volumes
         = std::make_unique<TUlkFreeDiskSpaceMonitorCollection>(mtab.fileName(), newFixedMonitor);
     QCOMPARE(m_volumes->monitors().size(), 2);
-    m_fixture->action->setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_volumes.get());
 }
 
 FixedMonitor *tst_RequirementsPage::volume(int index) const
@@ -206,8 +217,8 @@ void tst_RequirementsPage::check()
     mount(tempVolume);
     volume(0)->free = rootFree;
     volume(1)->free = homeFree;
-    QVERIFY(m_fixture->describe(description(requirements(install, system, temp))));
-    auto *page = m_fixture->addPage<TStpRequirementsPage>();
+    auto *page = start(description(requirements(install, system, temp)));
+    QVERIFY(page);
     QFETCH(bool, met);
     QCOMPARE(page->prepare(), !met);
     QVERIFY(m_fixture->build(page));
@@ -235,8 +246,8 @@ void tst_RequirementsPage::messageNamesThePeaksAndVolumes()
 {
     volume(0)->free = 0;
     volume(1)->free = 0;
-    QVERIFY(m_fixture->describe(description(requirements(3 * GiB + 1, 1536, 2))));
-    auto *page = m_fixture->addPage<TStpRequirementsPage>();
+    auto *page = start(description(requirements(3 * GiB + 1, 1536, 2)));
+    QVERIFY(page);
     QVERIFY(page->prepare());
     QVERIFY(m_fixture->build(page));
 
@@ -244,11 +255,12 @@ void tst_RequirementsPage::messageNamesThePeaksAndVolumes()
     // fills no placeholder.
     const QString temporary = path(QStringLiteral("home/tmp"));
     QCOMPARE(m_fixture->frame.findChild<QLabel *>(QStringLiteral("methodMsg"))->text(),
-        QStringLiteral("\n3 gigabytes of disk space are required for installation of the "
-                       "software and there are no volumes on this system  that have enough "
-                       "free space available. "
-                       "\n1 kilobyte of disk space are required on the system volume ( {system_volume_path} ) "
-                       "\n2 bytes of disk space are required on the temporary volume ( %1 ) ")
+        QStringLiteral(
+            "\n3 gigabytes of disk space are required for installation of the "
+            "software and there are no volumes on this system  that have enough "
+            "free space available. "
+            "\n1 kilobyte of disk space are required on the system volume ( {system_volume_path} ) "
+            "\n2 bytes of disk space are required on the temporary volume ( %1 ) ")
                 .arg(temporary)
             + closing);
     QCOMPARE(page->title(), QStringLiteral("System Requirements for Foo 2.0 Pro"));
@@ -279,14 +291,14 @@ void tst_RequirementsPage::shownOnlyWhileShort()
 
     volume(0)->free = 1000;
     volume(1)->free = 1000;
-    QVERIFY(m_fixture->describe(description(inside)));
-    auto *page = m_fixture->addPage<TStpRequirementsPage>();
+    auto *page = start(description(inside));
+    QVERIFY(page);
 
     QCOMPARE(page->prepare(), shown);
-    const QList<const SUlkPluginPageRequest *> requests = m_fixture->action->pendingRequests();
+    const QList<const SUlkPluginPageRequest *> requests = m_fixture->action()->pendingRequests();
     QCOMPARE(requests.size(), shown ? 0 : 1);
     if (!shown)
-        QCOMPARE(requests.first()->pages, QStringList { "StpComponentPage" });
+        QCOMPARE(requests.first()->pages, QStringList { "StpAgreementPage" });
 }
 
 void tst_RequirementsPage::requirementsSource_data()
@@ -319,9 +331,8 @@ void tst_RequirementsPage::requirementsSource()
     volume(1)->free = 1000;
     PackedArchive archive(path(QStringLiteral("packed")));
     archive.addFile({ "readme", "", "readme.txt", "text" }).setCustomData(customData);
-    QVERIFY(m_fixture->openPayload(archive));
-    QVERIFY(m_fixture->describe(description(inside)));
-    auto *page = m_fixture->addPage<TStpRequirementsPage>();
+    auto *page = start(description(inside), &archive);
+    QVERIFY(page);
 
     QTEST(page->prepare(), "shown");
     if (!inside.contains(QLatin1String("<heading>")))
@@ -350,8 +361,8 @@ void tst_RequirementsPage::volumeRow()
     QFETCH(double, free);
     QFETCH(double, size);
 
-    QVERIFY(m_fixture->describe(description(requirements(0, 0, 5000))));
-    auto *page = m_fixture->addPage<TStpRequirementsPage>();
+    auto *page = start(description(requirements(0, 0, 5000)));
+    QVERIFY(page);
     QVERIFY(page->prepare());
     QVERIFY(m_fixture->build(page));
     volume(1)->free = free;
@@ -367,8 +378,8 @@ void tst_RequirementsPage::shownPageFollowsTheTimer()
     TUlkResourceMonitor::setInterval(10);
     volume(0)->free = 100;
     volume(1)->free = 100;
-    QVERIFY(m_fixture->describe(description(requirements(0, 500, 0))));
-    auto *page = m_fixture->addPage<TStpRequirementsPage>();
+    auto *page = start(description(requirements(0, 500, 0)));
+    QVERIFY(page);
     QVERIFY(page->prepare());
     QVERIFY(m_fixture->build(page));
     QVERIFY(page->showing());
