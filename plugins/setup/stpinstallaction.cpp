@@ -1,8 +1,10 @@
 #include "stpinstallaction.h"
 
+#include "stpbrowsepage.h"
 #include "stplistpage.h"
 #include "stpmanager.h"
 #include "stpplugin.h"
+#include "stprebootpage.h"
 #include "stptmppathpage.h"
 #include "stpunpackpage.h"
 #include "tpayload.h"
@@ -64,7 +66,9 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
         addPage(new TStpTmpPathPage(this));
         addPage(new TStpUnpackPage(this));
     }
+    addPage(new TStpBrowsePage(this));
     addPage(new TStpListPage(this));
+    addPage(new TStpRebootPage(this));
     bridgeMissingPages();
 
     // The action outlives the event loop: a run left early must not leave the

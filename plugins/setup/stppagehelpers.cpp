@@ -1,24 +1,24 @@
 #include "stppagehelpers.h"
 
 #include "stpmanager.h"
-#include "ulkplugin.h"
-#include "ulkpluginpage.h"
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
 
 #include <QLabel>
-
-TStpManager *stpSetupManager(const TUlkPluginPage *page)
-{
-    const TUlkPlugin *plugin = page->plugin();
-    if (!plugin)
-        return nullptr;
-    return static_cast<TStpManager *>(plugin->pointerSymbol(QStringLiteral("SetupManager")));
-}
+#include <QVBoxLayout>
 
 QString stpManagerTitle(const QString &text, TStpManager *manager)
 {
     return ulkCleanWhiteSpace(ulkSubstituteParameters(text, manager), 1);
+}
+
+QVBoxLayout *stpNewPageLayout(QWidget *frame)
+{
+    auto *layout = new QVBoxLayout(frame);
+    layout->setObjectName(QStringLiteral("mainLayout"));
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    return layout;
 }
 
 QLabel *stpNewTextLabel(QWidget *parent, const QString &name, const QString &text)

@@ -5,16 +5,15 @@
 
 class QLabel;
 class QWidget;
+class QVBoxLayout;
 class TStpManager;
-class TUlkPluginPage;
-
-// The setup manager that the page's plugin holds as "SetupManager"; null
-// for a page outside a setup plugin.
-TStpManager *stpSetupManager(const TUlkPluginPage *page);
 
 // A title or heading: names in braces filled from the manager, white space
 // folded.
 QString stpManagerTitle(const QString &text, TStpManager *manager);
+
+// The page's own layout on its frame, with the pages' margins and spacing.
+QVBoxLayout *stpNewPageLayout(QWidget *frame);
 
 // A heading or message label: word-wrapped at the top left, as wide as the
 // page allows.

@@ -1,0 +1,31 @@
+#include "stppage.h"
+
+#include "stpmanager.h"
+#include "ulkplugin.h"
+
+TStpPage::TStpPage(TUlkPluginAction *action, const QString &objectName, const QString &title,
+    const char *nextPages)
+    : TUlkPluginPage(action, objectName, title, nextPages)
+{
+    findSetupManager();
+}
+
+TStpPage::~TStpPage() = default;
+
+QString TStpPage::sideBarImageName() const
+{
+    return m_setupManager ? m_setupManager->sidebarPath() : QString();
+}
+
+TStpManager *TStpPage::setupManager() const
+{
+    return m_setupManager;
+}
+
+void TStpPage::findSetupManager()
+{
+    const TUlkPlugin *owner = plugin();
+    m_setupManager = owner
+        ? static_cast<TStpManager *>(owner->pointerSymbol(QStringLiteral("SetupManager")))
+        : nullptr;
+}
