@@ -1,14 +1,42 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the wizard. Arguments go to the wizard. The
-# wizard installs software, so it must run as root. Without an X display it
-# runs on a virtual one (xvfb-run), where nobody sees it: scripts/screenshot.sh
-# takes a picture of it instead.
+# Builds the wizard and the sample installer of samples/sample, then runs it:
+# it installs the sample's rpm package into a throwaway root made here, so
+# nothing of this machine changes. Arguments go to the installer. Without an
+# X display it runs on a virtual one (xvfb-run), where the wizard driver of
+# the tests goes through its pages and prints what each one shows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh" "$top/build"
-wizard=$top/build/applications/install/install
-if [ -z "${DISPLAY:-}" ]; then
-    echo "run.sh: no X display (DISPLAY is unset): running on a virtual one; end it with Ctrl+C" >&2
-    exec xvfb-run -a "$wizard" "$@"
+build=$top/build
+"$top/scripts/setup.sh" "$build"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "run.sh: the installer installs software and runs as root only" >&2
+    exit 1
 fi
-exec "$wizard" "$@"
+
+root=$(mktemp -d /tmp/kivrel-root.XXXXXX)
+rpm --root "$root" --dbpath /var/lib/rpm --initdb
+package=kvsample-1.0-1.noarch.rpm
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+sed "s|@ROOT@|$root|g" "$top/samples/sample/setup.xml" >"$stage/setup.xml"
+cp "$build/samples/rpm/RPMS/noarch/$package" "$stage/"
+installer=$build/samples/kvsample-setup
+"$build/tools/paypack/paypack" -s "$stage" -g config -f setup.xml,setup.xml,config \
+    -f "$package" "$build/applications/install/install" "$installer"
+log=$build/samples/setup.log
+echo "run.sh: running $installer (log: $log)"
+
+status=0
+if [ -n "${DISPLAY:-}" ]; then
+    "$installer" -plog="$log" "$@" || status=$?
+else
+    echo "run.sh: no X display (DISPLAY is unset): running on a virtual one, driven page by page" >&2
+    QT_PLUGIN_PATH=$build/tests/install/plugins QT_QPA_GENERIC_PLUGINS=wizarddriver \
+        WIZARDDRIVER_PICTURES=$top/plugins/setup/images \
+        xvfb-run -a -s "-screen 0 800x600x24" "$installer" -plog="$log" "$@" || status=$?
+fi
+
+echo "run.sh: the installer ended with $status; it installed into $root:"
+rpm --root "$root" --dbpath /var/lib/rpm -qa
+find "$root/opt" -type f 2>/dev/null | sed "s|^|  |" || true
+exit "$status"

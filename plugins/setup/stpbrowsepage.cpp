@@ -80,7 +80,7 @@ bool TStpBrowsePage::build(TUlkFrame *frame)
     TUlkPluginPage::build(frame);
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
         browserValue(QStringLiteral("heading"), QStringLiteral("Browse file system.")));
-    QVBoxLayout *mainLayout = stpNewPageLayout(frame);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     mainLayout->addWidget(m_heading);
     mainLayout->addSpacing(5);
 

@@ -96,7 +96,7 @@ bool TStpGetDestinationPage::prepare()
 bool TStpGetDestinationPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    QVBoxLayout *mainLayout = stpNewPageLayout(frame);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
         ulkSubstituteParameters(tr("Select the directory where you would like to install the "
                                    "{product} documentation.  You must have permission to write "

@@ -38,7 +38,7 @@ bool TStpGravelleDocsIntroPage::prepare()
 bool TStpGravelleDocsIntroPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    QVBoxLayout *mainLayout = stpNewPageLayout(frame);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     const QString welcome
         = tr("Welcome to the {product} installer.<p>This utility will guide you through the "
              "process of installing your documentation. If you choose to not install the "

@@ -1,7 +1,7 @@
 #include "stppage.h"
 
 #include "stpmanager.h"
-#include "ulkplugin.h"
+#include "stppagehelpers.h"
 
 TStpPage::TStpPage(TUlkPluginAction *action, const QString &objectName, const QString &title,
     const char *nextPages)
@@ -24,8 +24,5 @@ TStpManager *TStpPage::setupManager() const
 
 void TStpPage::findSetupManager()
 {
-    const TUlkPlugin *owner = plugin();
-    m_setupManager = owner
-        ? static_cast<TStpManager *>(owner->pointerSymbol(QStringLiteral("SetupManager")))
-        : nullptr;
+    m_setupManager = stpSetupManager(this);
 }

@@ -39,7 +39,7 @@ TUlkMessageFactory TStpRebootPage::messageFactory() const
 bool TStpRebootPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    QVBoxLayout *mainLayout = stpNewPageLayout(frame);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     TUlkMessageFactory factory = messageFactory();
 
     const QString heading = tr("One of the setup components of {product} {version} needs to have "

@@ -58,6 +58,15 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("root check") << "TStpInstRpmHandler"
                                 << "Setup"
                                 << "セットアップ";
+    QTest::newRow("requirements page") << "TStpRequirementsPage"
+                                       << "%1 gigabytes free"
+                                       << "空き %1 ギガバイト";
+    QTest::newRow("agreement page") << "TStpAgreementPage"
+                                    << "I accept the terms and conditions."
+                                    << "条件に同意します。";
+    QTest::newRow("component page") << "TStpComponentPage"
+                                    << "Cancel"
+                                    << "キャンセル";
     QTest::newRow("install task") << "TStpInstallAction"
                                   << "Install Software"
                                   << "ソフトウェアのインストール";

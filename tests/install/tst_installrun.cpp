@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,9 +49,10 @@ public:
         return m_work.filePath(name);
     }
 
-    // setup.xml in the group "config" and the files in the default group.
+    // setup.xml in the group "config" and the files, given by content or
+    // copied from a path, in the default group.
     bool pack(const QByteArray &description, const QMap<QString, QByteArray> &files,
-        const QString &output)
+        const QString &output, const QStringList &copies = {})
     {
         const QString sources = path("sources");
         QStringList arguments { "-s", sources, "-g", "config", "-f", "setup.xml,setup.xml,config" };
@@ -60,6 +62,12 @@ public:
             if (!writeFile(sources + '/' + it.key(), it.value()))
                 return false;
             arguments << "-f" << it.key();
+        }
+        for (const QString &copy : copies) {
+            const QString name = QFileInfo(copy).fileName();
+            if (!QFile::copy(copy, sources + '/' + name))
+                return false;
+            arguments << "-f" << name;
         }
         arguments << ULK_INSTALL_EXECUTABLE << output;
         return QProcess::execute(ULK_PAYPACK_EXECUTABLE, arguments) == 0;
@@ -156,12 +164,37 @@ class tst_InstallRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
+    void installsRpmPackagesIntoAThrowawayRoot_data();
+    void installsRpmPackagesIntoAThrowawayRoot();
     void runsThePayloadsDescription_data();
     void runsThePayloadsDescription();
     void closingLeavesNothingBehind();
     void payloadComesFromTheRunningProgram();
+
+private:
+    QTemporaryDir m_packages;
 };
+
+// A package whose dependency no root has, built like the sample's.
+void tst_InstallRun::initTestCase()
+{
+    const QString top = m_packages.filePath("top");
+    QVERIFY(writeFile(top + "/kvdep.spec",
+        "Name: kvdep\nVersion: 1.0\nRelease: 1\nSummary: test\nLicense: none\nBuildArch: noarch\n"
+        "AutoReqProv: no\nRequires: kv-missing-thing\n%description\ntest\n%install\n"
+        "mkdir -p %{buildroot}/opt/kvdep\necho kvdep > %{buildroot}/opt/kvdep/kvdep.txt\n"
+        "%files\n/opt/kvdep/kvdep.txt\n"));
+    QProcess build;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", top);
+    build.setProcessEnvironment(environment);
+    build.start("rpmbuild",
+        { "--quiet", "--define", "_topdir " + top, "--define", "_dbpath " + top + "/db", "-bb",
+            top + "/kvdep.spec" });
+    QVERIFY2(build.waitForFinished(60000) && build.exitCode() == 0, build.readAllStandardError());
+}
 
 void tst_InstallRun::init()
 {
@@ -207,6 +240,58 @@ void tst_InstallRun::runsThePayloadsDescription()
         QVERIFY2(Installer::logged(run, line), qPrintable(line + "\n" + run.log));
     QVERIFY2(run.log.contains(" : asking payload to unpack to: " + work), qPrintable(run.log));
     QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
+}
+
+void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QStringList>("listPage");
+
+    QTest::newRow("installs") << ULK_SAMPLE_PACKAGE << "/opt/kvsample/README" << QStringList();
+    QTest::newRow("unmet dependency")
+        << m_packages.filePath("top/RPMS/noarch/kvdep-1.0-1.noarch.rpm") << QString()
+        << QStringList { "title=Installing Sample 1.0 Test",
+               "fpHead=Sample Setup has finished installing the following software.",
+               "methodMsg=error: Failed dependencies:\\n\tkv-missing-thing is needed by "
+               "kvdep-1.0-1.noarch",
+               "item Tools setup_fail.png", "pbCancel Cancel off", "pbBack < Back off",
+               "pbNext Done on" };
+}
+
+// The real rpm installs from the unpacked files into a root of the test's
+// own; a failure stays on the list page until Done.
+void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, installed);
+    QFETCH(QStringList, listPage);
+
+    Installer installer;
+    const QString root = installer.path("root");
+    const QStringList database { "--root", root, "--dbpath", "/var/lib/rpm" };
+    QVERIFY(QDir().mkpath(root));
+    QCOMPARE(QProcess::execute("rpm", database + QStringList("--initdb")), 0);
+    const QString name = QFileInfo(package).fileName();
+    const QByteArray description
+        = "<setup><product>Sample</product><version>1.0</version>"
+          "<variant>Test</variant><component name=\"tools\">"
+          "<handler>instrpm</handler><display_name>Tools</display_name>"
+          "<installer>rpm</installer><command_line>--force-debian -ivh --root \""
+        + QFile::encodeName(root) + "\" --dbpath /var/lib/rpm " + QFile::encodeName(name)
+        + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { package }));
+    const Run run = installer.run(program);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(Installer::settled(run, "StpListPage"), listPage);
+    QVERIFY2(run.log.contains(" : instrpm: running >>>"), qPrintable(run.log));
+    const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
+    QCOMPARE(queried == 0, !installed.isEmpty());
+    if (!installed.isEmpty())
+        QVERIFY(QFileInfo::exists(root + installed));
     QVERIFY(installer.leftNothing());
 }
 

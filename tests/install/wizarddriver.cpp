@@ -24,8 +24,10 @@
 
 namespace {
 
-void report(const QString &line)
+// One line each: a line break inside a text is written as a backslash and "n".
+void report(QString line)
 {
+    line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     std::fprintf(stderr, "wizarddriver: %s\n", line.toUtf8().constData());
     std::fflush(stderr);
 }
