@@ -26,20 +26,14 @@ const char titleText[]
 } // namespace
 
 TStpBrowsePage::TStpBrowsePage(TUlkPluginAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpBrowsePage"), tr(titleText), "StpListPage")
-    , m_manager(stpSetupManager(this))
+    : TStpPage(action, QStringLiteral("StpBrowsePage"), tr(titleText), "StpListPage")
 { }
 
 TStpBrowsePage::~TStpBrowsePage() = default;
 
 QString TStpBrowsePage::title() const
 {
-    return stpManagerTitle(tr(titleText), m_manager);
-}
-
-QString TStpBrowsePage::sideBarImageName() const
-{
-    return m_manager ? m_manager->sidebarPath() : QString();
+    return stpManagerTitle(tr(titleText), setupManager());
 }
 
 QString TStpBrowsePage::initialPath() const
@@ -54,8 +48,8 @@ void TStpBrowsePage::setInitialPath(const QString &path)
 
 QString TStpBrowsePage::browserValue(const QString &key, const QString &defaultValue) const
 {
-    const QString value = m_manager
-        ? m_manager->componentValue(QStringLiteral("browser"), key, defaultValue)
+    const QString value = setupManager()
+        ? setupManager()->componentValue(QStringLiteral("browser"), key, defaultValue)
         : defaultValue;
     return ulkSubstituteParameters(value, plugin());
 }
@@ -63,16 +57,16 @@ QString TStpBrowsePage::browserValue(const QString &key, const QString &defaultV
 bool TStpBrowsePage::prepare()
 {
     action()->enableNext(false);
-    if (!m_manager || !m_manager->hasConfigElement(QStringLiteral("browser"))) {
+    if (!setupManager() || !setupManager()->hasConfigElement(QStringLiteral("browser"))) {
         requestPages();
         return false;
     }
-    const QString browsePath = m_manager->browsePath();
+    const QString browsePath = setupManager()->browsePath();
     if (!browsePath.isNull())
         m_initialPath = QDir::toNativeSeparators(browsePath);
     if (!m_validator) {
         m_validator = static_cast<TStpBrowseValidator *>(
-            m_manager->pointerSymbol(QStringLiteral("browsevalidator")));
+            setupManager()->pointerSymbol(QStringLiteral("browsevalidator")));
     }
     if (!m_validator) {
         m_ownValidator = std::make_unique<TStpBrowseValidator>();
@@ -86,10 +80,7 @@ bool TStpBrowsePage::build(TUlkFrame *frame)
     TUlkPluginPage::build(frame);
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
         browserValue(QStringLiteral("heading"), QStringLiteral("Browse file system.")));
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     mainLayout->addWidget(m_heading);
     mainLayout->addSpacing(5);
 
@@ -147,8 +138,8 @@ bool TStpBrowsePage::shown()
 
 bool TStpBrowsePage::hiding()
 {
-    if (m_manager)
-        m_manager->setBrowsePath(target());
+    if (setupManager())
+        setupManager()->setBrowsePath(target());
     return true;
 }
 

@@ -1,9 +1,8 @@
 #ifndef STPBROWSEPAGE_H
 #define STPBROWSEPAGE_H
 
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -11,13 +10,12 @@
 class QLabel;
 class QPushButton;
 class TStpBrowseValidator;
-class TStpManager;
 class TUlkPluginAction;
 
 // Lets the user pick an existing directory or file when the description has
 // a "browser" element. The validator judges the choice; the page leaves it
 // as the manager's "browsepath", where the handlers look for installers.
-class TStpBrowsePage : public TUlkPluginPage
+class TStpBrowsePage : public TStpPage
 {
     Q_OBJECT
 
@@ -26,7 +24,6 @@ public:
     ~TStpBrowsePage() override;
 
     QString title() const override;
-    QString sideBarImageName() const override;
 
     QString initialPath() const;
     void setInitialPath(const QString &path);
@@ -58,7 +55,6 @@ private:
     QPushButton *m_browseButton = nullptr;
     QString m_initialPath;
     QString m_target;
-    QPointer<TStpManager> m_manager;
     TStpBrowseValidator *m_validator = nullptr;
     std::unique_ptr<TStpBrowseValidator> m_ownValidator;
 };

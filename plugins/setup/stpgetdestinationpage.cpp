@@ -43,20 +43,14 @@ QString nearestExisting(const QString &path)
 } // namespace
 
 TStpGetDestinationPage::TStpGetDestinationPage(TUlkPluginAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpGetDestinationPage"), tr(titleText), "StpListPage")
-    , m_manager(stpSetupManager(this))
+    : TStpPage(action, QStringLiteral("StpGetDestinationPage"), tr(titleText), "StpListPage")
 { }
 
 TStpGetDestinationPage::~TStpGetDestinationPage() = default;
 
 QString TStpGetDestinationPage::title() const
 {
-    return stpManagerTitle(tr(titleText), m_manager);
-}
-
-QString TStpGetDestinationPage::sideBarImageName() const
-{
-    return m_manager ? m_manager->sidebarPath() : QString();
+    return stpManagerTitle(tr(titleText), setupManager());
 }
 
 QString TStpGetDestinationPage::destinationText() const
@@ -67,7 +61,7 @@ QString TStpGetDestinationPage::destinationText() const
 QString TStpGetDestinationPage::defaultDestination() const
 {
     const QString base
-        = ulkSubstituteParameters(QStringLiteral("/usr/qv/pelaro{version}"), m_manager);
+        = ulkSubstituteParameters(QStringLiteral("/usr/qv/pelaro{version}"), setupManager());
     return QDir::toNativeSeparators(QDir(base).absoluteFilePath(QStringLiteral("Help")));
 }
 
@@ -102,15 +96,12 @@ bool TStpGetDestinationPage::prepare()
 bool TStpGetDestinationPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
         ulkSubstituteParameters(tr("Select the directory where you would like to install the "
                                    "{product} documentation.  You must have permission to write "
                                    "to this directory."),
-            m_manager));
+            setupManager()));
     mainLayout->addWidget(m_heading);
 
     auto *selectLayout = new QHBoxLayout();
@@ -121,7 +112,8 @@ bool TStpGetDestinationPage::build(TUlkFrame *frame)
     destinationLayout->setSpacing(0);
     selectLayout->addLayout(destinationLayout);
     destinationLayout->addWidget(new QLabel(
-        stpManagerTitle(tr("Install the {product} {version} {variant} to:"), m_manager), frame));
+        stpManagerTitle(tr("Install the {product} {version} {variant} to:"), setupManager()),
+        frame));
     auto *indicator = new QLabel(destinationText(), frame);
     indicator->setObjectName(QStringLiteral("destIndicator"));
     indicator->setTextFormat(Qt::PlainText);
@@ -186,7 +178,7 @@ QString TStpGetDestinationPage::refusal(const QString &path)
                "accommodate the documentation. The filesystem has %2 MB free; %3 MB are "
                "required.")
                 .arg(QString::number(free), QString::number(needed)),
-            m_manager);
+            setupManager());
     }
     return QString();
 }

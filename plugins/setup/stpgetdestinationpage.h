@@ -1,21 +1,19 @@
 #ifndef STPGETDESTINATIONPAGE_H
 #define STPGETDESTINATIONPAGE_H
 
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QString>
 
 class QLabel;
 class QPushButton;
-class TStpManager;
 class TUlkPluginAction;
 
 // Where the documentation goes: the user picks a directory that can be
 // written and has room for the action's "src_size" megabytes; the page
 // leaves it as the action's "destination_path".
-class TStpGetDestinationPage : public TUlkPluginPage
+class TStpGetDestinationPage : public TStpPage
 {
     Q_OBJECT
 
@@ -24,7 +22,6 @@ public:
     ~TStpGetDestinationPage() override;
 
     QString title() const override;
-    QString sideBarImageName() const override;
 
     QString destinationText() const;
     virtual QString defaultDestination() const;
@@ -57,7 +54,6 @@ private:
     QLabel *m_message = nullptr;
     QPushButton *m_changeButton = nullptr;
     QDir m_destination;
-    QPointer<TStpManager> m_manager;
 };
 
 #endif

@@ -17,9 +17,8 @@ const char titleText[]
 
 TStpGravelleDocsIntroPage::TStpGravelleDocsIntroPage(
     TUlkPluginAction *action, const QString &site, const QString &disc)
-    : TUlkPluginPage(
+    : TStpPage(
         action, QStringLiteral("StpGravelleDocsIntroPage"), tr(titleText), "StpGetDestinationPage")
-    , m_manager(stpSetupManager(this))
     , m_site(site.isNull() ? tr("the {product} web site") : site)
     , m_disc(disc.isNull() ? tr("documentation") : disc)
 { }
@@ -28,12 +27,7 @@ TStpGravelleDocsIntroPage::~TStpGravelleDocsIntroPage() = default;
 
 QString TStpGravelleDocsIntroPage::title() const
 {
-    return stpManagerTitle(tr(titleText), m_manager);
-}
-
-QString TStpGravelleDocsIntroPage::sideBarImageName() const
-{
-    return m_manager ? m_manager->sidebarPath() : QString();
+    return stpManagerTitle(tr(titleText), setupManager());
 }
 
 bool TStpGravelleDocsIntroPage::prepare()
@@ -44,10 +38,7 @@ bool TStpGravelleDocsIntroPage::prepare()
 bool TStpGravelleDocsIntroPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     const QString welcome
         = tr("Welcome to the {product} installer.<p>This utility will guide you through the "
              "process of installing your documentation. If you choose to not install the "
@@ -57,7 +48,7 @@ bool TStpGravelleDocsIntroPage::build(TUlkFrame *frame)
              "{product}.")
               .arg(m_site, m_disc);
     m_heading = stpNewTextLabel(
-        frame, QStringLiteral("fpHead"), ulkSubstituteParameters(welcome, m_manager));
+        frame, QStringLiteral("fpHead"), ulkSubstituteParameters(welcome, setupManager()));
     mainLayout->addWidget(m_heading);
     return true;
 }

@@ -1,18 +1,16 @@
 #ifndef STPGRAVELLEDOCSINTROPAGE_H
 #define STPGRAVELLEDOCSINTROPAGE_H
 
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
-#include <QPointer>
 #include <QString>
 
 class QLabel;
-class TStpManager;
 class TUlkPluginAction;
 
 // The welcome page of the documentation: where else the documentation can
 // be read, and that Next installs it.
-class TStpGravelleDocsIntroPage : public TUlkPluginPage
+class TStpGravelleDocsIntroPage : public TStpPage
 {
     Q_OBJECT
 
@@ -24,7 +22,6 @@ public:
     ~TStpGravelleDocsIntroPage() override;
 
     QString title() const override;
-    QString sideBarImageName() const override;
 
 public slots:
     bool prepare() override;
@@ -34,7 +31,6 @@ public slots:
 
 private:
     QLabel *m_heading = nullptr;
-    QPointer<TStpManager> m_manager;
     QString m_site;
     QString m_disc;
 };

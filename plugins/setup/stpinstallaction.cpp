@@ -1,10 +1,12 @@
 #include "stpinstallaction.h"
 
 #include "stpagreementpage.h"
+#include "stpbrowsepage.h"
 #include "stpcomponentpage.h"
 #include "stplistpage.h"
 #include "stpmanager.h"
 #include "stpplugin.h"
+#include "stprebootpage.h"
 #include "stprequirementspage.h"
 #include "stptmppathpage.h"
 #include "stpunpackpage.h"
@@ -78,7 +80,9 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
         agreement->setNextPages({ QStringLiteral("StpComponentPage") });
     }
     addPage(new TStpComponentPage(this));
+    addPage(new TStpBrowsePage(this));
     addPage(new TStpListPage(this));
+    addPage(new TStpRebootPage(this));
     bridgeMissingPages();
 
     // The action outlives the event loop: a run left early must not leave the

@@ -15,21 +15,15 @@
 #include <QVBoxLayout>
 
 TStpRebootPage::TStpRebootPage(TUlkPluginAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpRebootPage"), tr("Reboot Required "), nullptr)
-    , m_manager(stpSetupManager(this))
+    : TStpPage(action, QStringLiteral("StpRebootPage"), tr("Reboot Required "), nullptr)
 { }
 
 TStpRebootPage::~TStpRebootPage() = default;
 
-QString TStpRebootPage::sideBarImageName() const
-{
-    return m_manager ? m_manager->sidebarPath() : QString();
-}
-
 bool TStpRebootPage::prepare()
 {
-    m_manager = stpSetupManager(this);
-    const bool reboot = m_manager && m_manager->needReboot();
+    findSetupManager();
+    const bool reboot = setupManager() && setupManager()->needReboot();
     setLastPage(reboot);
     action()->setShutdownOnFinish(true);
     return reboot;
@@ -37,17 +31,15 @@ bool TStpRebootPage::prepare()
 
 TUlkMessageFactory TStpRebootPage::messageFactory() const
 {
-    return TUlkMessageFactory(m_manager, m_manager ? m_manager->configRoot() : nullptr,
-        QStringLiteral("@default"), 1, true);
+    return TUlkMessageFactory(setupManager(),
+        setupManager() ? setupManager()->configRoot() : nullptr, QStringLiteral("@default"), 1,
+        true);
 }
 
 bool TStpRebootPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     TUlkMessageFactory factory = messageFactory();
 
     const QString heading = tr("One of the setup components of {product} {version} needs to have "
@@ -89,7 +81,7 @@ bool TStpRebootPage::hiding()
 
 void TStpRebootPage::commit()
 {
-    if (!m_restart || !m_restart->isChecked() || !m_manager || !m_manager->needReboot())
+    if (!m_restart || !m_restart->isChecked() || !setupManager() || !setupManager()->needReboot())
         return;
     ulkLog(QStringLiteral("Reboot Checkbox is set and manager wants a reboot"));
     if (!ulkSystemRestart(

@@ -1,28 +1,23 @@
 #ifndef STPREBOOTPAGE_H
 #define STPREBOOTPAGE_H
 
+#include "stppage.h"
 #include "ulkmessagefactory.h"
-#include "ulkpluginpage.h"
-
-#include <QPointer>
 
 class QCheckBox;
 class QLabel;
-class TStpManager;
 class TUlkPluginAction;
 
 // The last page when a component needs the system restarted: it says so and
 // offers a box, off at first, to restart now. Without the manager's reboot
 // flag the page is left out.
-class TStpRebootPage : public TUlkPluginPage
+class TStpRebootPage : public TStpPage
 {
     Q_OBJECT
 
 public:
     explicit TStpRebootPage(TUlkPluginAction *action);
     ~TStpRebootPage() override;
-
-    QString sideBarImageName() const override;
 
 public slots:
     bool prepare() override;
@@ -37,7 +32,6 @@ private:
 
     QLabel *m_heading = nullptr;
     QCheckBox *m_restart = nullptr;
-    QPointer<TStpManager> m_manager;
 };
 
 #endif
