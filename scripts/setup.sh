@@ -28,4 +28,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 sanitize=${2:-OFF}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DULK_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

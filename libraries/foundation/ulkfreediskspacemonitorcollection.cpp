@@ -41,9 +41,10 @@ bool canQuery(const QString &directory)
 
 } // namespace
 
-TUlkFreeDiskSpaceMonitorCollection::TUlkFreeDiskSpaceMonitorCollection(const QString &mountTable)
+TUlkFreeDiskSpaceMonitorCollection::TUlkFreeDiskSpaceMonitorCollection(
+    const QString &mountTable, TUlkFreeDiskSpaceMonitorFactory factory)
 {
-    readMountTable(mountTable);
+    readMountTable(mountTable, factory);
 }
 
 TUlkFreeDiskSpaceMonitorCollection::~TUlkFreeDiskSpaceMonitorCollection()
@@ -51,7 +52,8 @@ TUlkFreeDiskSpaceMonitorCollection::~TUlkFreeDiskSpaceMonitorCollection()
     qDeleteAll(m_monitors);
 }
 
-void TUlkFreeDiskSpaceMonitorCollection::readMountTable(const QString &mountTable)
+void TUlkFreeDiskSpaceMonitorCollection::readMountTable(
+    const QString &mountTable, TUlkFreeDiskSpaceMonitorFactory factory)
 {
     const MountTable table(setmntent(QFile::encodeName(mountTable).constData(), "r"));
     if (!table)
@@ -63,7 +65,8 @@ void TUlkFreeDiskSpaceMonitorCollection::readMountTable(const QString &mountTabl
             continue;
         const QString directory = QFile::decodeName(entry.mnt_dir);
         if (canQuery(directory))
-            m_monitors.append(new TUlkFreeDiskSpaceMonitor(directory));
+            m_monitors.append(
+                factory ? factory(directory) : new TUlkFreeDiskSpaceMonitor(directory));
     }
 }
 

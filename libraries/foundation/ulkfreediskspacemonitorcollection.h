@@ -7,6 +7,9 @@
 
 class TUlkFreeDiskSpaceMonitor;
 
+// Makes the monitor of one mount directory.
+using TUlkFreeDiskSpaceMonitorFactory = TUlkFreeDiskSpaceMonitor *(*)(const QString &directory);
+
 // One free-space monitor per mounted device or remote export, in the order
 // of the mount table. The collection owns its monitors.
 class TUlkFreeDiskSpaceMonitorCollection : public QObject
@@ -14,8 +17,10 @@ class TUlkFreeDiskSpaceMonitorCollection : public QObject
     Q_OBJECT
 
 public:
+    // Without a factory the monitors are plain free-space monitors.
     explicit TUlkFreeDiskSpaceMonitorCollection(
-        const QString &mountTable = QStringLiteral("/etc/mtab"));
+        const QString &mountTable = QStringLiteral("/etc/mtab"),
+        TUlkFreeDiskSpaceMonitorFactory factory = nullptr);
     ~TUlkFreeDiskSpaceMonitorCollection() override;
 
     void tickAll();
@@ -26,7 +31,7 @@ public:
     const QList<TUlkFreeDiskSpaceMonitor *> &monitors() const;
 
 private:
-    void readMountTable(const QString &mountTable);
+    void readMountTable(const QString &mountTable, TUlkFreeDiskSpaceMonitorFactory factory);
 
     QList<TUlkFreeDiskSpaceMonitor *> m_monitors;
 };

@@ -11,6 +11,21 @@
 
 namespace {
 
+// Why an opened file must not take the log, or null when it may.
+const char *refusal(int fd)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return "not a regular file";
+    // As root, a planted hard link or another user's file would let that
+    // user choose the file root writes to, or read what it logs.
+    if (geteuid() == 0 && info.st_nlink > 1)
+        return "more than one link";
+    if (geteuid() == 0 && info.st_uid != 0)
+        return "owned by another user";
+    return nullptr;
+}
+
 // The log is usually opened as root at a path given on the command line, so
 // a planted symbolic link or a FIFO must not redirect or block it.
 int openLogDescriptor(const QString &fileName, bool append)
@@ -24,9 +39,8 @@ int openLogDescriptor(const QString &fileName, bool append)
         std::fprintf(stderr, "log %s: %s\n", path.constData(), std::strerror(errno));
         return -1;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "log %s: not a regular file\n", path.constData());
+    if (const char *reason = refusal(fd)) {
+        std::fprintf(stderr, "log %s: %s\n", path.constData(), reason);
         ::close(fd);
         return -1;
     }

@@ -4,6 +4,21 @@
 #include "ulksettings.h"
 #include "ulkstringlistescape.h"
 
+#include <QHash>
+
+namespace {
+
+// What the numeric and list setters wrote in this run, by full path. The
+// global table descends at every "." and so cannot give back a path with a
+// dot in the object's or the value's name.
+QHash<QString, QString> &writtenValues()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
+
+} // namespace
+
 TUlkPluginBase::TUlkPluginBase(QObject *parent, const char *name)
     : QObject(parent)
 {
@@ -81,6 +96,20 @@ QString TUlkPluginBase::stringValue(const QString &name) const
     return setting(name);
 }
 
+QString TUlkPluginBase::writtenValue(const QString &name) const
+{
+    const QString path = valuePath(name);
+    const auto written = writtenValues().constFind(path);
+    return written != writtenValues().cend() ? *written : ulkGlobalString(path);
+}
+
+void TUlkPluginBase::writeValue(const QString &name, const QString &text, bool persistent)
+{
+    const QString path = valuePath(name);
+    writtenValues().insert(path, text);
+    ulkSetGlobalString(path, text, persistent);
+}
+
 // The numeric and list setters leave the own table alone, so their readers
 // look where those setters wrote; the store alone would miss every value that
 // was not, or could not be, written persistently.
@@ -88,20 +117,19 @@ int TUlkPluginBase::intValue(const QString &name) const
 {
     if (m_symbols.type(name) == SUlkSymbol::Integer)
         return m_symbols.toInt(name);
-    return ulkGlobalString(valuePath(name)).toInt(nullptr, 10);
+    return writtenValue(name).toInt(nullptr, 10);
 }
 
 double TUlkPluginBase::doubleValue(const QString &name) const
 {
     if (m_symbols.type(name) == SUlkSymbol::Double)
         return m_symbols.toDouble(name);
-    return ulkGlobalString(valuePath(name)).toDouble();
+    return writtenValue(name).toDouble();
 }
 
 QStringList TUlkPluginBase::stringList(const QString &name) const
 {
-    const QString text
-        = m_symbols.contains(name) ? m_symbols.toString(name) : ulkGlobalString(valuePath(name));
+    const QString text = m_symbols.contains(name) ? m_symbols.toString(name) : writtenValue(name);
     return ulkUnescapeStringList(text);
 }
 
@@ -113,15 +141,15 @@ void TUlkPluginBase::setString(const QString &name, const QString &value, bool p
 
 void TUlkPluginBase::setInt(const QString &name, int value, bool persistent)
 {
-    ulkSetGlobalString(valuePath(name), QString::number(value), persistent);
+    writeValue(name, QString::number(value), persistent);
 }
 
 void TUlkPluginBase::setDouble(const QString &name, double value, bool persistent)
 {
-    ulkSetGlobalString(valuePath(name), QString::number(value, 'g', 6), persistent);
+    writeValue(name, QString::number(value, 'g', 6), persistent);
 }
 
 void TUlkPluginBase::setStringList(const QString &name, const QStringList &list, bool persistent)
 {
-    ulkSetGlobalStringList(valuePath(name), list, persistent);
+    writeValue(name, ulkEscapeStringList(list), persistent);
 }

@@ -64,6 +64,10 @@ public:
 
 private:
     QString valuePath(const QString &name) const;
+    // A numeric or list value under the object's path: as written in this
+    // run, else from the global parameters and the store.
+    QString writtenValue(const QString &name) const;
+    void writeValue(const QString &name, const QString &text, bool persistent);
 
     TUlkSymbolTable m_symbols;
 };

@@ -19,8 +19,8 @@ QString escapeElement(const QString &element)
 }
 
 // One pass from left to right, so a replaced character never starts another
-// sequence. A code beyond 16 bits stays as written rather than becoming a
-// NUL that would cut a path short.
+// sequence. A code of 0 or beyond 16 bits stays as written rather than
+// becoming a NUL that would cut a path short.
 QString unescapeElement(const QString &piece)
 {
     static const QRegularExpression sequence(QStringLiteral("!\\{([0-9]+)\\}"));
@@ -29,7 +29,7 @@ QString unescapeElement(const QString &piece)
     for (const QRegularExpressionMatch &match : sequence.globalMatch(piece)) {
         bool ok = false;
         const uint code = match.captured(1).toUInt(&ok);
-        if (!ok || code > 0xffff)
+        if (!ok || code == 0 || code > 0xffff)
             continue;
         result += QStringView(piece).mid(done, match.capturedStart() - done);
         result += QChar(char16_t(code));

@@ -8,6 +8,8 @@
 // Shared inside the reader.
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
+// True for a record in a block of its own, false for one in the loaded directory.
+bool pay_owns_record(const PayHandle *handle, const unsigned char *record);
 // Makes the string hold exactly these bytes, unconverted.
 void pay_set_raw(PayString *string, const char *bytes, size_t length);
 // The destination an empty one stands for.
@@ -37,6 +39,8 @@ struct PayCreatedNames
 };
 bool pay_record_created(
     PayHandle *handle, const PayCreatedNames &names, const struct stat &status, bool directory);
+// Room for as many more items, so that a large unpack grows the list once.
+bool pay_reserve_created(PayHandle *handle, int more);
 // A recorded file written again keeps its record with its new change time.
 void pay_refresh_created(
     PayHandle *handle, const PayCreatedNames &names, const struct stat &status);

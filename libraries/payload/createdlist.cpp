@@ -2,6 +2,7 @@
 #include "archiveformat.h"
 #include "memmanage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
@@ -20,11 +21,12 @@ const char *textOf(const PayString *string)
     return string && string->data ? string->data : "";
 }
 
-bool growItems(PayHandle *handle)
+bool growItems(PayHandle *handle, int more = 1)
 {
-    if (handle->created_count < handle->created_capacity)
+    if (more <= handle->created_capacity - handle->created_count)
         return true;
-    const int capacity = handle->created_capacity ? handle->created_capacity * 2 : 64;
+    const int capacity = std::max(
+        handle->created_count + more, handle->created_capacity ? handle->created_capacity * 2 : 64);
     auto *items = static_cast<PayCreatedItem *>(
         pay_checked_alloc(sizeof(PayCreatedItem) * size_t(capacity)));
     if (!items)
@@ -215,6 +217,11 @@ bool pay_record_created(
     }
     handle->created[handle->created_count++] = item;
     return true;
+}
+
+bool pay_reserve_created(PayHandle *handle, int more)
+{
+    return growItems(handle, more);
 }
 
 void pay_refresh_created(PayHandle *handle, const PayCreatedNames &names, const struct stat &status)

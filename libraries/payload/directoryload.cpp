@@ -3,8 +3,11 @@
 #include "fileops.h"
 #include "memmanage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,23 +107,85 @@ bool recordFits(const Directory &directory, long long offset, int recordSize)
     return offset >= 0 && offset + recordSize <= directory.size;
 }
 
-unsigned char *copyRecord(const Directory &directory, long long offset, int recordSize)
+enum RecordKind { EntryRecord, GroupRecord };
+
+// Records are used where they stand in the directory, which the handle
+// keeps. The bit maps count in units of 8 bytes, where the writer lays
+// records; one that does not start on a unit or overlaps a record used so
+// before (a damaged or hostile directory) gets a block of its own, so that
+// no two records share bytes. One met again at the same place is the same
+// record.
+constexpr int kUnit = 8;
+
+struct Walk
 {
-    auto *copy = static_cast<unsigned char *>(pay_checked_alloc(size_t(recordSize)));
+    PayHandle *handle;
+    Directory directory;
+    uint64_t *used; // a bit per unit
+    uint64_t *starts[2]; // per kind: where a record used in place starts
+    PayString *name;
+    long long entriesWalked;
+};
+
+// Visits the bits of units [from, to) a word at a time; false when visit does.
+template <typename Visit> bool eachWord(uint64_t *bits, long long from, long long to, Visit visit)
+{
+    for (long long at = from; at < to;) {
+        const int first = int(at & 63);
+        const int span = int(std::min<long long>(64 - first, to - at));
+        const uint64_t mask = (span == 64 ? ~uint64_t(0) : (uint64_t(1) << span) - 1) << first;
+        if (!visit(bits[at >> 6], mask))
+            return false;
+        at += span;
+    }
+    return true;
+}
+
+bool placeInPlace(Walk *walk, long long offset, int size, RecordKind kind)
+{
+    if (offset % kUnit != 0)
+        return false;
+    const long long unit = offset / kUnit;
+    uint64_t &start = walk->starts[kind][unit >> 6];
+    const uint64_t startBit = uint64_t(1) << (unit & 63);
+    if (start & startBit)
+        return true;
+    const long long end = (offset + size + kUnit - 1) / kUnit;
+    const auto isFree = [](uint64_t &word, uint64_t mask) { return (word & mask) == 0; };
+    if (!eachWord(walk->used, unit, end, isFree))
+        return false;
+    eachWord(walk->used, unit, end, [](uint64_t &word, uint64_t mask) {
+        word |= mask;
+        return true;
+    });
+    start |= startBit;
+    return true;
+}
+
+unsigned char *recordAt(Walk *walk, long long offset, int size, RecordKind kind)
+{
+    unsigned char *inPlace = walk->directory.bytes + offset;
+    if (placeInPlace(walk, offset, size, kind))
+        return inPlace;
+    auto *copy = static_cast<unsigned char *>(pay_checked_alloc(size_t(size)));
     if (copy)
-        memcpy(copy, directory.bytes + offset, size_t(recordSize));
+        memcpy(copy, inPlace, size_t(size));
     return copy;
 }
 
 // A later record of the same name takes the earlier one's place.
-bool enter(PayHashTable *table, unsigned char *record)
+bool enter(Walk *walk, PayHashTable *table, unsigned char *record)
 {
-    PayString *name = pay_get_text(record, PAY_GROUP_NAME, PAY_NAME_WIDTH);
-    unsigned char *replaced = pay_lookup(table, name);
-    const bool entered = pay_hash_insert(table, name, record) != nullptr;
-    pay_str_free(name);
-    memory_free(entered ? replaced : record);
-    return entered;
+    pay_take_text(walk->name, record, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    unsigned char *replaced = pay_lookup(table, walk->name);
+    if (!pay_hash_insert(table, walk->name, record)) {
+        if (pay_owns_record(walk->handle, record))
+            memory_free(record);
+        return false;
+    }
+    if (replaced && replaced != record && pay_owns_record(walk->handle, replaced))
+        memory_free(replaced);
+    return true;
 }
 
 bool entryDataFits(const unsigned char *entry, const Directory &directory)
@@ -130,60 +195,82 @@ bool entryDataFits(const unsigned char *entry, const Directory &directory)
     return offset >= 0 && size >= 0 && offset + size <= directory.dataEnd;
 }
 
+int outOfMemory()
+{
+    return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+}
+
 // Counts the entries read so far over all groups: a walk that revisits
 // records cannot run longer than the directory holds entries.
-int walkFiles(PayHandle *handle, const Directory &directory, long long groupOffset,
-    const unsigned char *group, long long *entriesWalked)
+int walkFiles(Walk *walk, long long groupOffset, const unsigned char *group)
 {
+    const Directory &directory = walk->directory;
     const int count = pay_get_i32(group, PAY_GROUP_FILE_COUNT);
     if (count < 0)
         return damaged("group file count");
     long long offset = groupOffset + pay_get_i32(group, PAY_GROUP_FIRST_FILE);
     for (int i = 0; i < count; ++i) {
-        if (++*entriesWalked > directory.size / PAY_ENTRY_SIZE)
+        if (++walk->entriesWalked > directory.size / PAY_ENTRY_SIZE)
             return damaged("file count");
         if (!recordFits(directory, offset, PAY_ENTRY_SIZE))
             return damaged("file entry offset");
-        unsigned char *entry = copyRecord(directory, offset, PAY_ENTRY_SIZE);
-        if (!entry)
-            return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
-        if (!entryDataFits(entry, directory)) {
-            memory_free(entry);
+        if (!entryDataFits(directory.bytes + offset, directory))
             return damaged("file data range");
-        }
+        unsigned char *entry = recordAt(walk, offset, PAY_ENTRY_SIZE, EntryRecord);
+        if (!entry)
+            return outOfMemory();
         pay_clear_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
         const int next = pay_get_i32(entry, PAY_ENTRY_NEXT);
-        if (!enter(handle->files, entry))
-            return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        if (!enter(walk, walk->handle->files, entry))
+            return outOfMemory();
         offset = next ? offset + next : 0;
     }
     return PAY_OK;
 }
 
-int walkGroups(PayHandle *handle, const Directory &directory)
+int walkGroups(Walk *walk)
 {
-    const int count = pay_get_i32(handle->trailer, PAY_TRAILER_GROUP_COUNT);
+    const Directory &directory = walk->directory;
+    const int count = pay_get_i32(walk->handle->trailer, PAY_TRAILER_GROUP_COUNT);
     if (count < 0 || count > directory.size / PAY_GROUP_SIZE)
         return damaged("group count");
-    const int first = pay_get_i32(handle->trailer, PAY_TRAILER_GROUP_OFFSET);
+    const int first = pay_get_i32(walk->handle->trailer, PAY_TRAILER_GROUP_OFFSET);
     long long offset = first ? directory.size + first : 0;
-    long long entriesWalked = 0;
     for (int i = 0; i < count; ++i) {
         if (!recordFits(directory, offset, PAY_GROUP_SIZE))
             return damaged("group record offset");
-        unsigned char *group = copyRecord(directory, offset, PAY_GROUP_SIZE);
+        unsigned char *group = recordAt(walk, offset, PAY_GROUP_SIZE, GroupRecord);
         if (!group)
-            return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+            return outOfMemory();
         pay_clear_flag(group, PAY_GROUP_FLAGS, PAY_FLAG_CREATED);
         const int next = pay_get_i32(group, PAY_GROUP_NEXT);
-        const int walked = walkFiles(handle, directory, offset, group, &entriesWalked);
-        if (!enter(handle->groups, group))
-            return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        const int walked = walkFiles(walk, offset, group);
+        if (!enter(walk, walk->handle->groups, group))
+            return outOfMemory();
         if (walked != PAY_OK)
             return walked;
         offset = next ? offset + next : 0;
     }
     return PAY_OK;
+}
+
+// The directory becomes the handle's before the walk, so that a failed
+// walk's reset frees it with the records.
+int walkRecords(PayHandle *handle, const Directory &directory)
+{
+    handle->directory = directory.bytes;
+    handle->directory_size = directory.size;
+    const size_t words = size_t(directory.size / kUnit + 64) / 64;
+    Walk walk { handle, directory, nullptr, {}, pay_str_new(), 0 };
+    walk.used = static_cast<uint64_t *>(pay_checked_alloc(words * sizeof(uint64_t)));
+    for (uint64_t *&starts : walk.starts)
+        starts = static_cast<uint64_t *>(pay_checked_alloc(words * sizeof(uint64_t)));
+    const bool ready = walk.name && walk.used && walk.starts[0] && walk.starts[1];
+    const int code = ready ? walkGroups(&walk) : outOfMemory();
+    for (uint64_t *bits : { walk.used, walk.starts[0], walk.starts[1] })
+        memory_free(bits);
+    pay_str_free(walk.name);
+    return code;
 }
 
 int takeCustomData(PayHandle *handle, const Directory &directory)
@@ -208,7 +295,7 @@ int loadInto(PayHandle *handle, int fd)
     if (code == PAY_OK)
         code = takeCustomData(handle, directory);
     if (code == PAY_OK)
-        code = walkGroups(handle, directory);
+        return walkRecords(handle, directory);
     memory_free(directory.bytes);
     return code;
 }

@@ -123,6 +123,23 @@ bool reserveIndex(PayHashTable *table)
     return true;
 }
 
+// The node and its copy of the key in one block: one allocation a key.
+PayHashNode *newNode(const PayString *key)
+{
+    const char *text = key->data ? key->data : "";
+    const size_t length = strlen(text);
+    auto *node = static_cast<PayHashNode *>(
+        pay_checked_alloc(sizeof(PayHashNode) + sizeof(PayString) + length + 1));
+    if (!node)
+        return nullptr;
+    auto *copy = reinterpret_cast<PayString *>(node + 1);
+    copy->data = reinterpret_cast<char *>(copy + 1);
+    copy->size = length + 1;
+    memcpy(copy->data, text, length + 1);
+    node->key = copy;
+    return node;
+}
+
 void skipEmptyBuckets(PayHashIterator *iterator)
 {
     const PayHashTable *table = iterator->table;
@@ -178,7 +195,6 @@ void pay_hash_clear(PayHashTable *table)
         PayHashNode *node = table->buckets[bucket];
         while (node) {
             PayHashNode *next = node->next;
-            table->operations->free_key(node->key);
             memory_free(node);
             node = next;
         }
@@ -201,14 +217,9 @@ PayHashNode *pay_hash_insert(PayHashTable *table, const PayString *key, void *va
     ByteMeter meter(table);
     if (!reserveIndex(table))
         return nullptr;
-    auto *node = static_cast<PayHashNode *>(pay_checked_alloc(sizeof(PayHashNode)));
+    auto *node = newNode(key);
     if (!node)
         return nullptr;
-    node->key = static_cast<PayString *>(table->operations->copy_key(key));
-    if (!node->key) {
-        memory_free(node);
-        return nullptr;
-    }
     node->value = value;
     node->text_hash = textHash;
     const unsigned bucket = bucketOf(table, key);

@@ -9,7 +9,7 @@
 
 struct PayHashNode
 {
-    PayString *key; // the table's own copy
+    PayString *key; // the table's own copy, in the node's block
     void *value; // the caller's; never freed by the table
     PayHashNode *next;
     unsigned text_hash; // of the whole key, for the lookup index

@@ -42,8 +42,11 @@ struct PayHandle
     PayString *archive_file;
     PayString *search_path;
     unsigned char *trailer; // 76 bytes once used
-    PayHashTable *groups; // name -> owned copy of the group record
-    PayHashTable *files; // name -> owned copy of the file entry
+    PayHashTable *groups; // name -> the group record
+    PayHashTable *files; // name -> the file entry
+    // The loaded directory, where loaded records lie unless they overlap.
+    unsigned char *directory;
+    long long directory_size;
     bool loaded;
     unsigned char *custom_data;
     int custom_length;

@@ -4,6 +4,7 @@
 #include "memmanage.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -11,11 +12,14 @@ namespace {
 
 constexpr int kBuckets = 17;
 
-void freeRecords(PayHashTable *table)
+void freeRecords(const PayHandle *handle, PayHashTable *table)
 {
     PayHashIterator *at = pay_hash_begin(table);
-    for (; at && !pay_hash_at_end(at); pay_hash_next(at))
-        memory_free(pay_hash_value(at));
+    for (; at && !pay_hash_at_end(at); pay_hash_next(at)) {
+        auto *record = static_cast<unsigned char *>(pay_hash_value(at));
+        if (pay_owns_record(handle, record))
+            memory_free(record);
+    }
     pay_hash_iterator_free(at);
     pay_hash_clear(table);
 }
@@ -26,6 +30,13 @@ int sizeIn(int32_t bytes, int unit)
 }
 
 } // namespace
+
+bool pay_owns_record(const PayHandle *handle, const unsigned char *record)
+{
+    const auto start = reinterpret_cast<uintptr_t>(handle->directory);
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    return !start || at < start || at - start >= uintptr_t(handle->directory_size);
+}
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name)
 {
@@ -119,8 +130,11 @@ void pay_delete(PayHandle *handle)
 
 void pay_reset(PayHandle *handle)
 {
-    freeRecords(handle->groups);
-    freeRecords(handle->files);
+    freeRecords(handle, handle->groups);
+    freeRecords(handle, handle->files);
+    memory_free(handle->directory);
+    handle->directory = nullptr;
+    handle->directory_size = 0;
     for (PayString *string : { handle->stub_file, handle->default_destination, handle->spare[0],
              handle->spare[1], handle->spare[2], handle->archive_file, handle->search_path })
         pay_str_empty(string);

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Large files go through the kernel without passing the buffer.
+// Large files go through the kernel without passing the buffer, or else
+// in blocks of this size.
 constexpr long long kDirectCopyBytes = 1024 * 1024;
 
 bool writeAll(int fd, const unsigned char *bytes, size_t length)
@@ -94,16 +95,43 @@ DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, lon
     return DirectCopy::Done;
 }
 
+// Where the kernel cannot copy between the two file systems. The block
+// is made when first needed, so that small files never pay for it.
+bool copyInBlocks(PayUnpackContext *context, int fd, long long offset, long long size)
+{
+    if (!context->block)
+        context->block = static_cast<unsigned char *>(pay_checked_alloc(kDirectCopyBytes));
+    if (!context->block)
+        return copyThroughBuffer(context, fd, offset, size);
+    while (size > 0) {
+        const ssize_t got = pread(context->archiveFd, context->block,
+            size_t(std::min(size, kDirectCopyBytes)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            pay_error(PAY_ERROR_LEVEL,
+                got < 0 ? "error copying file: 0X%08X\n" : "Payload file data ends early\n",
+                unsigned(errno));
+            return false;
+        }
+        if (!writeAll(fd, context->block, size_t(got)))
+            return false;
+        offset += got;
+        size -= got;
+    }
+    return true;
+}
+
 bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
 {
     const long long offset = pay_get_i32(entry, PAY_ENTRY_DATA_OFFSET);
     const long long size = pay_get_i32(entry, PAY_ENTRY_DATA_SIZE);
-    if (size >= kDirectCopyBytes) {
-        const DirectCopy direct = copyInKernel(context, fd, offset, size);
-        if (direct != DirectCopy::Unsupported)
-            return direct == DirectCopy::Done;
-    }
-    return copyThroughBuffer(context, fd, offset, size);
+    if (size < kDirectCopyBytes)
+        return copyThroughBuffer(context, fd, offset, size);
+    const DirectCopy direct = copyInKernel(context, fd, offset, size);
+    if (direct != DirectCopy::Unsupported)
+        return direct == DirectCopy::Done;
+    return copyInBlocks(context, fd, offset, size);
 }
 
 // Recorded once written, with the change time the writing left; a file an
@@ -146,11 +174,12 @@ int openExisting(int directoryFd, const char *name)
     return fd;
 }
 
-// A new file is made exclusively; *created tells whether this call made it.
-int openTarget(int directoryFd, const char *name, bool *created)
+// A new file is made exclusively, with its mode; *created tells whether
+// this call made it.
+int openTarget(int directoryFd, const char *name, mode_t mode, bool *created)
 {
     const int fd
-        = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     *created = fd >= 0;
     if (fd >= 0 || errno != EEXIST)
         return fd;
@@ -181,12 +210,14 @@ int writeTarget(PayUnpackContext *context, unsigned char *entry)
     const PayCreatedOwner owner { nullptr, context->groupName, context->fileName };
     const int directoryFd = pay_context_directory(context, context->parent, owner, 0755);
     bool created = false;
-    const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, &created);
+    const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
+    const int fd = directoryFd < 0 ? -1 : openTarget(directoryFd, name, mode, &created);
     if (fd < 0)
         return failed(context, "Could not open output file for write: %s");
     int code = copyData(context, fd, entry) ? PAY_OK : PAY_REPORTED;
-    const mode_t mode = mode_t(pay_get_i32(entry, PAY_ENTRY_MODE)) & 0777;
-    if (code == PAY_OK && fchmod(fd, mode) != 0)
+    // A new file has its mode unless the file mode mask took bits away.
+    const bool masked = context->fileMask < 0 || (mode & mode_t(context->fileMask)) != 0;
+    if (code == PAY_OK && (!created || masked) && fchmod(fd, mode) != 0)
         code = failed(context, "Could not set the mode of %s\n");
     if (recordFile(context, fd, created)) {
         if (created)
@@ -262,6 +293,8 @@ int extractSelection(PayUnpackContext *context, void *group)
     if (!selected && most > 0)
         return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
     const int count = selectEntries(handle, static_cast<unsigned char *>(group), selected);
+    // Usually a file each and a directory for each group.
+    pay_reserve_created(handle, count + pay_hash_count(handle->groups));
     int code = PAY_OK;
     for (int i = 0; i < count; ++i) {
         if (extractInto(context, selected[i].entry) != PAY_OK)

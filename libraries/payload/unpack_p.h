@@ -22,10 +22,12 @@ struct PayUnpackContext
     bool ownsArchive;
     unsigned char *buffer;
     size_t bufferBytes;
+    unsigned char *block; // for large files the kernel cannot copy; made when needed
     long long windowStart; // archive bytes the buffer holds
     long long windowLength;
     PayHashTable *directories; // path below the destination -> descriptor + 1
     PayGroupPlaces *places;
+    int fileMask; // the process's file mode mask; -1 when it cannot be told
     // Kept for each entry in turn, so that an entry costs no allocation.
     PayString *relative; // the entry's path below the destination
     PayString *parent; // its directory's

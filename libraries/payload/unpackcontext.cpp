@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -88,6 +89,23 @@ int openChild(PayUnpackContext *context, int parentFd, const char *name, const P
     return fd;
 }
 
+// Read where it can be read without changing it even for a moment.
+int currentFileMask()
+{
+    FILE *status = fopen("/proc/self/status", "re");
+    if (!status)
+        return -1;
+    char line[256];
+    int mask = -1;
+    while (mask < 0 && fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (sscanf(line, "Umask: %o", &value) == 1)
+            mask = int(value & 0777);
+    }
+    fclose(status);
+    return mask;
+}
+
 } // namespace
 
 bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayString *destination)
@@ -101,6 +119,7 @@ bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayStr
     context->buffer = static_cast<unsigned char *>(pay_checked_alloc(context->bufferBytes));
     context->directories = pay_hash_create(kBuckets);
     context->places = pay_places_new();
+    context->fileMask = currentFileMask();
     bool scratch = true;
     for (PayString **string : { &context->relative, &context->parent, &context->groupName,
              &context->fileName, &context->path })
@@ -138,6 +157,7 @@ void pay_context_close(PayUnpackContext *context)
     if (context->ownsArchive)
         close(context->archiveFd);
     memory_free(context->buffer);
+    memory_free(context->block);
     for (PayString *string : { context->destination, context->relative, context->parent,
              context->groupName, context->fileName, context->path })
         pay_str_free(string);

@@ -3,7 +3,19 @@
 #include "ulklog.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
+
+QString stpInstallerProgram(const QString &installer)
+{
+    const QFileInfo info(installer);
+    return info.isFile() ? info.absoluteFilePath() : info.fileName();
+}
+
+QString stpInstallerDirectory(const QString &installer)
+{
+    return installer.isEmpty() ? QString() : QFileInfo(installer).absolutePath();
+}
 
 bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
     const QString &workingDirectory)

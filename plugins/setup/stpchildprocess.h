@@ -6,6 +6,12 @@
 
 class QProcess;
 
+// A located installer runs as found; only a bare tool name that was found
+// nowhere is left to PATH.
+QString stpInstallerProgram(const QString &installer);
+// The absolute path of the installer's directory; null without an installer.
+QString stpInstallerDirectory(const QString &installer);
+
 // Starts an installer without a shell, reading its standard input from the
 // null device, in the directory given (an empty one keeps ours). A program
 // without a "/" is looked up along PATH. False when it could not be started.

@@ -154,6 +154,19 @@ QStringList TStpHandler::configArguments(const QString &key)
     return words;
 }
 
+STP::eStatus TStpHandler::checkedInstaller(const QString &installer, const QString &missing)
+{
+    if (m_status != STP::eStatusUnchecked)
+        return m_status;
+    if (installer.isEmpty()) {
+        reportMessage(STP::eMessageTypeFatal, missing);
+        setStatus(STP::eStatusUnavailable);
+    } else {
+        setStatus(STP::eStatusReady);
+    }
+    return m_status;
+}
+
 // A directory left empty would make the candidate relative to whatever the
 // current directory happens to be.
 QString TStpHandler::joinedCandidate(const QString &directory, const QString &path) const

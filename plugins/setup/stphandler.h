@@ -85,6 +85,10 @@ public:
     // a filled-in value with blanks stays one word.
     QStringList configArguments(const QString &key);
 
+    // The status, checked on first use: a handler whose installer was not
+    // found is unavailable, with the fatal message, else ready.
+    STP::eStatus checkedInstaller(const QString &installer, const QString &missing);
+
 public slots:
     virtual bool setup();
     virtual bool remove();

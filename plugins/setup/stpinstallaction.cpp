@@ -1,8 +1,13 @@
 #include "stpinstallaction.h"
 
+#include "stpagreementpage.h"
+#include "stpbrowsepage.h"
+#include "stpcomponentpage.h"
 #include "stplistpage.h"
 #include "stpmanager.h"
 #include "stpplugin.h"
+#include "stprebootpage.h"
+#include "stprequirementspage.h"
 #include "stptmppathpage.h"
 #include "stpunpackpage.h"
 #include "tpayload.h"
@@ -59,12 +64,25 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
     m_monitors->setInterval(1000);
 
     ulkLog(QStringLiteral("stpinstall payload at %1").arg(m_payloadFile));
+    auto *requirements = new TStpRequirementsPage(this);
+    auto *agreement = new TStpAgreementPage(this);
+    addPage(requirements);
     openPayload();
     if (m_payload) {
         addPage(new TStpTmpPathPage(this));
+        addPage(agreement);
         addPage(new TStpUnpackPage(this));
+        requirements->setNextPages({ QStringLiteral("StpTmpPathPage") });
+        agreement->setNextPages({ QStringLiteral("StpUnpackPage") });
+    } else {
+        requirements->setNextPages({ QStringLiteral("StpAgreementPage") });
+        addPage(agreement);
+        agreement->setNextPages({ QStringLiteral("StpComponentPage") });
     }
+    addPage(new TStpComponentPage(this));
+    addPage(new TStpBrowsePage(this));
     addPage(new TStpListPage(this));
+    addPage(new TStpRebootPage(this));
     bridgeMissingPages();
 
     // The action outlives the event loop: a run left early must not leave the

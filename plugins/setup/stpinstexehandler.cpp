@@ -1,37 +1,11 @@
 #include "stpinstexehandler.h"
 
+#include "stpchildprocess.h"
 #include "stpmanager.h"
 #include "ulklog.h"
-#include "ulksystemhelpers.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
-
-namespace {
-
-// A located installer runs as found; only a bare tool name that was found
-// nowhere is left to PATH.
-QString programOf(const QString &installer)
-{
-    const QFileInfo info(installer);
-    return info.isFile() ? info.absoluteFilePath() : info.fileName();
-}
-
-QString directoryOf(const QString &installer)
-{
-    return installer.isEmpty() ? QString() : QFileInfo(installer).absolutePath();
-}
-
-bool started(QProcess &child)
-{
-    if (child.program().isEmpty())
-        return false;
-    child.start();
-    return child.waitForStarted();
-}
-
-} // namespace
 
 TStpInstExeHandler::TStpInstExeHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instexe")
@@ -45,16 +19,8 @@ TStpInstExeHandler::~TStpInstExeHandler() = default;
 
 STP::eStatus TStpInstExeHandler::status()
 {
-    if (TStpHandler::status() != STP::eStatusUnchecked)
-        return TStpHandler::status();
-    if (m_installer.isEmpty()) {
-        reportMessage(STP::eMessageTypeFatal,
-            tr("Could not locate instexe executable (%1).").arg(m_installer));
-        setStatus(STP::eStatusUnavailable);
-    } else {
-        setStatus(STP::eStatusReady);
-    }
-    return TStpHandler::status();
+    return checkedInstaller(
+        m_installer, tr("Could not locate instexe executable (%1).").arg(m_installer));
 }
 
 bool TStpInstExeHandler::setup()
@@ -73,27 +39,18 @@ bool TStpInstExeHandler::setup()
 
 bool TStpInstExeHandler::run()
 {
-    const QString directory = directoryOf(m_installer);
-    QProcess &child = *process();
-    child.setProgram(programOf(m_installer));
-    child.setArguments(m_arguments);
+    const QString directory = stpInstallerDirectory(m_installer);
     // Relative names in the command line mean files beside the installer.
-    child.setWorkingDirectory(QFileInfo(directory).isDir() ? directory : QString());
-    if (!started(child)) {
+    const QString workingDirectory = QFileInfo(directory).isDir() ? directory : QString();
+    QProcess &child = *process();
+    if (!stpStartChildProcess(
+            child, stpInstallerProgram(m_installer), m_arguments, workingDirectory)) {
         reportMessage(
             STP::eMessageTypeFatal, tr("Could not launch executable (%1).").arg(directory));
         return false;
     }
-    while (child.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        ulkSleep(100);
-    }
-    if (child.exitStatus() != QProcess::NormalExit) {
-        ulkLogInstance()->error(QStringLiteral("instexe: the installer was killed"));
-        return false;
-    }
-    ulkLog(QStringLiteral("instexe: exit code %1").arg(child.exitCode()));
-    return child.exitCode() == 0;
+    stpWaitForChildProcess(child);
+    return stpChildExitCode(child, QStringLiteral("instexe")) == 0;
 }
 
 bool TStpInstExeHandler::remove()
@@ -109,10 +66,8 @@ QProcess *TStpInstExeHandler::process()
     if (m_process)
         return m_process;
     m_process = new QProcess(this);
-    // Output nobody reads must not pile up in memory, and a question on
-    // standard input must not wait for an answer forever.
+    // Output nobody reads must not pile up in memory.
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->setStandardInputFile(QProcess::nullDevice());
     return m_process;
 }
 

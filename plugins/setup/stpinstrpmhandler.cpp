@@ -5,7 +5,6 @@
 #include "ulklog.h"
 
 #include <QCursor>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -44,16 +43,8 @@ TStpInstRpmHandler::~TStpInstRpmHandler() = default;
 
 STP::eStatus TStpInstRpmHandler::status()
 {
-    if (TStpHandler::status() != STP::eStatusUnchecked)
-        return TStpHandler::status();
-    if (m_installer.isEmpty()) {
-        reportMessage(
-            STP::eMessageTypeFatal, tr("Could not locate rpm executable (%1).").arg(m_installer));
-        setStatus(STP::eStatusUnavailable);
-    } else {
-        setStatus(STP::eStatusReady);
-    }
-    return TStpHandler::status();
+    return checkedInstaller(
+        m_installer, tr("Could not locate rpm executable (%1).").arg(m_installer));
 }
 
 bool TStpInstRpmHandler::setup()
@@ -63,11 +54,7 @@ bool TStpInstRpmHandler::setup()
     m_pendingError.clear();
     emit progressUpdate(m_progress.done(), m_progress.total());
 
-    // A located installer runs as found; only a bare tool name that was
-    // found nowhere is left to PATH.
-    const QFileInfo installer(m_installer);
-    const QString program
-        = installer.isFile() ? installer.absoluteFilePath() : installer.fileName();
+    const QString program = stpInstallerProgram(m_installer);
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
                .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
     bool installed = false;
@@ -89,10 +76,8 @@ bool TStpInstRpmHandler::run(const QString &program)
 {
     QProcess &child = *process();
     if (!stpStartChildProcess(child, program, m_arguments, setupManager()->rootPath())) {
-        const QString directory
-            = m_installer.isEmpty() ? QString() : QFileInfo(m_installer).absolutePath();
-        reportMessage(
-            STP::eMessageTypeFatal, tr("Could not launch rpm executable (%1).").arg(directory));
+        reportMessage(STP::eMessageTypeFatal,
+            tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer)));
         return false;
     }
     stpWaitForChildProcess(child);

@@ -50,6 +50,25 @@ QStringList pathsOf(const TUlkFreeDiskSpaceMonitorCollection &collection)
     return paths;
 }
 
+// Reports the directory's name length as its free space.
+class NamedMonitor : public TUlkFreeDiskSpaceMonitor
+{
+public:
+    using TUlkFreeDiskSpaceMonitor::TUlkFreeDiskSpaceMonitor;
+
+    bool sample(double &value, double &total) override
+    {
+        value = path().size();
+        total = 1000;
+        return true;
+    }
+};
+
+TUlkFreeDiskSpaceMonitor *newNamedMonitor(const QString &directory)
+{
+    return new NamedMonitor(directory);
+}
+
 } // namespace
 
 class tst_FreeDiskSpaceMonitorCollection : public QObject
@@ -60,6 +79,7 @@ private slots:
     void init();
     void cleanup();
     void oneMonitorPerVolume();
+    void factoryMakesTheMonitors();
     void missingTableGivesEmptyCollection();
     void tickAllSamplesEveryMonitor();
     void startAllJoinsTheSharedTimer();
@@ -95,6 +115,18 @@ void tst_FreeDiskSpaceMonitorCollection::oneMonitorPerVolume()
     QCOMPARE(pathsOf(collection), expected);
     for (const TUlkFreeDiskSpaceMonitor *monitor : collection.monitors())
         QCOMPARE(monitor->sampleCount(), 0);
+}
+
+void tst_FreeDiskSpaceMonitorCollection::factoryMakesTheMonitors()
+{
+    TUlkFreeDiskSpaceMonitorCollection collection(m_table, newNamedMonitor);
+    QCOMPARE(pathsOf(collection), pathsOf(TUlkFreeDiskSpaceMonitorCollection(m_table)));
+
+    collection.tickAll();
+    for (const TUlkFreeDiskSpaceMonitor *monitor : collection.monitors()) {
+        QVERIFY(dynamic_cast<const NamedMonitor *>(monitor));
+        QCOMPARE(monitor->lastSampleValue(), double(monitor->path().size()));
+    }
 }
 
 void tst_FreeDiskSpaceMonitorCollection::missingTableGivesEmptyCollection()

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class tst_Log : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,8 @@ private slots:
     void appendKeepsContent();
     void symbolicLinkIsNotFollowed();
     void refusesNonRegularFile();
+    void refusesPlantedFileAsRoot_data();
+    void refusesPlantedFileAsRoot();
     void newFileIsPrivate();
 
 private:
@@ -158,6 +163,34 @@ void tst_Log::refusesNonRegularFile()
     QVERIFY(!log.isOpen());
     TUlkLog below(path("missing/log.txt"));
     QVERIFY(!below.isOpen());
+}
+
+void tst_Log::refusesPlantedFileAsRoot_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("second hard link") << true;
+    QTest::newRow("owned by another user") << false;
+}
+
+void tst_Log::refusesPlantedFileAsRoot()
+{
+    QFETCH(bool, hardLink);
+    if (geteuid() != 0)
+        QSKIP("only root refuses such files");
+    write(path("victim.txt"), "precious\n");
+    const QByteArray log = QFile::encodeName(path("log.txt"));
+    if (hardLink)
+        QCOMPARE(link(QFile::encodeName(path("victim.txt")).constData(), log.constData()), 0);
+    else
+        QVERIFY(QFile::rename(path("victim.txt"), path("log.txt"))
+            && chown(log.constData(), 65534, 65534) == 0);
+
+    for (const bool append : { false, true }) {
+        TUlkLog planted(path("log.txt"), append);
+        QVERIFY(!planted.isOpen());
+        planted.debug("must not land");
+    }
+    QCOMPARE(read(path("log.txt")), QByteArray("precious\n"));
 }
 
 void tst_Log::newFileIsPrivate()

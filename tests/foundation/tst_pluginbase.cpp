@@ -107,6 +107,8 @@ private slots:
     void numbersAndListsReadBack_data();
     void numbersAndListsReadBack();
     void numbersAndListsFromEarlierRun();
+    void dottedNamesReadBack_data();
+    void dottedNamesReadBack();
     void persistentValueSurvivesUnwritableStore();
     void namedObjectsStayInOwnTable();
 };
@@ -207,6 +209,44 @@ void tst_PluginBase::numbersAndListsFromEarlierRun()
     QCOMPARE(handler.doubleValue("bad"), 0.0);
     QCOMPARE(handler.intValue("missing"), 0);
     QVERIFY(handler.stringList("missing").isEmpty());
+}
+
+void tst_PluginBase::dottedNamesReadBack_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("persistent");
+
+    QTest::newRow("dot in the value name") << "plain"
+                                           << "src.size" << false;
+    QTest::newRow("dot in the object name") << "my.plugin"
+                                            << "size" << false;
+    QTest::newRow("dots in both") << "my.tool"
+                                  << "a.b" << false;
+    QTest::newRow("persistent") << "kept.plugin"
+                                << "src.size" << true;
+}
+
+// A value from an earlier run waits in the store under the same path; the one
+// written in this run wins.
+void tst_PluginBase::dottedNamesReadBack()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, name);
+    QFETCH(bool, persistent);
+
+    const QString path = "/qvkvw/" + object + '/' + name;
+    for (const char *kind : { "n", "d", "l" })
+        ulkWriteSetting(path + kind, "3", true);
+    TopObject plugin(nullptr, object.toUtf8().constData());
+    plugin.setInt(name + "n", 4096, persistent);
+    plugin.setDouble(name + "d", 0.25, persistent);
+    plugin.setStringList(name + "l", { "x:y" }, persistent);
+
+    QCOMPARE(plugin.intValue(name + "n"), 4096);
+    QCOMPARE(plugin.doubleValue(name + "d"), 0.25);
+    QCOMPARE(plugin.stringList(name + "l"), QStringList { "x:y" });
+    QCOMPARE(ulkReadSetting(path + "n"), QString(persistent ? "4096" : "3"));
 }
 
 void tst_PluginBase::persistentValueSurvivesUnwritableStore()

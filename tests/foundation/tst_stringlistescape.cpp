@@ -48,7 +48,8 @@ void tst_StringListEscape::unescape_data()
     QTest::addColumn<QStringList>("list");
 
     QTest::newRow("any code") << "!{65}!{98}" << QStringList { "Ab" };
-    QTest::newRow("code zero") << "x!{0}" << QStringList { QString("x") + QChar(0) };
+    QTest::newRow("code zero stays") << "x!{0}y" << QStringList { "x!{0}y" };
+    QTest::newRow("code zero with leading zeros stays") << "!{000}" << QStringList { "!{000}" };
     QTest::newRow("beyond 16 bits stays") << "a!{70000}b" << QStringList { "a!{70000}b" };
     QTest::newRow("huge number stays")
         << "!{99999999999999999999}" << QStringList { "!{99999999999999999999}" };

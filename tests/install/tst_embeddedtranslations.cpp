@@ -58,6 +58,15 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("root check") << "TStpInstRpmHandler"
                                 << "Setup"
                                 << "セットアップ";
+    QTest::newRow("requirements page") << "TStpRequirementsPage"
+                                       << "%1 gigabytes free"
+                                       << "空き %1 ギガバイト";
+    QTest::newRow("agreement page") << "TStpAgreementPage"
+                                    << "I accept the terms and conditions."
+                                    << "条件に同意します。";
+    QTest::newRow("component page") << "TStpComponentPage"
+                                    << "Cancel"
+                                    << "キャンセル";
     QTest::newRow("install task") << "TStpInstallAction"
                                   << "Install Software"
                                   << "ソフトウェアのインストール";
@@ -67,6 +76,18 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("executable handler") << "TStpInstExeHandler"
                                         << "Could not launch executable (%1)."
                                         << "実行ファイルを起動できません (%1)。";
+    QTest::newRow("browse page") << "TStpBrowsePage"
+                                 << "&Browse"
+                                 << "参照(&B)";
+    QTest::newRow("reboot page") << "TStpRebootPage"
+                                 << "Shutdown and re-start the system now."
+                                 << "今すぐシステムをシャットダウンして再起動する。";
+    QTest::newRow("documentation welcome") << "TStpGravelleDocsIntroPage"
+                                           << "documentation"
+                                           << "ドキュメント";
+    QTest::newRow("documentation destination") << "TStpGetDestinationPage"
+                                               << "Select writable destination..."
+                                               << "書き込み可能なインストール先を選択...";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()

@@ -266,6 +266,9 @@ void tst_Reader::rejectsDamagedArchives_data()
     QTest::newRow("data running into the directory")
         << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << 1004;
     QTest::newRow("data past the file") << patched(layout.entries + 72, 0x7FFFFFF0) << 1004;
+    // Accepted, but the walk meets the same bytes twice.
+    QTest::newRow("entry met again") << patched(layout.entries + 84, 0) << 0;
+    QTest::newRow("entry laid over its group") << patched(firstGroup + 552, 0) << 0;
 }
 
 void tst_Reader::rejectsDamagedArchives()

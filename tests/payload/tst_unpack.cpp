@@ -168,6 +168,7 @@ private slots:
     void nonAsciiNamesStayApart();
     void longParentChains();
     void archiveCutShortAfterLoading();
+    void largeFileFromAnotherFileSystem();
     void hostileArchives_data();
     void hostileArchives();
 
@@ -557,6 +558,38 @@ void tst_Unpack::archiveCutShortAfterLoading()
     QVERIFY(unpacked.contains("c.txt"));
     QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()), 1006);
     QCOMPARE(pay_remove(handle.get(), payText("").get(), payPath(destination()).get()), 0);
+    QVERIFY(snapshot(destination()).isEmpty());
+}
+
+// The kernel copies only within one kind of file system; elsewhere the
+// data go through a block of memory.
+void tst_Unpack::largeFileFromAnotherFileSystem()
+{
+    const QTemporaryDir memory(QStringLiteral("/dev/shm/tst_unpack-XXXXXX"));
+    struct stat here;
+    struct stat there;
+    if (!memory.isValid() || stat(QFile::encodeName(m_dir->path()).constData(), &here) != 0
+        || stat(QFile::encodeName(memory.path()).constData(), &there) != 0
+        || here.st_dev == there.st_dev)
+        QSKIP("needs a second file system at /dev/shm");
+    const QByteArray data = randomBytes(3 * 1024 * 1024 + 17);
+    PackedArchive packed(packing());
+    packed.addFile({ "big", "", "big.bin", data }).addFile({ "small", "", "small.txt", "s" });
+    const QString archive = memory.filePath(QStringLiteral("archive"));
+    QCOMPARE(packed.write(archive), 0);
+    const PayHandlePtr handle = newHandle();
+    QCOMPARE(pay_open_file(handle.get(), payPath(archive).get()), 0);
+    const PayStringPtr dest = payPath(destination());
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), dest.get()), 0);
+    QCOMPARE(readFile(destination() + QStringLiteral("/big.bin")), data);
+    QCOMPARE(readFile(destination() + QStringLiteral("/small.txt")), QByteArray("s"));
+
+    QVERIFY(QFile::resize(archive, 2 * 1024 * 1024));
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
+    const ErrorCapture errors;
+    QCOMPARE(pay_unpack(handle.get(), payText("big").get(), dest.get()), 1006);
+    QVERIFY(errors.text().contains("Payload file data ends early"));
+    QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
     QVERIFY(snapshot(destination()).isEmpty());
 }
 

@@ -40,8 +40,13 @@ void tst_InstallAction::pagesFollowEachOther_data()
     QTest::addColumn<QStringList>("pages");
 
     QTest::newRow("payload") << true
-                             << QStringList { "StpTmpPathPage", "StpUnpackPage", "StpListPage" };
-    QTest::newRow("none") << false << QStringList { "StpListPage" };
+                             << QStringList { "StpRequirementsPage", "StpTmpPathPage",
+                                    "StpAgreementPage", "StpUnpackPage", "StpComponentPage",
+                                    "StpBrowsePage", "StpListPage", "StpRebootPage" };
+    QTest::newRow("none") << false
+                          << QStringList { "StpRequirementsPage", "StpAgreementPage",
+                                 "StpComponentPage", "StpBrowsePage", "StpListPage",
+                                 "StpRebootPage" };
 }
 
 // Each page's first next page that the task holds is the page after it.
@@ -67,7 +72,7 @@ void tst_InstallAction::pagesFollowEachOther()
                 break;
         QCOMPARE(next, action->pages()[i + 1]);
     }
-    QCOMPARE(action->pages().last()->nextPages(), QStringList("StpRebootPage"));
+    QVERIFY(action->pages().last()->nextPages().isEmpty());
 
     const QString opened = withPayload ? payloadFile : QCoreApplication::applicationFilePath();
     QVERIFY(log.lines().contains("stpinstall payload at " + opened));

@@ -172,7 +172,7 @@ void tst_ListPage::rebootLeadsOn()
 
     QCOMPARE(result.captions, QStringList({ "1 Cancel", "3 Next >" }));
     QVERIFY(!result.lastPage);
-    QVERIFY(!fixture.action()->shutdownOnFinish());
+    QCOMPARE(fixture.currentPage(), QString("StpRebootPage"));
 }
 
 // Warnings are shown one per line and logged; they do not fail the run.

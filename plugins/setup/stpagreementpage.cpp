@@ -1,0 +1,457 @@
+#include "stpagreementpage.h"
+
+#include "stpinstallaction.h"
+#include "stpmanager.h"
+#include "tpayload.h"
+#include "ulkframe.h"
+#include "ulklocale.h"
+#include "ulklog.h"
+#include "ulkplugin.h"
+#include "ulkpluginaction.h"
+#include "ulksubstitute.h"
+#include "ulkxmlelement.h"
+#include "ulkxmlpath.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int AcceptId = 0;
+constexpr int RejectId = 1;
+constexpr int IndexEntryLines = 4;
+
+const SStpAgreementEntry builtInEntry { QStringLiteral("US Canada.htm"),
+    QStringLiteral("United States"), QStringLiteral("1033"), QStringLiteral("en_US") };
+
+// A name from outside the description must stay a name inside the group.
+bool isPlainName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String(".."));
+}
+
+QString failureText(const QString &file)
+{
+    return QStringLiteral("Could not load license agreement from %1").arg(file);
+}
+
+// The first of the field names found anywhere in the line decides the field.
+void readIndexField(SStpAgreementEntry &entry, const QString &line)
+{
+    const struct
+    {
+        const char *name;
+        QString SStpAgreementEntry::*field;
+    } fields[] = {
+        { "LicenseFile=", &SStpAgreementEntry::licence },
+        { "Country=", &SStpAgreementEntry::country },
+        { "LCID=", &SStpAgreementEntry::lcid },
+        { "ISO=", &SStpAgreementEntry::iso },
+    };
+    for (const auto &field : fields) {
+        const QLatin1String name(field.name);
+        if (!line.contains(name))
+            continue;
+        entry.*field.field = QString(line).remove(name).trimmed();
+        return;
+    }
+}
+
+// The licence's text below the group; an empty group adds nothing in front.
+QString licencePath(const QString &group, const QString &licence)
+{
+    const QString file = QString(licence).replace(QLatin1String(".rtf"), QLatin1String(".htm"));
+    return group.isEmpty() ? file : group + QLatin1Char('/') + file;
+}
+
+// A read-only combo box selects the matching item; without one the current
+// item takes the text.
+void setCurrentText(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    else if (combo->currentIndex() >= 0)
+        combo->setItemText(combo->currentIndex(), text);
+}
+
+} // namespace
+
+TStpAgreementPage::TStpAgreementPage(TStpInstallAction *action)
+    : TUlkPluginPage(action, QStringLiteral("StpAgreementPage"), tr("License Agreement"), nullptr)
+    , m_installAction(action)
+    , m_manager(stpSetupManager(this))
+{ }
+
+TStpAgreementPage::~TStpAgreementPage() = default;
+
+QString TStpAgreementPage::sideBarImageName() const
+{
+    return m_manager ? m_manager->sidebarPath() : QString();
+}
+
+TPayload *TStpAgreementPage::payload() const
+{
+    return static_cast<TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
+}
+
+QString TStpAgreementPage::unpackDirectory() const
+{
+    return m_installAction ? m_installAction->workDirectory() : QString();
+}
+
+bool TStpAgreementPage::prepare()
+{
+    QString directory = QStringLiteral(".");
+    TUlkXmlNode *root = description(directory);
+    bool answer = false;
+    if (root && ulkIsNotNullXmlNode(root)) {
+        ulkLog(QStringLiteral("Checking whether we need to display an agreement"));
+        TUlkXmlNode *agreement = ulkXmlFind(root, QStringLiteral("agreement"));
+        if (m_manager) {
+            m_acceptLabel = m_manager->configValue(agreement, QStringLiteral("text_agree"));
+            m_rejectLabel = m_manager->configValue(agreement, QStringLiteral("text_reject"));
+        }
+        if (ulkIsNotNullXmlNode(agreement))
+            answer = loadAgreement(agreement, directory);
+    }
+    if (!answer)
+        TUlkPluginPage::requestPages();
+    ulkLog(QStringLiteral("AgreementPage prepare returning %1").arg(answer ? 1 : 0));
+    return answer;
+}
+
+// The manager's description, else the one in the payload's "config" group,
+// which moves the working directory to the unpacked files. Unpacked files go
+// only to the private work directory, never to a shared one.
+TUlkXmlNode *TStpAgreementPage::description(QString &directory)
+{
+    TUlkXmlNode *root = m_manager ? m_manager->configRoot() : nullptr;
+    if (root)
+        return root;
+    ulkLog(QStringLiteral("setup manager does not have a configuration... Checking Payload"));
+    TPayload *archive = payload();
+    directory = archive ? unpackDirectory() : QString();
+    if (directory.isEmpty() || !archive->unpack(QStringLiteral("config"), directory)) {
+        ulkLog(QStringLiteral("Payload could not unpack configuration"));
+        return nullptr;
+    }
+    ulkLog(QStringLiteral("unpacked config to %1").arg(directory));
+    return readPayloadDescription(archive, directory);
+}
+
+TUlkXmlNode *TStpAgreementPage::readPayloadDescription(TPayload *archive, const QString &directory)
+{
+    QFile file(QDir(directory).filePath(QStringLiteral("setup.xml")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ulkLog(QStringLiteral("Could not open %1 for read").arg(file.fileName()));
+        return nullptr;
+    }
+    TStpOwnedXmlNode document(new TUlkXmlElement(nullptr, QString()));
+    document->read(&file);
+    m_ownDescription.reset(document->takeChild(QStringLiteral("setup")));
+    ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(file.fileName()));
+    file.close();
+    archive->removeUnpacked(QStringLiteral("config"), directory);
+    return m_ownDescription.get();
+}
+
+// The texts are read below the working directory, or below the work
+// directory when they come from the payload.
+bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
+{
+    m_mustScroll = agreement->attribute(QStringLiteral("noscroll")).isEmpty();
+    const QString group = agreement->attribute(QStringLiteral("group"));
+    TPayload *archive = group.isEmpty() ? nullptr : payload();
+    if (archive) {
+        directory = unpackDirectory();
+        const bool unpacked = !directory.isEmpty() && archive->unpack(group, directory);
+        const QString line = unpacked ? QStringLiteral("unpacked group %1 to %2")
+                                      : QStringLiteral("could not unpack group %1 to %2");
+        ulkLog(line.arg(group, directory));
+        if (directory.isEmpty())
+            return false;
+    }
+    const QString path = ulkXmlText(agreement, QStringLiteral("path"));
+    bool answer = false;
+    if (agreement->attribute(QStringLiteral("location")) != QLatin1String("inifile")) {
+        answer = loadAgreementText(ulkLocaleCode(), path, directory)
+            || loadAgreementText(QStringLiteral("en_US"), path, directory);
+    } else {
+        const bool index = loadIniFile(path, directory);
+        keepCountryTexts(group, directory);
+        const bool text = loadCountryAgreement(group, directory);
+        const QString country = localeEntry().country;
+        if (!m_countryTexts.contains(country))
+            m_countryTexts.insert(country, { m_agreementText, m_textContext, !m_loadFailed });
+        m_countryMode = true;
+        answer = index && text;
+    }
+    if (archive)
+        archive->removeUnpacked(group, directory);
+    return answer;
+}
+
+bool TStpAgreementPage::loadAgreementText(
+    const QString &code, const QString &path, const QString &directory)
+{
+    setString(QStringLiteral("locale"), code, true);
+    const QString name = ulkSubstituteParameters(path, this);
+    const QString file = name.isEmpty() ? QString() : QDir(directory).filePath(name);
+    ulkLog(QStringLiteral("Trying to load agreement text from %1").arg(file));
+    return takeText(readText(file, code));
+}
+
+bool TStpAgreementPage::loadIniFile(const QString &path, const QString &directory)
+{
+    QFile file(QDir(directory).filePath(ulkSubstituteParameters(path, this)));
+    if (file.open(QIODevice::ReadOnly)) {
+        QTextStream stream(&file);
+        stream.setEncoding(QStringConverter::System);
+        while (!stream.atEnd()) {
+            const QString line = stream.readLine();
+            if (!line.contains(QLatin1Char('[')) || !line.contains(QLatin1Char(']')))
+                continue;
+            SStpAgreementEntry entry;
+            for (int field = 0; field < IndexEntryLines && !stream.atEnd(); ++field)
+                readIndexField(entry, stream.readLine());
+            m_entries.insert(
+                QString(line).remove(QLatin1Char('[')).remove(QLatin1Char(']')), entry);
+        }
+    }
+    return !m_entries.isEmpty();
+}
+
+SStpAgreementEntry TStpAgreementPage::localeEntry() const
+{
+    static const QRegularExpression languageCountry(QStringLiteral("(\\w\\w)_(\\w\\w)"));
+    const QRegularExpressionMatch match = languageCountry.match(ulkToolkitLocaleName());
+    if (!match.hasMatch())
+        return builtInEntry;
+    const QString code = match.captured(0);
+    for (const SStpAgreementEntry &entry : m_entries) {
+        if (entry.iso.contains(code))
+            return entry;
+    }
+    return builtInEntry;
+}
+
+bool TStpAgreementPage::loadCountryAgreement(const QString &group, const QString &directory)
+{
+    SStpAgreementEntry chosen = localeEntry();
+    if (m_countryMode) {
+        chosen = SStpAgreementEntry();
+        const QString country = m_countryCombo ? m_countryCombo->currentText() : QString();
+        // The first entry of the country; a second one names another text.
+        for (const SStpAgreementEntry &entry : std::as_const(m_entries)) {
+            if (entry.country == country) {
+                chosen = entry;
+                break;
+            }
+        }
+    }
+    const QString name = ulkSubstituteParameters(licencePath(group, chosen.licence), this);
+    const QString file = QDir(directory).filePath(name);
+    ulkLog(QStringLiteral("Trying to load agreement text from %1").arg(file));
+    return takeText(readText(file, chosen.licence));
+}
+
+// Every country's text, while the group's files are there, for the
+// choices made after they are gone.
+void TStpAgreementPage::keepCountryTexts(const QString &group, const QString &directory)
+{
+    for (const SStpAgreementEntry &entry : std::as_const(m_entries)) {
+        if (m_countryTexts.contains(entry.country))
+            continue;
+        const QString name = ulkSubstituteParameters(licencePath(group, entry.licence), this);
+        m_countryTexts.insert(
+            entry.country, readText(QDir(directory).filePath(name), entry.licence));
+    }
+}
+
+TStpAgreementPage::SText TStpAgreementPage::readText(
+    const QString &file, const QString &untrustedName) const
+{
+    QFile text(file);
+    if (file.isEmpty() || !isPlainName(untrustedName) || !text.open(QIODevice::ReadOnly))
+        return { failureText(file), QString(), false };
+    return { QString::fromUtf8(text.readAll()), QFileInfo(file).absolutePath(), true };
+}
+
+bool TStpAgreementPage::takeText(const SText &text)
+{
+    m_agreementText = text.text;
+    m_textContext = text.context;
+    m_loadFailed = !text.loaded;
+    return text.loaded;
+}
+
+QStringList TStpAgreementPage::countryNames(const QMap<QString, SStpAgreementEntry> &entries) const
+{
+    QStringList names;
+    for (const SStpAgreementEntry &entry : entries)
+        names.append(entry.country);
+    return names;
+}
+
+bool TStpAgreementPage::build(TUlkFrame *frame)
+{
+    TUlkPluginPage::build(frame);
+    QVBoxLayout *layout = stpNewMainLayout(frame);
+    if (m_countryMode) {
+        auto *row = new QHBoxLayout;
+        auto *label
+            = new QLabel(ulkSubstituteParameters(tr("Country or Region: "), plugin()), frame);
+        label->setObjectName(QStringLiteral("fpCountryLabel"));
+        label->setTextFormat(Qt::PlainText);
+        row->addWidget(label);
+        m_countryCombo = new QComboBox(frame);
+        m_countryCombo->addItems(countryNames(m_entries));
+        setCurrentText(m_countryCombo, localeEntry().country);
+        row->addWidget(m_countryCombo);
+        layout->addLayout(row);
+        connect(
+            m_countryCombo, &QComboBox::textActivated, this, &TStpAgreementPage::countryChanged);
+    } else {
+        const QString heading = m_mustScroll
+            ? tr("A condition of SETUP requires You scroll through the Corvane Software License "
+                 "Agreement (\"Agreement\"), and then select \"I ACCEPT\" to confirm your "
+                 "acceptance of, and agreement to be legally bound by, all terms of the "
+                 "Agreement.")
+            : tr("In order to continue, setup requires that you indicate your agreement to the "
+                 "following terms and conditions");
+        m_headingLabel = stpNewTextLabel(
+            frame, QStringLiteral("fpHead"), ulkSubstituteParameters(heading, plugin()));
+        m_headingLabel->setTextFormat(Qt::PlainText);
+        layout->addWidget(m_headingLabel);
+    }
+
+    m_textView = new QTextEdit(frame);
+    m_textView->setReadOnly(true);
+    showText({ m_agreementText, m_textContext, !m_loadFailed });
+    m_viewport = m_textView->viewport();
+    m_viewport->installEventFilter(this);
+
+    auto *buttons = new QWidget(frame);
+    auto *column = new QVBoxLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_acceptButton = new QRadioButton(
+        m_acceptLabel.isNull() ? tr("I accept the terms and conditions.") : m_acceptLabel, buttons);
+    m_rejectButton = new QRadioButton(
+        m_rejectLabel.isNull() ? tr("I reject the terms and conditions.") : m_rejectLabel, buttons);
+    column->addWidget(m_acceptButton);
+    column->addWidget(m_rejectButton);
+    m_buttonGroup = new QButtonGroup(buttons);
+    m_buttonGroup->setExclusive(true);
+    m_buttonGroup->addButton(m_acceptButton, AcceptId);
+    m_buttonGroup->addButton(m_rejectButton, RejectId);
+    updateButtons();
+
+    connect(m_buttonGroup, &QButtonGroup::idClicked, this, &TStpAgreementPage::decision);
+    QScrollBar *bar = m_textView->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { textMoving(0, value); });
+    connect(bar, &QScrollBar::rangeChanged, this, &TStpAgreementPage::checkTextEnd);
+    layout->addWidget(m_textView);
+    layout->addWidget(buttons);
+    return true;
+}
+
+void TStpAgreementPage::showText(const SText &text)
+{
+    // Only a text that was read may be rich text; a failure names a path.
+    if (!text.loaded || !Qt::mightBeRichText(text.text)) {
+        m_textView->setPlainText(text.text);
+        return;
+    }
+    m_textView->document()->setBaseUrl(
+        text.context.isNull() ? QUrl() : QUrl::fromLocalFile(text.context + QLatin1Char('/')));
+    m_textView->setHtml(text.text);
+}
+
+bool TStpAgreementPage::mayAccept() const
+{
+    return (!m_mustScroll || m_scrolled) && !m_loadFailed;
+}
+
+// The buttons open once the text has been read to its end; accepting also
+// needs a text that could be loaded.
+void TStpAgreementPage::updateButtons()
+{
+    if (!m_acceptButton)
+        return;
+    const bool read = !m_mustScroll || m_scrolled;
+    m_acceptButton->setEnabled(read && !m_loadFailed);
+    m_rejectButton->setEnabled(read);
+}
+
+bool TStpAgreementPage::showing()
+{
+    emit enableNext(m_acceptButton && m_acceptButton->isChecked() && mayAccept());
+    emit enableBack(false);
+    return true;
+}
+
+bool TStpAgreementPage::shown()
+{
+    emit background(false);
+    return true;
+}
+
+bool TStpAgreementPage::hiding()
+{
+    return true;
+}
+
+void TStpAgreementPage::decision(int id)
+{
+    emit enableNext(id == AcceptId && mayAccept());
+}
+
+void TStpAgreementPage::textMoving(int, int y)
+{
+    if (!m_textView || y < m_textView->verticalScrollBar()->maximum())
+        return;
+    m_scrolled = true;
+    updateButtons();
+}
+
+// A text that fits sends no scroll event: once the view is laid out on
+// screen, a text without anything to scroll counts as read.
+void TStpAgreementPage::checkTextEnd()
+{
+    if (m_textView && m_textView->isVisible())
+        textMoving(0, m_textView->verticalScrollBar()->value());
+}
+
+bool TStpAgreementPage::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool laidOut = event->type() == QEvent::Show || event->type() == QEvent::Resize;
+    if (laidOut && watched == m_viewport)
+        QMetaObject::invokeMethod(this, &TStpAgreementPage::checkTextEnd, Qt::QueuedConnection);
+    return TUlkPluginPage::eventFilter(watched, event);
+}
+
+void TStpAgreementPage::countryChanged(const QString &)
+{
+    const QString country = m_countryCombo ? m_countryCombo->currentText() : QString();
+    SText text = m_countryTexts.value(country, { failureText(country), QString(), false });
+    text.context = QString();
+    takeText(text);
+    if (m_textView)
+        showText(text);
+    updateButtons();
+    emit enableNext(m_acceptButton && m_acceptButton->isChecked() && mayAccept());
+}

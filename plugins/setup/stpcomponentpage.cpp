@@ -1,0 +1,242 @@
+#include "stpcomponentpage.h"
+
+#include "stphandler.h"
+#include "stplistview.h"
+#include "stpmanager.h"
+#include "stppagehelpers.h"
+#include "ulkapppath.h"
+#include "ulkframe.h"
+#include "ulkpixmap.h"
+#include "ulkplugin.h"
+#include "ulkpluginaction.h"
+#include "ulkpluginmanager.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int CloseButton = 1;
+constexpr int PictureSize = 32;
+
+// An absolute second part stands alone; a relative one goes below the
+// absolute form of the first.
+QString joined(const QString &directory, const QString &path)
+{
+    return QDir(directory).absoluteFilePath(path);
+}
+
+} // namespace
+
+TStpComponentPage::TStpComponentPage(TUlkPluginAction *action)
+    : TUlkPluginPage(action, QStringLiteral("StpComponentPage"),
+        tr("Please choose components for {product} {version} {variant}"), "StpBrowsePage")
+    , m_manager(stpSetupManager(this))
+{ }
+
+TStpComponentPage::~TStpComponentPage() = default;
+
+QString TStpComponentPage::title() const
+{
+    return stpManagerTitle(
+        tr("Please choose components for {product} {version} {variant}"), m_manager);
+}
+
+void TStpComponentPage::requestPages()
+{
+    const QStringList names = m_manager ? m_manager->pageNames() : QStringList();
+    if (!names.isEmpty())
+        setNextPages(names + QStringList { QStringLiteral("StpListPage") });
+    TUlkPluginPage::requestPages();
+}
+
+QString TStpComponentPage::sideBarImageName() const
+{
+    if (!m_manager)
+        return QString();
+    const QString sidebar = m_manager->stringValue(QStringLiteral("sidebar"));
+    if (sidebar.isEmpty())
+        return QString();
+    QString root = m_manager->stringValue(QStringLiteral("root"));
+    if (root.isEmpty())
+        root = m_manager->rootPath();
+    if (QFileInfo::exists(sidebar))
+        return sidebar;
+    if (root.isEmpty())
+        return joined(ulkAppPath(), sidebar);
+    const QString belowRoot = joined(root, sidebar);
+    return QFileInfo::exists(belowRoot) ? belowRoot : joined(joined(ulkAppPath(), root), sidebar);
+}
+
+QString TStpComponentPage::statusImageName(STP::eStatus status)
+{
+    switch (status) {
+    case STP::eStatusUnavailable:
+    case STP::eStatusReady:
+        return QStringLiteral("setup_uninstalled.png");
+    case STP::eStatusInstalling:
+        return QStringLiteral("setup_installing.png");
+    case STP::eStatusPending:
+        return QStringLiteral("setup_pending.png");
+    case STP::eStatusOk:
+        return QStringLiteral("setup_ok.png");
+    case STP::eStatusFailed:
+        return QStringLiteral("setup_fail.png");
+    default:
+        return QString();
+    }
+}
+
+int TStpComponentPage::selectedCount() const
+{
+    if (!m_manager)
+        return 0;
+    int count = 0;
+    for (int index = 0; index < m_manager->handlerCount(); ++index) {
+        const QTreeWidgetItem *item = itemOf(m_manager->handlerAt(index));
+        if (item && item->checkState(0) == Qt::Checked)
+            ++count;
+    }
+    return count;
+}
+
+QTreeWidgetItem *TStpComponentPage::itemOf(const TStpHandler *handler) const
+{
+    for (const SItem &entry : m_items) {
+        if (entry.handler == handler)
+            return entry.item;
+    }
+    return nullptr;
+}
+
+bool TStpComponentPage::prepare()
+{
+    action()->enableNext(false);
+    if (m_manager && m_manager->selectableCount() != 0)
+        return true;
+    requestPages();
+    return false;
+}
+
+QString TStpComponentPage::chooserValue(const QString &key, const QString &defaultValue) const
+{
+    if (!m_manager)
+        return defaultValue;
+    return m_manager->componentValue(QStringLiteral("chooser"), key, defaultValue);
+}
+
+bool TStpComponentPage::build(TUlkFrame *frame)
+{
+    TUlkPluginPage::build(frame);
+    QVBoxLayout *layout = stpNewMainLayout(frame);
+    const QString heading = chooserValue(QStringLiteral("heading"),
+        tr("Please choose which components you would like Setup to install"));
+    m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkSubstituteParameters(heading, plugin()), QSizePolicy::Preferred, QSizePolicy::Preferred);
+    layout->addWidget(m_headingLabel);
+
+    m_handlerList = new TStpListView(frame, "handlerlist");
+    m_handlerList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+    m_handlerList->setColumnCount(1);
+    m_handlerList->setHeaderLabels({ QStringLiteral("items") });
+    m_handlerList->setSortingEnabled(false);
+    m_handlerList->header()->hide();
+    m_handlerList->setIconSize(QSize(PictureSize, PictureSize));
+    layout->addWidget(m_handlerList);
+
+    m_messageLabel = stpNewTextLabel(frame, QStringLiteral("methodMsg"),
+        chooserValue(QStringLiteral("message"), tr("Choose components from the list above.")),
+        QSizePolicy::Preferred, QSizePolicy::Preferred);
+    layout->addWidget(m_messageLabel);
+
+    reload();
+    // Filling the list is no choice of the user's.
+    connect(m_handlerList, &QTreeWidget::itemChanged, this, &TStpComponentPage::selectionChanged);
+    return true;
+}
+
+void TStpComponentPage::reload()
+{
+    if (!m_manager || !m_handlerList)
+        return;
+    m_items.clear();
+    m_groups.clear();
+    for (int index = m_manager->handlerCount() - 1; index >= 0; --index) {
+        TStpHandler *handler = m_manager->handlerAt(index);
+        if (!handler->isInteractive())
+            continue;
+        const bool on = handler->isIdle();
+        const STP::eStatus status = handler->status();
+        QString group = handler->group();
+        if (group.isEmpty())
+            group = QStringLiteral("all");
+        auto *item = new QTreeWidgetItem(QStringList { handler->displayName() });
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        const QString picture = statusImageName(status);
+        if (!picture.isNull())
+            item->setIcon(0, ulkLoadPixmap(picture));
+        groupItem(group)->insertChild(0, item);
+        m_items.append({ handler, item });
+    }
+}
+
+// Made once per group, at the top of the list.
+QTreeWidgetItem *TStpComponentPage::groupItem(const QString &group)
+{
+    QTreeWidgetItem *item = m_groups.value(group);
+    if (item)
+        return item;
+    item = new QTreeWidgetItem(QStringList { group });
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    item->setIcon(0, ulkLoadPixmap(QStringLiteral("setup_box.png")));
+    m_handlerList->insertTopLevelItem(0, item);
+    item->setExpanded(true);
+    m_groups.insert(group, item);
+    return item;
+}
+
+bool TStpComponentPage::showing()
+{
+    if (TUlkPluginManager *owner = manager())
+        owner->changeButtonCaption(CloseButton, tr("Cancel"));
+    emit enableBack(false);
+    emit enableNext(selectedCount() > 0);
+    return true;
+}
+
+bool TStpComponentPage::shown()
+{
+    emit background(false);
+    return true;
+}
+
+bool TStpComponentPage::hiding()
+{
+    return true;
+}
+
+void TStpComponentPage::start()
+{ }
+
+void TStpComponentPage::commit()
+{
+    if (!m_manager)
+        return;
+    for (int index = m_manager->handlerCount() - 1; index >= 0; --index) {
+        TStpHandler *handler = m_manager->handlerAt(index);
+        if (const QTreeWidgetItem *item = itemOf(handler))
+            handler->enable(item->checkState(0) == Qt::Checked);
+    }
+}
+
+void TStpComponentPage::selectionChanged(QTreeWidgetItem *)
+{
+    emit enableNext(selectedCount() > 0);
+}

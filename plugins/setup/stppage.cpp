@@ -1,0 +1,28 @@
+#include "stppage.h"
+
+#include "stpmanager.h"
+#include "stppagehelpers.h"
+
+TStpPage::TStpPage(TUlkPluginAction *action, const QString &objectName, const QString &title,
+    const char *nextPages)
+    : TUlkPluginPage(action, objectName, title, nextPages)
+{
+    findSetupManager();
+}
+
+TStpPage::~TStpPage() = default;
+
+QString TStpPage::sideBarImageName() const
+{
+    return m_setupManager ? m_setupManager->sidebarPath() : QString();
+}
+
+TStpManager *TStpPage::setupManager() const
+{
+    return m_setupManager;
+}
+
+void TStpPage::findSetupManager()
+{
+    m_setupManager = stpSetupManager(this);
+}

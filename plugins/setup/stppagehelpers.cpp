@@ -1,0 +1,56 @@
+#include "stppagehelpers.h"
+
+#include "stpmanager.h"
+#include "ulkplugin.h"
+#include "ulkpluginpage.h"
+#include "ulksubstitute.h"
+#include "ulktexthelpers.h"
+#include "ulkxmlnode.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+void SStpXmlTreeDeleter::operator()(TUlkXmlNode *node) const
+{
+    ulkDeleteXmlTree(node);
+}
+
+TStpManager *stpSetupManager(const TUlkPluginPage *page)
+{
+    const TUlkPlugin *plugin = page->plugin();
+    if (!plugin)
+        return nullptr;
+    return static_cast<TStpManager *>(plugin->pointerSymbol(QStringLiteral("SetupManager")));
+}
+
+QString stpManagerTitle(const QString &text, TStpManager *manager)
+{
+    return ulkCleanWhiteSpace(ulkSubstituteParameters(text, manager), 1);
+}
+
+QLabel *stpNewTextLabel(QWidget *parent, const QString &name, const QString &text,
+    QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    QSizePolicy policy(horizontal, vertical);
+    policy.setHeightForWidth(label->sizePolicy().hasHeightForWidth());
+    label->setSizePolicy(policy);
+    return label;
+}
+
+QVBoxLayout *stpNewMainLayout(QWidget *frame)
+{
+    auto *layout = new QVBoxLayout(frame);
+    layout->setObjectName(QStringLiteral("mainLayout"));
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QString stpRedMessage(const QString &text)
+{
+    return QStringLiteral("<font color=red>%1</font>").arg(text.toHtmlEscaped());
+}

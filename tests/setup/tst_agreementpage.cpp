@@ -1,0 +1,475 @@
+#include "../foundation/environmentguard.h"
+#include "../foundation/globalparameters.h"
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "pagefixture.h"
+#include "stpagreementpage.h"
+#include "ulklocale.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStringDecoder>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+using File = PackedArchive::File;
+
+QString agreement(const QString &attributes, const QString &path)
+{
+    return QStringLiteral("<setup><product>Foo</product><agreement %1><path>%2</path></agreement>"
+                          "</setup>")
+        .arg(attributes, path);
+}
+
+const QString indexedAgreement
+    = agreement(QStringLiteral("location=\"inifile\" group=\"EULA\" noscroll=\"1\""),
+        QStringLiteral("EULA/index.ini"));
+
+const QByteArray countryIndex = "[US]\n"
+                                "LicenseFile=US.rtf\n"
+                                "Country=United States\n"
+                                "LCID=1033\n"
+                                "ISO=en_US en_CA\n"
+                                "\n"
+                                "[DE]\n"
+                                "LicenseFile=DE.rtf\n"
+                                "Country=Deutschland\n"
+                                "LCID=1031\n"
+                                "ISO=de_DE de_AT\n"
+                                "[FR]\n"
+                                "LicenseFile=FR.rtf\n"
+                                "Country=France\n"
+                                "\n"
+                                "\n"
+                                // Four lines belong to an entry, whatever they hold.
+                                "[Z1]\n"
+                                "LicenseFile=AT1.htm\n"
+                                "Country=Österreich\n"
+                                "[ignored]\n"
+                                "ISO=de_AT\n"
+                                "[Z2]\n"
+                                "Country=Österreich\n"
+                                "LicenseFile=AT2.htm\n"
+                                "\n"
+                                "\n"
+                                "[Z3]\n"
+                                "  LicenseFile=../outside.htm  \n"
+                                "Country=Outside";
+
+QByteArray utf16WithMark(const QByteArray &text)
+{
+    const QString decoded = QString::fromUtf8(text);
+    QByteArray bytes("\xff\xfe", 2);
+    bytes.append(reinterpret_cast<const char *>(decoded.utf16()), decoded.size() * 2);
+    return bytes;
+}
+
+} // namespace
+
+class tst_AgreementPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void scrollGating_data();
+    void scrollGating();
+    void textMode_data();
+    void textMode();
+    void indexMode_data();
+    void indexMode();
+    void countryChoiceAfterTheFilesAreGone();
+    void emptyGroupStaysBelowTheWorkingDirectory();
+    void descriptionFromThePayload();
+    void skipped_data();
+    void skipped();
+
+private:
+    QString path(const QString &name) const;
+    void writeFile(const QString &name, const QByteArray &data);
+    // The group "EULA" with the index and the texts of the countries.
+    PackedArchive agreements(const QByteArray &indexFile) const;
+    // The setup plugin with the description, when there is one.
+    bool start(const QString &document, const PackedArchive *archive = nullptr);
+    TStpAgreementPage *preparedPage(bool expected);
+    QString work() const;
+    QTextEdit *view() const;
+    QRadioButton *button(int position) const;
+
+    std::unique_ptr<PageFixture> m_fixture;
+    std::unique_ptr<EnvironmentGuard> m_environment;
+    std::unique_ptr<GlobalParameters> m_parameters;
+};
+
+void tst_AgreementPage::init()
+{
+    m_fixture = std::make_unique<PageFixture>();
+    m_environment = std::make_unique<EnvironmentGuard>();
+    m_parameters = std::make_unique<GlobalParameters>();
+    // Chosen on the temporary-directory page before this one.
+    m_parameters->set(QStringLiteral("tmp_path"), path(QStringLiteral("tmp")));
+}
+
+void tst_AgreementPage::cleanup()
+{
+    m_parameters.reset();
+    m_environment.reset();
+    m_fixture.reset();
+    ulkSetLocaleCode(QString());
+}
+
+QString tst_AgreementPage::path(const QString &name) const
+{
+    return m_fixture->install.path(name);
+}
+
+void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
+{
+    QFile file(path(name));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), data.size());
+}
+
+PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
+{
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "EULA", "EULA", "" })
+        .addFile({ "index", "EULA", "index.ini", indexFile })
+        .addFile({ "us", "EULA", "US.htm", "<p>American</p>" })
+        .addFile({ "de", "EULA", "DE.htm", "<p>Deutsch</p>" })
+        .addFile({ "canada", "EULA", "US Canada.htm", "<p>Canadian</p>" })
+        .addFile({ "at1", "EULA", "AT1.htm", "<p>Erste</p>" })
+        .addFile({ "at2", "EULA", "AT2.htm", "<p>Zweite</p>" });
+    return archive;
+}
+
+bool tst_AgreementPage::start(const QString &document, const PackedArchive *archive)
+{
+    return m_fixture->makePlugin(archive) && (document.isNull() || m_fixture->describe(document));
+}
+
+TStpAgreementPage *tst_AgreementPage::preparedPage(bool expected)
+{
+    auto *page = m_fixture->page<TStpAgreementPage>("StpAgreementPage");
+    return page && page->prepare() == expected ? page : nullptr;
+}
+
+QString tst_AgreementPage::work() const
+{
+    return m_fixture->action()->workDirectory();
+}
+
+QTextEdit *tst_AgreementPage::view() const
+{
+    return m_fixture->frame.findChild<QTextEdit *>();
+}
+
+QRadioButton *tst_AgreementPage::button(int position) const
+{
+    return m_fixture->frame.findChildren<QRadioButton *>().at(position);
+}
+
+void tst_AgreementPage::scrollGating_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("openAtOnce");
+
+    QTest::newRow("noscroll 0") << "noscroll=\"0\"" << 200 << true;
+    QTest::newRow("noscroll false") << "noscroll=\"false\"" << 200 << true;
+    QTest::newRow("noscroll x") << "noscroll=\"x\"" << 200 << true;
+    QTest::newRow("empty noscroll, long text") << "noscroll=\"\"" << 200 << false;
+    QTest::newRow("long text") << QString() << 200 << false;
+    QTest::newRow("text that fits") << QString() << 1 << true;
+}
+
+void tst_AgreementPage::scrollGating()
+{
+    QFETCH(QString, attributes);
+    QFETCH(int, lines);
+    QFETCH(bool, openAtOnce);
+
+    QByteArray text;
+    for (int line = 0; line < lines; ++line)
+        text += "Terms and conditions, line " + QByteArray::number(line) + "\n";
+    writeFile(QStringLiteral("cwd/license.txt"), text);
+    QVERIFY(start(agreement(attributes, QStringLiteral("license.txt"))));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(m_fixture->build(page));
+    m_fixture->frame.resize(300, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->frame));
+    QSignalSpy next(page, &TUlkPluginPage::enableNext);
+    QSignalSpy back(page, &TUlkPluginPage::enableBack);
+    QVERIFY(page->showing());
+    QCOMPARE(next.takeLast().first().toBool(), false);
+    QCOMPARE(back.takeLast().first().toBool(), false);
+    QCOMPARE(button(0)->text(), QString("I accept the terms and conditions."));
+    QCOMPARE(button(1)->text(), QString("I reject the terms and conditions."));
+
+    if (openAtOnce) {
+        QTRY_VERIFY(button(0)->isEnabled());
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!button(0)->isEnabled());
+        QVERIFY(!button(1)->isEnabled());
+        QScrollBar *bar = view()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(!button(0)->isEnabled());
+        bar->setValue(bar->maximum());
+        QVERIFY(button(0)->isEnabled());
+    }
+    QVERIFY(button(1)->isEnabled());
+    button(1)->click();
+    QCOMPARE(next.takeLast().first().toBool(), false);
+    button(0)->click();
+    QCOMPARE(next.takeLast().first().toBool(), true);
+    QVERIFY(page->showing());
+    QCOMPARE(next.takeLast().first().toBool(), true);
+}
+
+void tst_AgreementPage::textMode_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("textPath");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("tried");
+
+    QTest::newRow("own locale missing, English shown")
+        << "fr_FR"
+        << "license_{locale}.htm" << QStringList { "cwd/license_en_US.htm" } << "English"
+        << QStringList { "./license_fr_FR.htm", "./license_en_US.htm" };
+    QTest::newRow("own locale") << "fr_FR"
+                                << "license_{locale}.htm"
+                                << QStringList { "cwd/license_fr_FR.htm", "cwd/license_en_US.htm" }
+                                << "Français" << QStringList { "./license_fr_FR.htm" };
+    QTest::newRow("locale code leaving the directory refused")
+        << "../outside"
+        << "{locale}.htm" << QStringList { "outside.htm", "cwd/en_US.htm" } << "English"
+        << QStringList { "./../outside.htm", "./en_US.htm" };
+    QTest::newRow("nothing to load")
+        << "fr_FR"
+        << "license_{locale}.htm" << QStringList() << QString()
+        << QStringList { "./license_fr_FR.htm", "./license_en_US.htm" };
+}
+
+void tst_AgreementPage::textMode()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, textPath);
+    QFETCH(QStringList, files);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, tried);
+
+    for (const QString &file : files) {
+        const bool english = file.contains(QLatin1String("en_US"));
+        writeFile(file,
+            english ? "<p>English</p>"
+                    : "<p>Fran\xc3\xa7"
+                      "ais</p>");
+    }
+    ulkSetLocaleCode(locale);
+    QVERIFY(start(agreement(QStringLiteral("noscroll=\"1\""), textPath)));
+    const LogCapture log;
+    TStpAgreementPage *page = preparedPage(!shown.isNull());
+    QVERIFY(page);
+
+    QStringList lines = log.lines().filter(QStringLiteral("Trying to load"));
+    for (QString &line : lines)
+        line.remove(QStringLiteral("Trying to load agreement text from "));
+    QCOMPARE(lines, tried);
+    QCOMPARE(log.lines().last(),
+        QStringLiteral("AgreementPage prepare returning %1").arg(shown.isNull() ? 0 : 1));
+    if (shown.isNull()) {
+        QCOMPARE(m_fixture->action()->pendingRequests().first()->pages,
+            QStringList { "StpComponentPage" });
+        return;
+    }
+    QVERIFY(m_fixture->build(page));
+    QCOMPARE(view()->toPlainText(), shown);
+    QVERIFY(view()->isReadOnly());
+}
+
+void tst_AgreementPage::indexMode_data()
+{
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QByteArray>("indexFile");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("country");
+
+    QTest::newRow("second locale of an entry")
+        << QByteArray("de_AT.UTF-8") << countryIndex << "Deutsch"
+        << "Deutschland";
+    QTest::newRow("index in UTF-16")
+        << QByteArray("de_AT.UTF-8") << utf16WithMark(countryIndex) << "Deutsch"
+        << "Deutschland";
+    QTest::newRow("locale without an entry")
+        << QByteArray("ja_JP.UTF-8") << countryIndex << "Canadian"
+        << "United States";
+    QTest::newRow("no locale") << QByteArray() << countryIndex << "Canadian"
+                               << "United States";
+}
+
+void tst_AgreementPage::indexMode()
+{
+    QFETCH(QByteArray, lang);
+    QFETCH(QByteArray, indexFile);
+    QFETCH(QString, shown);
+    QFETCH(QString, country);
+
+    if (lang.isEmpty())
+        m_environment->unset("LANG");
+    else
+        m_environment->set("LANG", lang);
+    const PackedArchive archive = agreements(indexFile);
+    QVERIFY(start(indexedAgreement, &archive));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(QDir(work()).exists());
+    QVERIFY(!QFile::exists(work() + QStringLiteral("/EULA/index.ini")));
+    QVERIFY(!QFile::exists(work() + QStringLiteral("/EULA/DE.htm")));
+
+    QVERIFY(m_fixture->build(page));
+    QCOMPARE(view()->toPlainText(), shown);
+    const auto *combo = m_fixture->frame.findChild<QComboBox *>();
+    QCOMPARE(combo->currentText(), country);
+    QCOMPARE(m_fixture->frame.findChild<QLabel *>(QStringLiteral("fpCountryLabel"))->text(),
+        QString("Country or Region: "));
+    QVERIFY(!m_fixture->frame.findChild<QLabel *>(QStringLiteral("fpHead")));
+}
+
+void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
+{
+    m_environment->set("LANG", "en_US.UTF-8");
+    const PackedArchive archive = agreements(countryIndex);
+    QVERIFY(start(indexedAgreement, &archive));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(m_fixture->build(page));
+    auto *combo = m_fixture->frame.findChild<QComboBox *>();
+    QStringList items;
+    for (int item = 0; item < combo->count(); ++item)
+        items.append(combo->itemText(item));
+    QCOMPARE(items,
+        QStringList(
+            { "Deutschland", "France", "United States", "Österreich", "Österreich", "Outside" }));
+    QSignalSpy next(page, &TUlkPluginPage::enableNext);
+    button(0)->click();
+    QCOMPARE(next.takeLast().first().toBool(), true);
+
+    const auto choose = [&](const QString &country) {
+        combo->setCurrentIndex(combo->findText(country));
+        emit combo->textActivated(country);
+    };
+    const QString failed = "Could not load license agreement from " + work();
+    const struct
+    {
+        const char *country;
+        QString shown;
+        bool acceptable;
+    } choices[] = {
+        { "Deutschland", "Deutsch", true },
+        { "France", failed + "/EULA/FR.htm", false },
+        { "Österreich", "Erste", true },
+        { "Outside", failed + "/EULA/../outside.htm", false },
+        { "United States", "American", true },
+    };
+    for (const auto &choice : choices) {
+        choose(QString::fromUtf8(choice.country));
+        QCOMPARE(view()->toPlainText(), choice.shown);
+        QCOMPARE(button(0)->isEnabled(), choice.acceptable);
+        QCOMPARE(next.takeLast().first().toBool(), choice.acceptable);
+    }
+}
+
+void tst_AgreementPage::emptyGroupStaysBelowTheWorkingDirectory()
+{
+    m_environment->set("LANG", "en_US.UTF-8");
+    writeFile(QStringLiteral("cwd/index.ini"), countryIndex);
+    writeFile(QStringLiteral("cwd/US.htm"), "<p>Here</p>");
+    QVERIFY(start(agreement(
+        QStringLiteral("location=\"inifile\" noscroll=\"1\""), QStringLiteral("index.ini"))));
+    const LogCapture log;
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(log.lines().contains("Trying to load agreement text from ./US.htm"));
+}
+
+void tst_AgreementPage::descriptionFromThePayload()
+{
+    ulkSetLocaleCode(QStringLiteral("en_US"));
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "config", "", "" })
+        .addGroup({ "EULA", "EULA", "" })
+        .addFile({ "setup", "config", "setup.xml",
+            agreement(QStringLiteral("group=\"EULA\""), QStringLiteral("EULA/license_{locale}.htm"))
+                .toUtf8() })
+        .addFile({ "license", "EULA", "license_en_US.htm", "<p>From the payload</p>" });
+    QVERIFY(start(QString(), &archive));
+    const LogCapture log;
+
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    const QString work = this->work();
+    QCOMPARE(QFileInfo(work).absolutePath(), path(QStringLiteral("tmp")));
+    const QString setupFile = QDir(work).filePath(QStringLiteral("setup.xml"));
+    const QStringList expected { "setup manager does not have a configuration... Checking Payload",
+        "stpinstall work directory: " + work, "unpacked config to " + work,
+        "Successfully loaded configuration from " + setupFile,
+        "Checking whether we need to display an agreement", "unpacked group EULA to " + work,
+        "Trying to load agreement text from " + work + "/EULA/license_en_US.htm",
+        "AgreementPage prepare returning 1" };
+    QCOMPARE(log.lines(), expected);
+    QVERIFY(!QFile::exists(setupFile));
+    QVERIFY(!QFile::exists(work + QStringLiteral("/EULA/license_en_US.htm")));
+    QVERIFY(!m_fixture->install.setupManager()->configRoot());
+
+    QVERIFY(m_fixture->build(page));
+    QCOMPARE(view()->toPlainText(), QString("From the payload"));
+}
+
+void tst_AgreementPage::skipped_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no description and no payload")
+        << QString() << "Payload could not unpack configuration";
+    QTest::newRow("no agreement element") << "<setup><product>Foo</product></setup>"
+                                          << "Checking whether we need to display an agreement";
+    QTest::newRow("index without entries") << agreement(QStringLiteral("location=\"inifile\""),
+        QStringLiteral("missing.ini")) << "Trying to load agreement text from ./US Canada.htm";
+}
+
+void tst_AgreementPage::skipped()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, reason);
+
+    QVERIFY(start(document));
+    const LogCapture log;
+    TStpAgreementPage *page = preparedPage(false);
+    QVERIFY(page);
+    QVERIFY(log.lines().contains(reason));
+    QCOMPARE(log.lines().last(), QString("AgreementPage prepare returning 0"));
+    QCOMPARE(m_fixture->action()->pendingRequests().size(), 1);
+    QCOMPARE(
+        m_fixture->action()->pendingRequests().first()->pages, QStringList { "StpComponentPage" });
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_AgreementPage, QApplication)
+#include "tst_agreementpage.moc"
