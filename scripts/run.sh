@@ -19,9 +19,14 @@ package=kvsample-1.0-1.noarch.rpm
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 sed "s|@ROOT@|$root|g" "$top/samples/sample/setup.xml" >"$stage/setup.xml"
-cp "$build/samples/rpm/RPMS/noarch/$package" "$stage/"
+cp "$build/samples/rpm/RPMS/noarch/$package" "$top/samples/sample/license.txt" "$stage/"
 installer=$build/samples/kvsample-setup
+# Requirements for the payload's custom data: screenshot.sh asks for more
+# than this machine has, so that the requirements page shows.
+custom=()
+[ -z "${SAMPLE_REQUIREMENTS:-}" ] || custom=(-c "$SAMPLE_REQUIREMENTS")
 "$build/tools/paypack/paypack" -s "$stage" -g config -f setup.xml,setup.xml,config \
+    -g EULA,EULA -f license.txt,license.txt,EULA "${custom[@]}" \
     -f "$package" "$build/applications/install/install" "$installer"
 log=$build/samples/setup.log
 echo "run.sh: running $installer (log: $log)"

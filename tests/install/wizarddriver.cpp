@@ -1,10 +1,14 @@
 // A Qt generic plugin that tests load into the unchanged installer
 // (QT_QPA_GENERIC_PLUGINS=wizarddriver) to go through the wizard as a user
 // would. It reports on standard error every page shown and, once a page has
-// settled, its texts and list items, then presses Next. With
-// WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
+// settled, its texts and list items, then presses Next. A page that keeps
+// Next off has its texts read to their end and its terms accepted.
+// With WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead,
+// with WIZARDDRIVER_CANCEL=<page> it presses Close there, with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
-// they show, and WIZARDDRIVER_SHOT=<file> saves the settled install list page.
+// they show, with WIZARDDRIVER_SHOTS=<folder> every settled page is saved as
+// <folder>/<page>.png, and with WIZARDDRIVER_REBOOT=1 the setup manager is
+// told by name that the installation needs a restart.
 
 #include "ulkframe.h"
 #include "ulkpluginpage.h"
@@ -16,7 +20,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -64,12 +71,48 @@ private:
         return nullptr;
     }
 
-    static QString pageOf(QMainWindow *window)
+    static TUlkPluginPage *pageOf(QMainWindow *window)
     {
         auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"));
         auto *frame = stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
-        const TUlkPluginPage *page = frame ? frame->page() : nullptr;
-        return page ? page->objectName() : QString();
+        return frame ? frame->page() : nullptr;
+    }
+
+    static QWidget *frameOf(QMainWindow *window)
+    {
+        return window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"))
+            ->currentWidget();
+    }
+
+    // The slot has no caller in the installer: only a test or a screenshot
+    // wants the restart page.
+    void askForRestart(const TUlkPluginPage *page)
+    {
+        if (m_restartAsked || environment("WIZARDDRIVER_REBOOT") != QLatin1String("1"))
+            return;
+        const QObject *top = page;
+        while (top->parent())
+            top = top->parent();
+        for (QObject *object : top->findChildren<QObject *>())
+            if (qstrcmp(object->metaObject()->className(), "TStpManager") == 0) {
+                m_restartAsked = QMetaObject::invokeMethod(object, "setNeedReboot");
+                report(QStringLiteral("asked for a restart"));
+                return;
+            }
+    }
+
+    // What a user does on a page that waits for them: read to the end and
+    // accept.
+    static void accept(QWidget *frame, const QString &page)
+    {
+        for (QTextEdit *text : frame->findChildren<QTextEdit *>())
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+        for (QRadioButton *button : frame->findChildren<QRadioButton *>())
+            if (button->isEnabled() && !button->isChecked()
+                && button->text().startsWith(QLatin1String("I accept"))) {
+                report(QStringLiteral("accepting on %1").arg(page));
+                button->click();
+            }
     }
 
     QString pictureOf(const QIcon &icon) const
@@ -83,8 +126,7 @@ private:
 
     void describe(QMainWindow *window, const QString &page)
     {
-        QWidget *frame = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"))
-                             ->currentWidget();
+        QWidget *frame = frameOf(window);
         report(QStringLiteral("settled %1").arg(page));
         report(QStringLiteral("title=%1")
                    .arg(window->findChild<QLabel *>(QStringLiteral("tlCaption"))->text()));
@@ -102,9 +144,25 @@ private:
                        .arg(QLatin1String(name), button->text(),
                            button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
         }
-        const QString shot = environment("WIZARDDRIVER_SHOT");
-        if (!shot.isEmpty() && page == QLatin1String("StpListPage"))
-            window->grab().save(shot);
+        const QString shots = environment("WIZARDDRIVER_SHOTS");
+        if (!shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(page + QStringLiteral(".png")));
+    }
+
+    // Closes the window, or presses Close, when asked to on this page.
+    static bool leave(QMainWindow *window, const QString &page)
+    {
+        if (page == environment("WIZARDDRIVER_CLOSE")) {
+            report(QStringLiteral("closing on %1").arg(page));
+            window->close();
+            return true;
+        }
+        if (page == environment("WIZARDDRIVER_CANCEL")) {
+            report(QStringLiteral("cancelling on %1").arg(page));
+            window->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+            return true;
+        }
+        return false;
     }
 
     // A page has settled when it stayed the same for three looks with
@@ -114,18 +172,21 @@ private:
         QMainWindow *main = window();
         if (!main || !main->isVisible())
             return;
-        const QString page = pageOf(main);
+        const TUlkPluginPage *current = pageOf(main);
+        const QString page = current ? current->objectName() : QString();
         if (page != m_page) {
             m_page = page;
             m_steady = 0;
+            m_waiting = 0;
             report(QStringLiteral("page %1").arg(page));
-            if (page == environment("WIZARDDRIVER_CLOSE")) {
-                report(QStringLiteral("closing on %1").arg(page));
-                main->close();
+            if (current)
+                askForRestart(current);
+            if (leave(main, page))
                 return;
-            }
         }
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
+        if (next && !next->isEnabled() && ++m_waiting % 3 == 0)
+            accept(frameOf(main), page);
         if (!next || !next->isEnabled() || ++m_steady < 3)
             return;
         if (m_steady == 3)
@@ -140,6 +201,8 @@ private:
     QTimer m_timer;
     QString m_page;
     int m_steady = 0;
+    int m_waiting = 0;
+    bool m_restartAsked = false;
     QMap<QString, QImage> m_pictures;
 };
 
