@@ -17,6 +17,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <memory>
 
@@ -87,6 +88,7 @@ private slots:
     void scrollGating();
     void textMode_data();
     void textMode();
+    void labelsFromTheDescription();
     void indexMode_data();
     void indexMode();
     void countryChoiceAfterTheFilesAreGone();
@@ -303,6 +305,26 @@ void tst_AgreementPage::textMode()
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), shown);
     QVERIFY(view()->isReadOnly());
+    // Pictures named in the text are found beside it.
+    QCOMPARE(view()->document()->baseUrl(), QUrl::fromLocalFile(QDir::currentPath() + "/"));
+}
+
+void tst_AgreementPage::labelsFromTheDescription()
+{
+    writeFile(QStringLiteral("cwd/license.htm"), "<p>Terms</p>");
+    QVERIFY(start(QStringLiteral("<setup><product>Foo</product><agreement noscroll=\"1\">"
+                                 "<path>license.htm</path><text_agree>I take {product}</text_agree>"
+                                 "<text_reject>I leave it</text_reject></agreement></setup>")));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(m_fixture->build(page));
+
+    QCOMPARE(button(0)->text(), QString("I take Foo"));
+    QCOMPARE(button(1)->text(), QString("I leave it"));
+    const auto *heading = m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpHead"));
+    QCOMPARE(heading->text(),
+        QString("In order to continue, setup requires that you indicate your agreement to the "
+                "following terms and conditions"));
 }
 
 void tst_AgreementPage::indexMode_data()
