@@ -4,7 +4,9 @@
 // settled, its texts and list items, then presses Next. With
 // WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
-// they show, and WIZARDDRIVER_SHOT=<file> saves the settled install list page.
+// they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
+// its texts read to the end and the radio button of that text chosen, and
+// WIZARDDRIVER_SHOT=<file> saves the settled install list page.
 
 #include "ulkframe.h"
 #include "ulkpluginpage.h"
@@ -16,7 +18,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -64,12 +69,31 @@ private:
         return nullptr;
     }
 
-    static QString pageOf(QMainWindow *window)
+    static TUlkFrame *frameOf(QMainWindow *window)
     {
         auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"));
-        auto *frame = stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
+        return stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
+    }
+
+    static QString pageOf(QMainWindow *window)
+    {
+        const TUlkFrame *frame = frameOf(window);
         const TUlkPluginPage *page = frame ? frame->page() : nullptr;
         return page ? page->objectName() : QString();
+    }
+
+    // As a user would: read to the end, then choose.
+    static void choose(QMainWindow *window)
+    {
+        const QString text = environment("WIZARDDRIVER_CHOOSE");
+        TUlkFrame *frame = frameOf(window);
+        if (text.isEmpty() || !frame)
+            return;
+        for (QTextEdit *view : frame->findChildren<QTextEdit *>())
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        for (QRadioButton *button : frame->findChildren<QRadioButton *>())
+            if (button->text() == text && button->isEnabled() && !button->isChecked())
+                button->click();
     }
 
     QString pictureOf(const QIcon &icon) const
@@ -83,8 +107,7 @@ private:
 
     void describe(QMainWindow *window, const QString &page)
     {
-        QWidget *frame = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"))
-                             ->currentWidget();
+        QWidget *frame = frameOf(window);
         report(QStringLiteral("settled %1").arg(page));
         report(QStringLiteral("title=%1")
                    .arg(window->findChild<QLabel *>(QStringLiteral("tlCaption"))->text()));
@@ -126,6 +149,8 @@ private:
             }
         }
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
+        if (next && !next->isEnabled())
+            choose(main);
         if (!next || !next->isEnabled() || ++m_steady < 3)
             return;
         if (m_steady == 3)
