@@ -142,6 +142,7 @@ private slots:
     void failures_data();
     void failures();
     void cancelStopsTheCopy();
+    void installsThroughItsPages_data();
     void installsThroughItsPages();
 };
 
@@ -375,25 +376,46 @@ void tst_DocsHandler::cancelStopsTheCopy()
     QCOMPARE(QDir(fixture.path("out")).entryList(QDir::Files), QStringList { "a.txt" });
 }
 
+void tst_DocsHandler::installsThroughItsPages_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<STP::eStatus>("status");
+    QTest::addColumn<QStringList>("copied");
+
+    QTest::newRow("copied") << false << STP::eStatusOk << QStringList { "a.html", "b.html" };
+    QTest::newRow("cancelled") << true << STP::eStatusFailed << QStringList { "a.html" };
+}
+
 void tst_DocsHandler::installsThroughItsPages()
 {
+    QFETCH(bool, cancel);
+
     DocsFixture fixture(component("<srcdir>{src}</srcdir><size>1</size>"));
-    QVERIFY(makeFile(fixture.path("src/guide/index.html"), "<html/>"));
+    QVERIFY(makeFile(fixture.path("src/guide/a.html"), "<html/>"));
+    QVERIFY(makeFile(fixture.path("src/guide/b.html"), "<html/>"));
+    TUlkPluginWidget &widget = fixture.install.widget();
     fixture.install.enter();
     QCOMPARE(fixture.install.currentPage(), QString("StpGravelleDocsIntroPage"));
 
-    QSignalSpy next(&fixture.install.widget(), &TUlkPluginWidget::enableNext);
-    fixture.install.widget().next();
+    QSignalSpy next(&widget, &TUlkPluginWidget::enableNext);
+    widget.next();
     QCOMPARE(fixture.install.currentPage(), QString("StpGetDestinationPage"));
     const QString home = fixture.path("home/Help");
     const TUlkFrame *frame = fixture.install.manager().currentPage()->frame();
     QCOMPARE(frame->findChild<QLabel *>("destIndicator")->text(), home);
     QCOMPARE(next.last().first().toBool(), true);
 
-    fixture.install.widget().next();
+    // The wizard's Cancel, pressed while the first file is being copied.
+    if (cancel) {
+        connect(fixture.handler(), &TStpHandler::progressUpdate, &widget,
+            [&widget] { QMetaObject::invokeMethod(&widget, "cancel", Qt::QueuedConnection); });
+    }
+    widget.next();
     QCOMPARE(fixture.install.currentPage(), QString("StpListPage"));
-    QTRY_COMPARE(fixture.handler()->status(), STP::eStatusOk);
-    QCOMPARE(contents(home + "/guide/index.html"), "<html/>");
+    QTRY_VERIFY(fixture.handler()->status() != STP::eStatusInstalling
+        && fixture.handler()->status() != STP::eStatusUnchecked);
+    QTEST(fixture.handler()->status(), "status");
+    QTEST(QDir(home + "/guide").entryList(QDir::Files), "copied");
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_DocsHandler, QApplication)
