@@ -24,7 +24,7 @@ take() {
     env -u DISPLAY WIZARDDRIVER_SHOTS="$folder" SAMPLE_REQUIREMENTS="$shots/requirements.xml" \
         "$@" "$top/scripts/run.sh" -pbrand=tqa "${arguments[@]}" >/dev/null
 }
-take plain
+take plain WIZARDDRIVER_TICK="Sample documentation"
 take restart WIZARDDRIVER_REBOOT=1
 
 mkdir -p "$output"

@@ -1,12 +1,14 @@
 // A Qt generic plugin that tests load into the unchanged installer
 // (QT_QPA_GENERIC_PLUGINS=wizarddriver) to go through the wizard as a user
 // would. It reports on standard error every page shown and, once a page has
-// settled, its texts and list items, then presses Next. A page that keeps
-// Next off has its texts read to their end and its terms accepted.
-// With WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead,
-// with WIZARDDRIVER_CANCEL=<page> it presses Close there, with
+// settled, its texts and list items, then presses Next. With
+// WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
+// WIZARDDRIVER_CANCEL=<page> it presses Close there, with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
-// they show, with WIZARDDRIVER_SHOTS=<folder> every settled page is saved as
+// they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
+// its texts read to the end and the radio button of that text chosen, with
+// WIZARDDRIVER_TICK=<text> list items of that text are ticked, with
+// WIZARDDRIVER_SHOTS=<folder> every settled page is saved as
 // <folder>/<page>.png, and with WIZARDDRIVER_REBOOT=1 the setup manager is
 // told by name that the installation needs a restart.
 
@@ -71,17 +73,16 @@ private:
         return nullptr;
     }
 
-    static TUlkPluginPage *pageOf(QMainWindow *window)
+    static TUlkFrame *frameOf(QMainWindow *window)
     {
         auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"));
-        auto *frame = stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
-        return frame ? frame->page() : nullptr;
+        return stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
     }
 
-    static QWidget *frameOf(QMainWindow *window)
+    static TUlkPluginPage *pageOf(QMainWindow *window)
     {
-        return window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"))
-            ->currentWidget();
+        const TUlkFrame *frame = frameOf(window);
+        return frame ? frame->page() : nullptr;
     }
 
     // The slot has no caller in the installer: only a test or a screenshot
@@ -101,54 +102,6 @@ private:
             }
     }
 
-    // What a user does on a page that waits for them: read to the end and
-    // accept.
-    static void accept(QWidget *frame, const QString &page)
-    {
-        for (QTextEdit *text : frame->findChildren<QTextEdit *>())
-            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
-        for (QRadioButton *button : frame->findChildren<QRadioButton *>())
-            if (button->isEnabled() && !button->isChecked()
-                && button->text().startsWith(QLatin1String("I accept"))) {
-                report(QStringLiteral("accepting on %1").arg(page));
-                button->click();
-            }
-    }
-
-    QString pictureOf(const QIcon &icon) const
-    {
-        const QImage shown = normalized(icon.pixmap(32, 32, QIcon::Disabled).toImage());
-        for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
-            if (it.value() == shown)
-                return it.key();
-        return icon.isNull() ? QStringLiteral("none") : QStringLiteral("other");
-    }
-
-    void describe(QMainWindow *window, const QString &page)
-    {
-        QWidget *frame = frameOf(window);
-        report(QStringLiteral("settled %1").arg(page));
-        report(QStringLiteral("title=%1")
-                   .arg(window->findChild<QLabel *>(QStringLiteral("tlCaption"))->text()));
-        for (const char *name : { "fpHead", "methodMsg", "fileMsg" })
-            if (auto *label = frame->findChild<QLabel *>(QLatin1String(name)))
-                report(QStringLiteral("%1=%2").arg(QLatin1String(name), label->text()));
-        if (auto *list = frame->findChild<QTreeWidget *>(QStringLiteral("handlerlist")))
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                report(QStringLiteral("item %1 %2")
-                           .arg(list->topLevelItem(i)->text(0),
-                               pictureOf(list->topLevelItem(i)->icon(0))));
-        for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
-            auto *button = window->findChild<QPushButton *>(QLatin1String(name));
-            report(QStringLiteral("%1 %2 %3")
-                       .arg(QLatin1String(name), button->text(),
-                           button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
-        }
-        const QString shots = environment("WIZARDDRIVER_SHOTS");
-        if (!shots.isEmpty())
-            window->grab().save(QDir(shots).filePath(page + QStringLiteral(".png")));
-    }
-
     // Closes the window, or presses Close, when asked to on this page.
     static bool leave(QMainWindow *window, const QString &page)
     {
@@ -165,6 +118,77 @@ private:
         return false;
     }
 
+    // As a user would: read to the end, then choose.
+    static void choose(QMainWindow *window)
+    {
+        const QString text = environment("WIZARDDRIVER_CHOOSE");
+        TUlkFrame *frame = frameOf(window);
+        if (text.isEmpty() || !frame)
+            return;
+        for (QTextEdit *view : frame->findChildren<QTextEdit *>())
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        for (QRadioButton *button : frame->findChildren<QRadioButton *>())
+            if (button->text() == text && button->isEnabled() && !button->isChecked())
+                button->click();
+    }
+
+    // As shown: a disabled list shows its pictures in their disabled form.
+    // Only where a user could: a disabled list takes no ticks.
+    static void tick(QMainWindow *window)
+    {
+        const QString text = environment("WIZARDDRIVER_TICK");
+        TUlkFrame *frame = frameOf(window);
+        if (text.isEmpty() || !frame)
+            return;
+        for (QTreeWidget *list : frame->findChildren<QTreeWidget *>()) {
+            if (!list->isEnabled())
+                continue;
+            for (QTreeWidgetItem *item :
+                list->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
+                if (item->flags().testFlag(Qt::ItemIsUserCheckable)
+                    && item->checkState(0) != Qt::Checked) {
+                    report(QStringLiteral("ticking %1").arg(text));
+                    item->setCheckState(0, Qt::Checked);
+                }
+        }
+    }
+
+    QString pictureOf(const QIcon &icon, QIcon::Mode mode) const
+    {
+        const QImage shown = normalized(icon.pixmap(32, 32, mode).toImage());
+        for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
+            if (it.value() == shown)
+                return it.key();
+        return icon.isNull() ? QStringLiteral("none") : QStringLiteral("other");
+    }
+
+    void describe(QMainWindow *window, const QString &page)
+    {
+        QWidget *frame = frameOf(window);
+        report(QStringLiteral("settled %1").arg(page));
+        report(QStringLiteral("title=%1")
+                   .arg(window->findChild<QLabel *>(QStringLiteral("tlCaption"))->text()));
+        for (const char *name : { "fpHead", "methodMsg", "fileMsg" })
+            if (auto *label = frame->findChild<QLabel *>(QLatin1String(name)))
+                report(QStringLiteral("%1=%2").arg(QLatin1String(name), label->text()));
+        if (auto *list = frame->findChild<QTreeWidget *>(QStringLiteral("handlerlist"))) {
+            const QIcon::Mode mode = list->isEnabled() ? QIcon::Normal : QIcon::Disabled;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                report(QStringLiteral("item %1 %2")
+                           .arg(list->topLevelItem(i)->text(0),
+                               pictureOf(list->topLevelItem(i)->icon(0), mode)));
+        }
+        for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
+            auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+            report(QStringLiteral("%1 %2 %3")
+                       .arg(QLatin1String(name), button->text(),
+                           button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+        }
+        const QString shots = environment("WIZARDDRIVER_SHOTS");
+        if (!shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(page + QStringLiteral(".png")));
+    }
+
     // A page has settled when it stayed the same for three looks with
     // Next enabled.
     void look()
@@ -177,16 +201,16 @@ private:
         if (page != m_page) {
             m_page = page;
             m_steady = 0;
-            m_waiting = 0;
             report(QStringLiteral("page %1").arg(page));
             if (current)
                 askForRestart(current);
             if (leave(main, page))
                 return;
         }
+        tick(main);
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
-        if (next && !next->isEnabled() && ++m_waiting % 3 == 0)
-            accept(frameOf(main), page);
+        if (next && !next->isEnabled())
+            choose(main);
         if (!next || !next->isEnabled() || ++m_steady < 3)
             return;
         if (m_steady == 3)
@@ -201,7 +225,6 @@ private:
     QTimer m_timer;
     QString m_page;
     int m_steady = 0;
-    int m_waiting = 0;
     bool m_restartAsked = false;
     QMap<QString, QImage> m_pictures;
 };
