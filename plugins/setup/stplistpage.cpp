@@ -4,6 +4,7 @@
 #include "stpinstallaction.h"
 #include "stplistview.h"
 #include "stpmanager.h"
+#include "stppagehelpers.h"
 #include "stpplugin.h"
 #include "ulkframe.h"
 #include "ulkfreediskspacemonitor.h"
@@ -24,16 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void setWrappingLabel(QLabel *label)
-{
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Preferred);
-    policy.setVerticalPolicy(QSizePolicy::Preferred);
-    label->setSizePolicy(policy);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-}
 
 // The list looks like part of the page. It is disabled, so that nobody acts
 // on it, yet its texts and pictures must read as clearly as the page's.
@@ -122,17 +113,13 @@ bool TStpListPage::prepare()
 bool TStpListPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
 
-    m_heading = new QLabel(frame);
-    m_heading->setObjectName(QStringLiteral("fpHead"));
-    setWrappingLabel(m_heading);
-    m_heading->setText(ulkSubstitute(
-        tr("{product} Setup is preparing to install the following software. Please wait..."),
-        m_setupManager->configRoot(), plugin()));
+    m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkSubstitute(
+            tr("{product} Setup is preparing to install the following software. Please wait..."),
+            m_setupManager->configRoot(), plugin()),
+        QSizePolicy::Preferred);
     mainLayout->addWidget(m_heading);
 
     m_handlerList = new TStpListView(frame, "handlerlist");
@@ -148,10 +135,9 @@ bool TStpListPage::build(TUlkFrame *frame)
     m_handlerList->setEnabled(false);
     mainLayout->addWidget(m_handlerList);
 
-    m_methodMessage = new QLabel(tr("Preparing to install..."), frame);
-    m_methodMessage->setObjectName(QStringLiteral("methodMsg"));
+    m_methodMessage = stpNewTextLabel(
+        frame, QStringLiteral("methodMsg"), tr("Preparing to install..."), QSizePolicy::Preferred);
     m_methodMessage->setTextFormat(Qt::PlainText);
-    setWrappingLabel(m_methodMessage);
     mainLayout->addWidget(m_methodMessage);
 
     reload();

@@ -1,5 +1,6 @@
 #include "stptmppathpage.h"
 
+#include "stppagehelpers.h"
 #include "tpayload.h"
 #include "ulkdiskspace.h"
 #include "ulkframe.h"
@@ -30,16 +31,6 @@ bool acceptsNewFile(const QString &directory)
 {
     QTemporaryFile probe(QDir(directory).filePath(QStringLiteral("tmpXXXXXX.txt")));
     return probe.open();
-}
-
-void setWrappingLabel(QLabel *label, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
-{
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(horizontal);
-    policy.setVerticalPolicy(vertical);
-    label->setSizePolicy(policy);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 }
 
 } // namespace
@@ -114,20 +105,16 @@ bool TStpTmpPathPage::prepare()
 bool TStpTmpPathPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
 
-    m_heading = new QLabel(frame);
-    m_heading->setObjectName(QStringLiteral("fpHead"));
-    setWrappingLabel(m_heading, QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_heading->setText(ulkSubstituteParameters(
-        tr("Setup needs to unpack some files to begin installing software. None of the common "
-           "temporary areas on your system is writable or has enough space to unpack these "
-           "files. These files will be removed from your system once the software has been "
-           "installed. Please choose a directory that Setup can use to store temporary files."),
-        plugin()));
+    m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkSubstituteParameters(
+            tr("Setup needs to unpack some files to begin installing software. None of the "
+               "common temporary areas on your system is writable or has enough space to unpack "
+               "these files. These files will be removed from your system once the software has "
+               "been installed. Please choose a directory that Setup can use to store temporary "
+               "files."),
+            plugin()));
     mainLayout->addWidget(m_heading);
 
     auto *fieldBox = new QVBoxLayout;
@@ -154,9 +141,7 @@ bool TStpTmpPathPage::build(TUlkFrame *frame)
     m_pathLine->setText(m_currentPath);
     connect(m_pathLine, &QLineEdit::textChanged, this, &TStpTmpPathPage::pathChange);
 
-    m_message = new QLabel(frame);
-    m_message->setObjectName(QStringLiteral("fileMsg"));
-    setWrappingLabel(m_message, QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_message = stpNewTextLabel(frame, QStringLiteral("fileMsg"));
     mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding));
     mainLayout->addWidget(m_message);
 

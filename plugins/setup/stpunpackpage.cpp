@@ -2,6 +2,7 @@
 
 #include "stpinstallaction.h"
 #include "stpmanager.h"
+#include "stppagehelpers.h"
 #include "stpplugin.h"
 #include "tpayload.h"
 #include "ulkframe.h"
@@ -31,19 +32,9 @@ bool TStpUnpackPage::prepare()
 bool TStpUnpackPage::build(TUlkFrame *frame)
 {
     TUlkPluginPage::build(frame);
-    auto *mainLayout = new QVBoxLayout(frame);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(6, 6, 6, 6);
-    mainLayout->setSpacing(6);
-    m_heading = new QLabel(frame);
-    m_heading->setObjectName(QStringLiteral("fpHead"));
-    QSizePolicy policy = m_heading->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    policy.setVerticalPolicy(QSizePolicy::Preferred);
-    m_heading->setSizePolicy(policy);
-    m_heading->setWordWrap(true);
-    m_heading->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_heading->setText(ulkSubstituteParameters(tr("Unpacking software"), plugin()));
+    QVBoxLayout *mainLayout = stpNewMainLayout(frame);
+    m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkSubstituteParameters(tr("Unpacking software"), plugin()));
     mainLayout->addWidget(m_heading);
     return true;
 }
