@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the sample installer (scripts/run.sh) on a virtual X display and saves
 # a picture of each page the README shows, named after the page, into a
-# folder (default docs/). A second run tells the setup manager that a restart
-# is needed, so that the reboot page shows too.
+# folder (default docs/). The first run ticks the documentation, so that its
+# destination page shows; a second tells the setup manager that a restart is
+# needed, so that the reboot page shows too.
 # Usage: scripts/screenshot.sh [folder] [installer arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

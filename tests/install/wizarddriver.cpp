@@ -105,6 +105,8 @@ private:
     // Closes the window, or presses Close, when asked to on this page.
     static bool leave(QMainWindow *window, const QString &page)
     {
+        if (page.isEmpty())
+            return false;
         if (page == environment("WIZARDDRIVER_CLOSE")) {
             report(QStringLiteral("closing on %1").arg(page));
             window->close();
