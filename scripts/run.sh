@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the wizard and the sample installer of samples/sample, then runs it:
-# it installs the sample's rpm package into a throwaway root made here, so
-# nothing of this machine changes. Arguments go to the installer. Without an
+# it installs the sample's rpm package, the files of its installer script and,
+# when ticked, its documentation into a throwaway root made here. The
+# installer's home directory (its settings, the documentation's fallback
+# destination) lies in that root as well, so nothing of this machine changes.
+# Arguments go to the installer. Without an
 # X display it runs on a virtual one (xvfb-run), where the wizard driver of
 # the tests goes through its pages and prints what each one shows.
 set -euo pipefail
@@ -21,22 +24,29 @@ trap 'rm -rf "$stage"' EXIT
 sed "s|@ROOT@|$root|g" "$top/samples/sample/setup.xml" >"$stage/setup.xml"
 cp "$build/samples/rpm/RPMS/noarch/$package" "$stage/"
 installer=$build/samples/kvsample-setup
-"$build/tools/paypack/paypack" -s "$stage" -g config -f setup.xml,setup.xml,config \
-    -f "$package" "$build/applications/install/install" "$installer"
+"$build/tools/paypack/paypack" -s "$stage:$top/samples/sample" -g config \
+    -f setup.xml,setup.xml,config -f "$package" -f install-extras.sh \
+    -f help-index,Help/index.html -f help-start,Help/guide/getting-started.html \
+    "$build/applications/install/install" "$installer"
 log=$build/samples/setup.log
 echo "run.sh: running $installer (log: $log)"
 
+home=$root/root
+mkdir -p "$home"
+# The display's cookie stays where it was.
+export XAUTHORITY=${XAUTHORITY:-${HOME:-/root}/.Xauthority}
+
 status=0
 if [ -n "${DISPLAY:-}" ]; then
-    "$installer" -plog="$log" "$@" || status=$?
+    HOME=$home "$installer" -plog="$log" "$@" || status=$?
 else
     echo "run.sh: no X display (DISPLAY is unset): running on a virtual one, driven page by page" >&2
-    QT_PLUGIN_PATH=$build/tests/install/plugins QT_QPA_GENERIC_PLUGINS=wizarddriver \
+    HOME=$home QT_PLUGIN_PATH=$build/tests/install/plugins QT_QPA_GENERIC_PLUGINS=wizarddriver \
         WIZARDDRIVER_PICTURES=$top/plugins/setup/images \
         xvfb-run -a -s "-screen 0 800x600x24" "$installer" -plog="$log" "$@" || status=$?
 fi
 
 echo "run.sh: the installer ended with $status; it installed into $root:"
 rpm --root "$root" --dbpath /var/lib/rpm -qa
-find "$root/opt" -type f 2>/dev/null | sed "s|^|  |" || true
+find "$root/opt" "$home/Help" -type f 2>/dev/null | sed "s|^|  |" || true
 exit "$status"

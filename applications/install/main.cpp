@@ -1,6 +1,7 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
+#include "stpgravelledocshandler.h"
 #include "stphandler.h"
 #include "stpimages.h"
 #include "stpinstexehandler.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     // Before the description is read: its components need their kinds.
     qInitImages_plugins_setup();
     stpRegisterDefaultHandler();
+    stpRegisterDocsHandler();
     stpRegisterExeHandler();
 
     // Refusing to install is a failure that calling scripts must see.

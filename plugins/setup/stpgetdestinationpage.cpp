@@ -3,6 +3,7 @@
 #include "stpfiledialog.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "stppathhelpers.h"
 #include "ulkdiskspace.h"
 #include "ulkfilehelpers.h"
 #include "ulkframe.h"
@@ -24,20 +25,6 @@ const char titleText[] = QT_TRANSLATE_NOOP(
 QDir listing(const QString &path)
 {
     return QDir(path, QString(), QDir::Name | QDir::IgnoreCase, QDir::AllEntries);
-}
-
-// A destination that does not exist yet will be on the file system of the
-// nearest directory above it that does.
-QString nearestExisting(const QString &path)
-{
-    QString existing = QDir::cleanPath(QDir(path).absolutePath());
-    while (!QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            break;
-        existing = parent;
-    }
-    return existing;
 }
 
 } // namespace
@@ -83,7 +70,7 @@ QString TStpGetDestinationPage::initialDestination() const
 
 bool TStpGetDestinationPage::ulkFileSystemFreeSpace(const QString &path, int needed, int *free)
 {
-    *free = ulkAvailableDiskSpace(nearestExisting(path), 1024 * 1024);
+    *free = ulkAvailableDiskSpace(stpNearestExistingPath(path), 1024 * 1024);
     return needed <= *free;
 }
 

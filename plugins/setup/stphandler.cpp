@@ -22,6 +22,11 @@ bool isFile(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+bool isDirectory(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 struct SWordCode
 {
     const char *word;
@@ -178,6 +183,16 @@ QString TStpHandler::joinedCandidate(const QString &directory, const QString &pa
 
 QString TStpHandler::findFile(const QString &path)
 {
+    return findEntry(path, isFile);
+}
+
+QString TStpHandler::findDirectory(const QString &path)
+{
+    return findEntry(path, isDirectory);
+}
+
+QString TStpHandler::findEntry(const QString &path, bool (*accepted)(const QString &path))
+{
     if (path.isEmpty())
         return QString();
     const QString rootPath = m_manager->rootPath();
@@ -193,7 +208,7 @@ QString TStpHandler::findFile(const QString &path)
                    << joinedCandidate(m_manager->browsePath(), path);
     }
     for (const QString &candidate : std::as_const(candidates)) {
-        if (isFile(candidate))
+        if (accepted(candidate))
             return QDir::toNativeSeparators(candidate);
     }
     if (hasRoot)

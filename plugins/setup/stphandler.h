@@ -60,6 +60,8 @@ public:
     // else the root path's candidate, so that a bare tool name can still be
     // looked up along PATH.
     virtual QString findFile(const QString &path);
+    // The same search for a directory.
+    QString findDirectory(const QString &path);
     virtual QString message(const QString &text);
     virtual void addPages(TStpInstallAction *action);
     virtual QString typeName() const;
@@ -107,6 +109,7 @@ signals:
     void stateChange(STP::eStatus status, TStpHandler *handler);
 
 private:
+    QString findEntry(const QString &path, bool (*accepted)(const QString &path));
     QString joinedCandidate(const QString &directory, const QString &path) const;
 
     TUlkXmlNode *m_element;

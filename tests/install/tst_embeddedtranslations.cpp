@@ -88,6 +88,11 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("documentation destination") << "TStpGetDestinationPage"
                                                << "Select writable destination..."
                                                << "書き込み可能なインストール先を選択...";
+    QTest::newRow("documentation handler") << "TStpGravelleDocsHandler"
+                                           << "aborted\n\nYou may want to remove any files copied "
+                                              "to %1."
+                                           << "中止しました\n\n%1 にコピーされたファイルを削除する"
+                                              "必要があるかもしれません。";
 }
 
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()

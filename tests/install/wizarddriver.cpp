@@ -96,9 +96,11 @@ private:
                 button->click();
     }
 
-    QString pictureOf(const QIcon &icon) const
+    // A disabled list shows its icons' disabled form.
+    QString pictureOf(const QIcon &icon, const QWidget *shownOn) const
     {
-        const QImage shown = normalized(icon.pixmap(32, 32).toImage());
+        const QIcon::Mode mode = shownOn->isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QImage shown = normalized(icon.pixmap(32, 32, mode).toImage());
         for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
             if (it.value() == shown)
                 return it.key();
@@ -118,7 +120,7 @@ private:
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 report(QStringLiteral("item %1 %2")
                            .arg(list->topLevelItem(i)->text(0),
-                               pictureOf(list->topLevelItem(i)->icon(0))));
+                               pictureOf(list->topLevelItem(i)->icon(0), list)));
         for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
             auto *button = window->findChild<QPushButton *>(QLatin1String(name));
             report(QStringLiteral("%1 %2 %3")

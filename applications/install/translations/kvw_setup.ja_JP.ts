@@ -367,4 +367,35 @@
         <translation>ディレクトリ %1 は空ではありません。このままこのインストール先にインストールする場合は [次へ] を、別のインストール先を選ぶ場合は [変更] を選択してください。</translation>
     </message>
 </context>
+<context>
+    <name>TStpGravelleDocsHandler</name>
+    <message>
+        <source>Copy failed: %1</source>
+        <translation>コピーに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>No destination was chosen for the documentation.</source>
+        <translation>ドキュメントのインストール先が選択されていません。</translation>
+    </message>
+    <message>
+        <source>The documentation directory %1 was not found.</source>
+        <translation>ドキュメントのディレクトリ %1 が見つかりません。</translation>
+    </message>
+    <message>
+        <source>The destination %1 lies inside the documentation directory %2.</source>
+        <translation>インストール先 %1 はドキュメントのディレクトリ %2 の中にあります。</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>aborted
+
+You may want to remove any files copied to %1.</source>
+        <translation>中止しました
+
+%1 にコピーされたファイルを削除する必要があるかもしれません。</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,422 @@
+#include "../foundation/environmentguard.h"
+#include "../foundation/logcapture.h"
+#include "../foundation/privatesettings.h"
+#include "installfixture.h"
+#include "stpgravelledocshandler.h"
+#include "stpimages.h"
+#include "stpinstallaction.h"
+#include "stpmanager.h"
+#include "ulkframe.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+bool makeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(contents) == contents.size();
+}
+
+bool makeLink(const QByteArray &text, const QString &path)
+{
+    return ::symlink(text.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QByteArray linkText(const QString &path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QByteArray() : QByteArray(text, int(length));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Takes the superuser's right to read and write any file away while it
+// lives, so that file modes stop a test running as root as they stop a user.
+class WithoutFileOverride
+{
+public:
+    WithoutFileOverride()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = { m_saved[0], m_saved[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_reduced = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+
+    WithoutFileOverride(const WithoutFileOverride &) = delete;
+    WithoutFileOverride &operator=(const WithoutFileOverride &) = delete;
+
+    ~WithoutFileOverride()
+    {
+        if (m_reduced)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct m_saved[2] {};
+    bool m_reduced = false;
+};
+
+// The setup plugin with a description in its working directory, as the
+// wizard finds one beside it, and a home directory of its own.
+class DocsFixture
+{
+public:
+    explicit DocsFixture(const QString &setup)
+    {
+        QDir().mkpath(path(QStringLiteral("home")));
+        m_environment.set("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+        makeFile(path(QStringLiteral("cwd/setup.xml")),
+            QStringLiteral("<setup><product>Docs</product><version>2</version>%1</setup>")
+                .arg(fill(setup))
+                .toUtf8());
+        install.makePlugin();
+    }
+
+    QString path(const QString &name) const
+    {
+        return install.path(name);
+    }
+
+    QString fill(QString text) const
+    {
+        return text.replace(QStringLiteral("{src}"), path(QStringLiteral("src")))
+            .replace(QStringLiteral("{dir}"), QDir::cleanPath(path(QString())));
+    }
+
+    TStpGravelleDocsHandler *handler() const
+    {
+        return qobject_cast<TStpGravelleDocsHandler *>(install.setupManager()->handlerAt(0));
+    }
+
+    bool copyTo(const QString &destination)
+    {
+        install.action()->setString(QStringLiteral("destination_path"), destination, false);
+        return handler()->setup();
+    }
+
+    InstallFixture install;
+
+private:
+    EnvironmentGuard m_environment;
+};
+
+QString component(const QString &values)
+{
+    return QStringLiteral(
+        "<component name=\"docs\"><handler>gvdocsinstaller</handler>%1</component>")
+        .arg(values);
+}
+
+} // namespace
+
+class tst_DocsHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsItsValues_data();
+    void readsItsValues();
+    void copiesTheTree();
+    void replacesLinksInTheDestination();
+    void failures_data();
+    void failures();
+    void cancelStopsTheCopy();
+    void installsThroughItsPages_data();
+    void installsThroughItsPages();
+};
+
+void tst_DocsHandler::initTestCase()
+{
+    qInitImages_plugins_setup();
+    stpRegisterDocsHandler();
+}
+
+void tst_DocsHandler::readsItsValues_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("logged");
+
+    const QStringList defaults {
+        "getSrcSize(): no \"size\" tag found in config file; defaulting to 500",
+        "getSrcFileCount(): no \"filecount\" tag found in config file; defaulting to 10000",
+    };
+    QTest::newRow("defaults, Help below the root")
+        << "<root>{dir}/shipped</root>" + component("") << "{dir}/shipped/Help" << 500 << defaults;
+    QTest::newRow("given") << component(
+        "<srcdir>{src}</srcdir><size>12</size><filecount>3</filecount>")
+                           << "{src}" << 12 << QStringList();
+    QTest::newRow("a size that is no number")
+        << component("<srcdir>{src}</srcdir><size>lots</size><filecount>3</filecount>") << "{src}"
+        << 0 << QStringList();
+    QTest::newRow("a size beyond the range")
+        << component("<srcdir>{src}</srcdir><size>99999999999</size><filecount>3</filecount>")
+        << "{src}" << 2147483647 << QStringList();
+}
+
+void tst_DocsHandler::readsItsValues()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, source);
+
+    LogCapture log;
+    DocsFixture fixture(setup);
+    QDir().mkpath(fixture.path("shipped/Help"));
+    QDir().mkpath(fixture.path("src"));
+    TStpGravelleDocsHandler *handler = fixture.handler();
+    QVERIFY(handler);
+    QCOMPARE(handler->getSrcDir(), fixture.fill(source));
+    QTEST(fixture.install.action()->intValue("src_size"), "size");
+    QFETCH(QStringList, logged);
+    for (const QString &line : std::as_const(logged))
+        QVERIFY2(log.lines().contains(line), qPrintable(line));
+
+    // Its pages come after the component page, in this order.
+    const QStringList pages { "StpGravelleDocsIntroPage", "StpGetDestinationPage" };
+    QCOMPARE(fixture.install.setupManager()->pageNames(), pages);
+    for (const QString &page : pages)
+        QVERIFY(fixture.install.action()->findPage(page));
+}
+
+void tst_DocsHandler::copiesTheTree()
+{
+    LogCapture log;
+    DocsFixture fixture(component("<srcdir>{src}</srcdir><filecount>2</filecount>"));
+    const QDir source(fixture.path("src"));
+    QVERIFY(makeFile(source.filePath("top.txt"), "top"));
+    QVERIFY(makeFile(source.filePath("a/b/c.txt"), "deep"));
+    QVERIFY(makeFile(source.filePath(".hidden"), "h"));
+    QVERIFY(makeFile(source.filePath(".hiddendir/inner.txt"), "i"));
+    QVERIFY(makeLink("b/c.txt", source.filePath("a/to-file")));
+    QVERIFY(makeLink("../..", source.filePath("a/b/up")));
+    QVERIFY(makeLink("/", source.filePath("slash")));
+    QVERIFY(makeLink("missing", source.filePath("dangling")));
+    QCOMPARE(mkfifo(QFile::encodeName(source.filePath("fifo")).constData(), 0600), 0);
+
+    TStpGravelleDocsHandler *handler = fixture.handler();
+    QSignalSpy progress(handler, &TStpHandler::progressUpdate);
+    const QDir target(fixture.path("out/Help"));
+    QDir().mkpath(fixture.path("out"));
+    QVERIFY(fixture.copyTo(target.path()));
+    QCOMPARE(handler->status(), STP::eStatusOk);
+
+    QCOMPARE(contents(target.filePath("top.txt")), "top");
+    QCOMPARE(contents(target.filePath("a/b/c.txt")), "deep");
+    QCOMPARE(contents(target.filePath(".hidden")), "h");
+    QCOMPARE(contents(target.filePath(".hiddendir/inner.txt")), "i");
+    // Links stay links, with their own text: nothing they point to is read.
+    for (const char *link : { "a/to-file", "a/b/up", "slash", "dangling" }) {
+        QVERIFY2(QFileInfo(target.filePath(link)).isSymLink(), link);
+        QCOMPARE(linkText(target.filePath(link)), linkText(source.filePath(link)));
+    }
+    QCOMPARE(QDir(target.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList({ ".hidden", ".hiddendir", "a", "dangling", "slash", "top.txt" }));
+    QVERIFY(log.text().contains(source.filePath("fifo") + " is not a regular file, left out"));
+
+    // Eight entries copied against an expected two: the total follows.
+    QCOMPARE(progress.size(), 8);
+    QCOMPARE(progress.last(), QList<QVariant>({ 8, 8 }));
+}
+
+void tst_DocsHandler::replacesLinksInTheDestination()
+{
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    QVERIFY(makeFile(fixture.path("src/top.txt"), "new"));
+    QVERIFY(makeFile(fixture.path("src/a/inner.txt"), "inner"));
+    QVERIFY(makeFile(fixture.path("victim.txt"), "keep"));
+    QDir().mkpath(fixture.path("victimdir"));
+    QDir().mkpath(fixture.path("out"));
+    QVERIFY(makeLink(QFile::encodeName(fixture.path("victim.txt")), fixture.path("out/top.txt")));
+    QVERIFY(makeLink(QFile::encodeName(fixture.path("victimdir")), fixture.path("out/a")));
+
+    QVERIFY(fixture.copyTo(fixture.path("out")));
+    QCOMPARE(contents(fixture.path("victim.txt")), "keep");
+    QVERIFY(QDir(fixture.path("victimdir")).isEmpty());
+    QVERIFY(!QFileInfo(fixture.path("out/top.txt")).isSymLink());
+    QCOMPARE(contents(fixture.path("out/top.txt")), "new");
+    QVERIFY(!QFileInfo(fixture.path("out/a")).isSymLink());
+    QCOMPARE(contents(fixture.path("out/a/inner.txt")), "inner");
+}
+
+void tst_DocsHandler::failures_data()
+{
+    QTest::addColumn<QString>("srcdir");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("unreadable");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("copied");
+
+    QTest::newRow("no destination") << "{src}"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "No destination was chosen for the documentation." << 0;
+    QTest::newRow("into itself")
+        << "{src}"
+        << "{src}/copy"
+        << ""
+        << ""
+        << "The destination {src}/copy lies inside the documentation directory {src}." << 0;
+    QTest::newRow("into itself through a link")
+        << "{src}"
+        << "{dir}/srclink/copy"
+        << ""
+        << ""
+        << "The destination {dir}/srclink/copy lies inside the documentation directory {src}." << 0;
+    QTest::newRow("no source") << "{dir}/nothing"
+                               << "{dir}/out"
+                               << ""
+                               << ""
+                               << "The documentation directory {dir}/nothing was not found." << 0;
+    QTest::newRow("parent missing") << "{src}"
+                                    << "{dir}/no/such/out"
+                                    << ""
+                                    << ""
+                                    << "{dir}/no/such/out/a.txt: No such file or directory" << 0;
+    QTest::newRow("target cannot be written") << "{src}"
+                                              << "{dir}/out"
+                                              << "{dir}/out/b.txt"
+                                              << ""
+                                              << "{dir}/out/b.txt: Is a directory" << 1;
+    QTest::newRow("file cannot be read") << "{src}"
+                                         << "{dir}/out"
+                                         << ""
+                                         << "b.txt"
+                                         << "{src}/b.txt: Permission denied" << 1;
+    QTest::newRow("folder cannot be read") << "{src}"
+                                           << "{dir}/out"
+                                           << ""
+                                           << "sub"
+                                           << "{src}/sub: Permission denied" << 2;
+}
+
+void tst_DocsHandler::failures()
+{
+    QFETCH(QString, srcdir);
+    QFETCH(QString, destination);
+    QFETCH(QString, blocked);
+    QFETCH(QString, unreadable);
+
+    DocsFixture fixture(component(QStringLiteral("<srcdir>%1</srcdir>").arg(srcdir)));
+    QVERIFY(makeFile(fixture.path("src/a.txt"), "a"));
+    QVERIFY(makeFile(fixture.path("src/b.txt"), "b"));
+    QVERIFY(makeFile(fixture.path("src/sub/c.txt"), "c"));
+    QVERIFY(makeLink(QFile::encodeName(fixture.path("src")), fixture.path("srclink")));
+    if (!blocked.isEmpty())
+        QVERIFY(QDir().mkpath(fixture.fill(blocked)));
+    if (!unreadable.isEmpty())
+        QVERIFY(QFile::setPermissions(fixture.path("src/" + unreadable), {}));
+
+    TStpGravelleDocsHandler *handler = fixture.handler();
+    QSignalSpy progress(handler, &TStpHandler::progressUpdate);
+    QSignalSpy messages(handler, &TStpHandler::exceptionMessage);
+    bool copied = false;
+    {
+        WithoutFileOverride asUser;
+        copied = fixture.copyTo(fixture.fill(destination));
+    }
+    QVERIFY(!copied);
+    QCOMPARE(handler->status(), STP::eStatusFailed);
+    QFETCH(QString, message);
+    QCOMPARE(handler->lastMessage(), "Copy failed: " + fixture.fill(message));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().first().value<STP::eMessageType>(), STP::eMessageTypeFatal);
+    // What failed is never counted, and a refused copy makes nothing.
+    QTEST(int(progress.size()), "copied");
+    QVERIFY(!QFileInfo::exists(fixture.path("src/copy")));
+    if (unreadable.isEmpty())
+        return;
+    QVERIFY(!QFileInfo::exists(fixture.path("out/" + unreadable)));
+    QFile::setPermissions(
+        fixture.path("src/" + unreadable), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void tst_DocsHandler::cancelStopsTheCopy()
+{
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    for (const char *name : { "a.txt", "b.txt", "c.txt" })
+        QVERIFY(makeFile(fixture.path("src/") + name, name));
+    TStpGravelleDocsHandler *handler = fixture.handler();
+    TStpManager *manager = fixture.install.setupManager();
+    QSignalSpy progress(handler, &TStpHandler::progressUpdate);
+    // Cancel arrives as the button's click would, through the event loop.
+    connect(handler, &TStpHandler::progressUpdate, manager,
+        [manager] { QMetaObject::invokeMethod(manager, "cancel", Qt::QueuedConnection); });
+
+    QVERIFY(!fixture.copyTo(fixture.path("out")));
+    QCOMPARE(handler->status(), STP::eStatusFailed);
+    QCOMPARE(handler->lastMessage(),
+        "Copy failed: aborted\n\nYou may want to remove any files copied to " + fixture.path("out")
+            + ".");
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(QDir(fixture.path("out")).entryList(QDir::Files), QStringList { "a.txt" });
+}
+
+void tst_DocsHandler::installsThroughItsPages_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<STP::eStatus>("status");
+    QTest::addColumn<QStringList>("copied");
+
+    QTest::newRow("copied") << false << STP::eStatusOk << QStringList { "a.html", "b.html" };
+    QTest::newRow("cancelled") << true << STP::eStatusFailed << QStringList { "a.html" };
+}
+
+void tst_DocsHandler::installsThroughItsPages()
+{
+    QFETCH(bool, cancel);
+
+    DocsFixture fixture(component("<srcdir>{src}</srcdir><size>1</size>"));
+    QVERIFY(makeFile(fixture.path("src/guide/a.html"), "<html/>"));
+    QVERIFY(makeFile(fixture.path("src/guide/b.html"), "<html/>"));
+    TUlkPluginWidget &widget = fixture.install.widget();
+    fixture.install.enter();
+    QCOMPARE(fixture.install.currentPage(), QString("StpGravelleDocsIntroPage"));
+
+    QSignalSpy next(&widget, &TUlkPluginWidget::enableNext);
+    widget.next();
+    QCOMPARE(fixture.install.currentPage(), QString("StpGetDestinationPage"));
+    const QString home = fixture.path("home/Help");
+    const TUlkFrame *frame = fixture.install.manager().currentPage()->frame();
+    QCOMPARE(frame->findChild<QLabel *>("destIndicator")->text(), home);
+    QCOMPARE(next.last().first().toBool(), true);
+
+    // The wizard's Cancel, pressed while the first file is being copied.
+    if (cancel) {
+        connect(fixture.handler(), &TStpHandler::progressUpdate, &widget,
+            [&widget] { QMetaObject::invokeMethod(&widget, "cancel", Qt::QueuedConnection); });
+    }
+    widget.next();
+    QCOMPARE(fixture.install.currentPage(), QString("StpListPage"));
+    QTRY_VERIFY(fixture.handler()->status() != STP::eStatusInstalling
+        && fixture.handler()->status() != STP::eStatusUnchecked);
+    QTEST(fixture.handler()->status(), "status");
+    QTEST(QDir(home + "/guide").entryList(QDir::Files), "copied");
+}
+
+ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_DocsHandler, QApplication)
+#include "tst_docshandler.moc"
