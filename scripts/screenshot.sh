@@ -1,21 +1,14 @@
 #!/usr/bin/env bash
-# Builds the wizard, starts it as root on a virtual X display and saves a
-# picture of its window on the home page.
-# Usage: scripts/screenshot.sh [output.png] [wizard arguments...]
+# Runs the sample installer (scripts/run.sh) on a virtual X display and saves
+# a picture of its window on the install list page after the run.
+# Usage: scripts/screenshot.sh [output.png] [installer arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-output=$(realpath -m "${1:-$top/docs/screenshot.png}")
+output=$(realpath -m "${1:-$top/docs/install-list.png}")
 shift || true
-"$top/scripts/setup.sh" "$top/build" >/dev/null
 mkdir -p "$(dirname "$output")"
-export WIZARD=$top/build/applications/install/install OUTPUT=$output
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
-    "$WIZARD" -pbrand=tqa "$@" &
-    wizard=$!
-    sleep 3
-    # Without a window manager only the window itself is not black.
-    import -window root -trim +repage "$OUTPUT"
-    kill "$wizard"
-    wait "$wizard" 2>/dev/null || true
-' screenshot "$@"
+rm -f "$output"
+# The wizard driver saves the window once the page has settled.
+env -u DISPLAY WIZARDDRIVER_SHOT="$output" "$top/scripts/run.sh" -pbrand=tqa "$@" >/dev/null
+[ -f "$output" ] || { echo "screenshot.sh: no picture was taken" >&2; exit 1; }
 echo "saved $output"

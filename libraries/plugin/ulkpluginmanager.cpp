@@ -169,17 +169,23 @@ bool TUlkPluginManager::isRunningDeferredSlot() const
     return m_deferredDepth > 0;
 }
 
-// The member is in SLOT() form: a code digit, the name, the arguments.
+// The member is in SLOT() form: a code digit, the name, the arguments. The
+// manager may be gone before the call, or go during it.
 void TUlkPluginManager::callLater(QObject *receiver, const char *member)
 {
     const QByteArray signature = QMetaObject::normalizedSignature(member + 1);
     const QByteArray name = signature.left(signature.indexOf('('));
     const QPointer<QObject> target(receiver);
-    QTimer::singleShot(1, receiver, [this, target, name] {
+    const QPointer<TUlkPluginManager> self(this);
+    QTimer::singleShot(1, receiver, [self, target, name] {
         if (!target)
             return;
-        ++m_deferredDepth;
-        const auto done = qScopeGuard([this] { --m_deferredDepth; });
+        if (self)
+            ++self->m_deferredDepth;
+        const auto done = qScopeGuard([self] {
+            if (self)
+                --self->m_deferredDepth;
+        });
         QMetaObject::invokeMethod(target, name.constData());
     });
 }

@@ -1,5 +1,6 @@
 #include "ulkpluginpage.h"
 
+#include "ulkframe.h"
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
 #include "ulkpluginmanager.h"
@@ -151,6 +152,8 @@ bool TUlkPluginPage::prepare()
 
 bool TUlkPluginPage::build(TUlkFrame *frame)
 {
+    if (frame)
+        frame->setPage(this);
     m_frame = frame;
     return true;
 }

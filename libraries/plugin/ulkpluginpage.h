@@ -3,6 +3,7 @@
 
 #include "ulkpluginbase.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -88,7 +89,8 @@ private:
     QString m_text;
     int m_id = 0;
     QStringList m_nextPages;
-    TUlkFrame *m_frame = nullptr;
+    // The plugin widget may destroy the frame while the page lives on.
+    QPointer<TUlkFrame> m_frame;
     bool m_lastPage = false;
     bool m_implicit = false;
 };

@@ -35,7 +35,8 @@ void setWrappingLabel(QLabel *label)
     label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 }
 
-// The list looks like part of the page.
+// The list looks like part of the page. It is disabled, so that nobody acts
+// on it, yet its texts and pictures must read as clearly as the page's.
 void blendIntoPage(QWidget *list)
 {
     QPalette palette = list->palette();
@@ -43,7 +44,20 @@ void blendIntoPage(QWidget *list)
     for (const QPalette::ColorGroup group :
         { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         palette.setColor(group, QPalette::Base, background);
+    palette.setColor(
+        QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
     list->setPalette(palette);
+}
+
+QIcon statusIcon(int status)
+{
+    const QPixmap picture = ulkLoadPixmap(TStpListPage::statusImageName(status));
+    QIcon icon;
+    if (picture.isNull())
+        return icon;
+    icon.addPixmap(picture, QIcon::Normal);
+    icon.addPixmap(picture, QIcon::Disabled);
+    return icon;
 }
 
 QString sampleTime(const QDateTime &time)
@@ -155,7 +169,7 @@ void TStpListPage::reload()
             || style == TStpHandler::UiSilent)
             continue;
         auto *item = new QTreeWidgetItem(m_handlerList, { handler->displayName() });
-        item->setIcon(0, ulkLoadPixmap(statusImageName(STP::eStatusUnchecked)));
+        item->setIcon(0, statusIcon(STP::eStatusUnchecked));
         m_items.insert(handler, item);
     }
 }
@@ -311,7 +325,7 @@ void TStpListPage::stateChange(STP::eStatus status, TStpHandler *handler)
     QTreeWidgetItem *item = m_items.value(handler);
     if (!item)
         return;
-    item->setIcon(0, ulkLoadPixmap(statusImageName(status)));
+    item->setIcon(0, statusIcon(status));
     m_handlerList->setCurrentItem(item);
 }
 

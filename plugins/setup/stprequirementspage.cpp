@@ -359,7 +359,7 @@ void TStpRequirementsPage::monitorTick()
     const double free = monitor->lastSampleValue();
     const double total = monitor->total();
     // A volume that reports no size shows an empty bar.
-    const qint64 used = total > 0 ? 100 - ulkTruncatedToInt64(100 * free / total) : 0;
+    const qint64 used = total > 0 ? ulkTruncatedToInt64(100 - 100 * free / total) : 0;
     bar->setValue(int(std::clamp<qint64>(used, 0, 100)));
     bar->parentWidget()
         ->findChild<QLabel *>(QStringLiteral("freeSpace"))

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,12 +51,14 @@ public:
     }
 
     // setup.xml in the group "config" and the files, given by content or
-    // copied from a path, in the default group.
+    // copied from a path, in the default group; further options of the
+    // packing tool read their files from "sources".
     bool pack(const QByteArray &description, const QMap<QString, QByteArray> &files,
-        const QString &output, const QStringList &copies = {})
+        const QString &output, const QStringList &copies = {}, const QStringList &options = {})
     {
         const QString sources = path("sources");
         QStringList arguments { "-s", sources, "-g", "config", "-f", "setup.xml,setup.xml,config" };
+        arguments += options;
         if (!writeFile(sources + "/setup.xml", description))
             return false;
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
@@ -172,6 +175,7 @@ private slots:
     void runsThePayloadsDescription();
     void closingLeavesNothingBehind();
     void payloadComesFromTheRunningProgram();
+    void choosingPagesComeUpInTheirOrder();
 
 private:
     QTemporaryDir m_packages;
@@ -325,6 +329,54 @@ void tst_InstallRun::payloadComesFromTheRunningProgram()
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY2(Installer::logged(run, "stpinstall payload at " + program), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+}
+
+// No volume holds the installation, the agreement must be read and
+// accepted, and the components are grouped: the driver passes each page as
+// a user would. A component whose installer is missing stays chosen and
+// fails.
+void tst_InstallRun::choosingPagesComeUpInTheirOrder()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(writeFile(installer.path("sources/license_en_US.htm"), "<p>Terms</p>"));
+    QVERIFY(writeFile(installer.path("sources/requirements.xml"),
+        "<requirements><storage><install><peak>1e18</peak></install></storage></requirements>"));
+    const QByteArray description
+        = "<setup><product>Sample</product><version>1.0</version><variant>Test</variant>"
+          "<agreement group=\"EULA\"><path>EULA/license_{locale}.htm</path></agreement>"
+          "<component name=\"tools\"><handler>instexe</handler>"
+          "<installer>kv-missing-installer</installer><display_name>Tools</display_name>"
+          "<group>Extras</group></component></setup>";
+    QVERIFY(installer.pack(description, {}, program, {},
+        { "-g", "EULA,EULA", "-f", "eula,license_en_US.htm,EULA", "-c",
+            installer.path("sources/requirements.xml") }));
+    const Run run = installer.run(program,
+        { { "WIZARDDRIVER_CHOOSE", "I accept the terms and conditions." },
+            { "LANG", "en_US.UTF-8" } });
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QStringList settled = run.report.filter(QRegularExpression("^settled "));
+    QCOMPARE(settled,
+        QStringList({ "settled StpRequirementsPage", "settled StpAgreementPage",
+            "settled StpComponentPage", "settled StpListPage" }));
+    // The description is read only once the payload is unpacked.
+    const QStringList requirements = Installer::settled(run, "StpRequirementsPage");
+    QVERIFY2(requirements.contains("fpHead={product} {version} {variant} cannot be installed at "
+                                   "this time because the following resources on this computer "
+                                   "are not sufficient:"),
+        qPrintable(requirements.join('\n')));
+    QCOMPARE(requirements
+                 .filter("methodMsg=\\n909494 terabytes of disk space are required for "
+                         "installation of the software")
+                 .size(),
+        1);
+    QVERIFY(Installer::settled(run, "StpAgreementPage").contains("pbNext Next > on"));
+    QVERIFY(Installer::settled(run, "StpComponentPage").contains("item Extras setup_box.png"));
+    QVERIFY(Installer::settled(run, "StpListPage").contains("item Tools setup_fail.png"));
+    const QString work = QFileInfo(installer.path("tmp")).canonicalFilePath() + "/setup-";
+    QVERIFY2(run.log.contains(" : unpacked group EULA to " + work), qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

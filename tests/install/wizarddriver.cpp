@@ -4,7 +4,9 @@
 // settled, its texts and list items, then presses Next. With
 // WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
-// they show, and WIZARDDRIVER_SHOT=<file> saves the settled install list page.
+// they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
+// its texts read to the end and the radio button of that text chosen, and
+// WIZARDDRIVER_SHOT=<file> saves the settled install list page.
 
 #include "ulkframe.h"
 #include "ulkpluginpage.h"
@@ -16,7 +18,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -64,17 +69,38 @@ private:
         return nullptr;
     }
 
-    static QString pageOf(QMainWindow *window)
+    static TUlkFrame *frameOf(QMainWindow *window)
     {
         auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"));
-        auto *frame = stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
+        return stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
+    }
+
+    static QString pageOf(QMainWindow *window)
+    {
+        const TUlkFrame *frame = frameOf(window);
         const TUlkPluginPage *page = frame ? frame->page() : nullptr;
         return page ? page->objectName() : QString();
     }
 
-    QString pictureOf(const QIcon &icon) const
+    // As a user would: read to the end, then choose.
+    static void choose(QMainWindow *window)
     {
-        const QImage shown = normalized(icon.pixmap(32, 32).toImage());
+        const QString text = environment("WIZARDDRIVER_CHOOSE");
+        TUlkFrame *frame = frameOf(window);
+        if (text.isEmpty() || !frame)
+            return;
+        for (QTextEdit *view : frame->findChildren<QTextEdit *>())
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        for (QRadioButton *button : frame->findChildren<QRadioButton *>())
+            if (button->text() == text && button->isEnabled() && !button->isChecked())
+                button->click();
+    }
+
+    // A disabled list shows its icons' disabled form.
+    QString pictureOf(const QIcon &icon, const QWidget *shownOn) const
+    {
+        const QIcon::Mode mode = shownOn->isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QImage shown = normalized(icon.pixmap(32, 32, mode).toImage());
         for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
             if (it.value() == shown)
                 return it.key();
@@ -83,8 +109,7 @@ private:
 
     void describe(QMainWindow *window, const QString &page)
     {
-        QWidget *frame = window->findChild<QStackedWidget *>(QStringLiteral("fpPluginWidget"))
-                             ->currentWidget();
+        QWidget *frame = frameOf(window);
         report(QStringLiteral("settled %1").arg(page));
         report(QStringLiteral("title=%1")
                    .arg(window->findChild<QLabel *>(QStringLiteral("tlCaption"))->text()));
@@ -95,7 +120,7 @@ private:
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 report(QStringLiteral("item %1 %2")
                            .arg(list->topLevelItem(i)->text(0),
-                               pictureOf(list->topLevelItem(i)->icon(0))));
+                               pictureOf(list->topLevelItem(i)->icon(0), list)));
         for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
             auto *button = window->findChild<QPushButton *>(QLatin1String(name));
             report(QStringLiteral("%1 %2 %3")
@@ -126,6 +151,8 @@ private:
             }
         }
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
+        if (next && !next->isEnabled())
+            choose(main);
         if (!next || !next->isEnabled() || ++m_steady < 3)
             return;
         if (m_steady == 3)

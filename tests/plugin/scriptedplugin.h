@@ -52,11 +52,14 @@ public:
     int relaxed = 0;
     int commits = 0;
     int worked = 0;
+    std::function<void()> onWork;
 
 public slots:
     void work()
     {
         ++worked;
+        if (onWork)
+            onWork();
     }
 
 private:

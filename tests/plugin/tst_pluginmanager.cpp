@@ -87,6 +87,8 @@ private slots:
     void hideDefaults();
     void statusMessage();
     void relays();
+    void deferredCallOutlivesItsManager_data();
+    void deferredCallOutlivesItsManager();
     void identity();
 };
 
@@ -542,6 +544,30 @@ void tst_PluginManager::relays()
     const LogCapture log;
     wizard.manager.sideBarImageName();
     QCOMPARE(log.lines().first(), QStringLiteral("manager sideBarImageName ACTION"));
+}
+
+void tst_PluginManager::deferredCallOutlivesItsManager_data()
+{
+    QTest::addColumn<bool>("byTheSlot");
+    QTest::newRow("manager deleted before the call") << false;
+    QTest::newRow("manager deleted by the called slot") << true;
+}
+
+// The call belongs to its receiver; a manager deleted meanwhile must not be
+// touched (the sanitizer build sees it).
+void tst_PluginManager::deferredCallOutlivesItsManager()
+{
+    QFETCH(bool, byTheSlot);
+    QStringList trace;
+    ScriptedPage receiver(nullptr, QStringLiteral("R"), nullptr, &trace);
+    auto *doomed = new TUlkPluginManager;
+    if (byTheSlot)
+        receiver.onWork = [doomed] { delete doomed; };
+
+    doomed->progressBegin(&receiver, "1work()");
+    if (!byTheSlot)
+        delete doomed;
+    QTRY_COMPARE(receiver.worked, 1);
 }
 
 void tst_PluginManager::identity()

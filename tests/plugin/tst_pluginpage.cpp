@@ -1,5 +1,6 @@
 #include "../foundation/privatesettings.h"
 #include "scriptedplugin.h"
+#include "ulkframe.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@ private slots:
     void progressReachesManager();
     void deferredSlotRunsLater();
     void defaultCancelShutsDown();
+    void buildHostsThePageInItsFrame();
 };
 
 void tst_PluginPage::nextPages_data()
@@ -199,6 +201,18 @@ void tst_PluginPage::defaultCancelShutsDown()
     QSignalSpy shutdown(&wizard.manager, &TUlkPluginManager::shutdown);
     page->cancel();
     QCOMPARE(shutdown.size(), 1);
+}
+
+void tst_PluginPage::buildHostsThePageInItsFrame()
+{
+    ScriptedWizard wizard;
+    ScriptedPage *page = wizard.action->addScriptedPage(QStringLiteral("Page"), nullptr);
+    auto *frame = new TUlkFrame;
+    QVERIFY(page->build(frame));
+    QCOMPARE(frame->page(), page);
+    QCOMPARE(page->frame(), frame);
+    delete frame;
+    QVERIFY(!page->frame());
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_PluginPage, QApplication)

@@ -8,6 +8,7 @@
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stpplugin.h"
+#include "ulkframe.h"
 #include "ulkglobal.h"
 #include "ulkpluginmanager.h"
 #include "ulkpluginpage.h"
@@ -22,6 +23,7 @@
 // The setup plugin on a plugin manager and a wizard page area of its own, in
 // a temporary directory: "cwd" is the working directory, "tmp" the only
 // temporary-directory candidate, and payloads are packed below "packing".
+// A page may also be built alone into a frame of the fixture's.
 // Tests run with a settings store of their own (privatesettings.h).
 class InstallFixture
 {
@@ -65,6 +67,12 @@ public:
         archive.addFile({ "setup.xml", "config", "", description });
         for (const PackedArchive::File &file : files)
             archive.addFile(file);
+        return write(archive);
+    }
+
+    // Any payload, packed onto a stub; a null string when it cannot be.
+    QString write(const PackedArchive &archive)
+    {
         const QString output = path(QStringLiteral("setup.bin"));
         return archive.write(output) == 0 ? output : QString();
     }
@@ -75,6 +83,26 @@ public:
     {
         m_plugin = new TStpPlugin(&m_manager, "Setup", payloadFile);
         return m_plugin;
+    }
+
+    // Null when the payload cannot be written.
+    TStpPlugin *makePlugin(const PackedArchive &archive)
+    {
+        const QString file = write(archive);
+        return file.isNull() ? nullptr : makePlugin(file);
+    }
+
+    // Written where the plugin does not look by itself, and read as the
+    // manager reads any description.
+    bool describe(const QString &document)
+    {
+        QFile file(path(QStringLiteral("described/setup.xml")));
+        if (!QDir().mkpath(path(QStringLiteral("described"))) || !file.open(QIODevice::WriteOnly)
+            || file.write(document.toUtf8()) < 0)
+            return false;
+        file.close();
+        setupManager()->setConfigPath(file.fileName());
+        return setupManager()->isConfigured();
     }
 
     TUlkPluginManager &manager()
@@ -95,6 +123,26 @@ public:
     TStpManager *setupManager() const
     {
         return m_plugin->setupManager();
+    }
+
+    template <typename Page> Page *page(const char *name) const
+    {
+        return qobject_cast<Page *>(action()->findPage(QLatin1String(name)));
+    }
+
+    // Builds the page into the fixture's frame, shown as a window of its own.
+    bool build(TUlkPluginPage *page)
+    {
+        if (!page->build(&m_frame))
+            return false;
+        m_frame.resize(400, 300);
+        m_frame.show();
+        return true;
+    }
+
+    TUlkFrame &frame()
+    {
+        return m_frame;
     }
 
     // Starts the task as the home page does; its first page is shown.
@@ -118,6 +166,8 @@ private:
     TUlkPluginManager m_manager;
     TUlkPluginWidget m_widget { nullptr, nullptr, &m_manager };
     TStpPlugin *m_plugin = nullptr;
+    // Gone before the pages, which hold no widgets in their destructors.
+    TUlkFrame m_frame;
 };
 
 #endif

@@ -2,7 +2,7 @@
 #include "../foundation/globalparameters.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
-#include "pagefixture.h"
+#include "installfixture.h"
 #include "stpagreementpage.h"
 #include "ulklocale.h"
 
@@ -17,6 +17,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <memory>
 
@@ -87,6 +88,7 @@ private slots:
     void scrollGating();
     void textMode_data();
     void textMode();
+    void labelsFromTheDescription();
     void indexMode_data();
     void indexMode();
     void countryChoiceAfterTheFilesAreGone();
@@ -107,14 +109,14 @@ private:
     QTextEdit *view() const;
     QRadioButton *button(int position) const;
 
-    std::unique_ptr<PageFixture> m_fixture;
+    std::unique_ptr<InstallFixture> m_fixture;
     std::unique_ptr<EnvironmentGuard> m_environment;
     std::unique_ptr<GlobalParameters> m_parameters;
 };
 
 void tst_AgreementPage::init()
 {
-    m_fixture = std::make_unique<PageFixture>();
+    m_fixture = std::make_unique<InstallFixture>();
     m_environment = std::make_unique<EnvironmentGuard>();
     m_parameters = std::make_unique<GlobalParameters>();
     // Chosen on the temporary-directory page before this one.
@@ -131,7 +133,7 @@ void tst_AgreementPage::cleanup()
 
 QString tst_AgreementPage::path(const QString &name) const
 {
-    return m_fixture->install.path(name);
+    return m_fixture->path(name);
 }
 
 void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
@@ -157,7 +159,8 @@ PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
 
 bool tst_AgreementPage::start(const QString &document, const PackedArchive *archive)
 {
-    return m_fixture->makePlugin(archive) && (document.isNull() || m_fixture->describe(document));
+    return (archive ? m_fixture->makePlugin(*archive) : m_fixture->makePlugin())
+        && (document.isNull() || m_fixture->describe(document));
 }
 
 TStpAgreementPage *tst_AgreementPage::preparedPage(bool expected)
@@ -173,12 +176,12 @@ QString tst_AgreementPage::work() const
 
 QTextEdit *tst_AgreementPage::view() const
 {
-    return m_fixture->frame.findChild<QTextEdit *>();
+    return m_fixture->frame().findChild<QTextEdit *>();
 }
 
 QRadioButton *tst_AgreementPage::button(int position) const
 {
-    return m_fixture->frame.findChildren<QRadioButton *>().at(position);
+    return m_fixture->frame().findChildren<QRadioButton *>().at(position);
 }
 
 void tst_AgreementPage::scrollGating_data()
@@ -209,8 +212,8 @@ void tst_AgreementPage::scrollGating()
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
     QVERIFY(m_fixture->build(page));
-    m_fixture->frame.resize(300, 100);
-    QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->frame));
+    m_fixture->frame().resize(300, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->frame()));
     QSignalSpy next(page, &TUlkPluginPage::enableNext);
     QSignalSpy back(page, &TUlkPluginPage::enableBack);
     QVERIFY(page->showing());
@@ -302,6 +305,26 @@ void tst_AgreementPage::textMode()
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), shown);
     QVERIFY(view()->isReadOnly());
+    // Pictures named in the text are found beside it.
+    QCOMPARE(view()->document()->baseUrl(), QUrl::fromLocalFile(QDir::currentPath() + "/"));
+}
+
+void tst_AgreementPage::labelsFromTheDescription()
+{
+    writeFile(QStringLiteral("cwd/license.htm"), "<p>Terms</p>");
+    QVERIFY(start(QStringLiteral("<setup><product>Foo</product><agreement noscroll=\"1\">"
+                                 "<path>license.htm</path><text_agree>I take {product}</text_agree>"
+                                 "<text_reject>I leave it</text_reject></agreement></setup>")));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(m_fixture->build(page));
+
+    QCOMPARE(button(0)->text(), QString("I take Foo"));
+    QCOMPARE(button(1)->text(), QString("I leave it"));
+    const auto *heading = m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpHead"));
+    QCOMPARE(heading->text(),
+        QString("In order to continue, setup requires that you indicate your agreement to the "
+                "following terms and conditions"));
 }
 
 void tst_AgreementPage::indexMode_data()
@@ -345,11 +368,11 @@ void tst_AgreementPage::indexMode()
 
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), shown);
-    const auto *combo = m_fixture->frame.findChild<QComboBox *>();
+    const auto *combo = m_fixture->frame().findChild<QComboBox *>();
     QCOMPARE(combo->currentText(), country);
-    QCOMPARE(m_fixture->frame.findChild<QLabel *>(QStringLiteral("fpCountryLabel"))->text(),
+    QCOMPARE(m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpCountryLabel"))->text(),
         QString("Country or Region: "));
-    QVERIFY(!m_fixture->frame.findChild<QLabel *>(QStringLiteral("fpHead")));
+    QVERIFY(!m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpHead")));
 }
 
 void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
@@ -360,7 +383,7 @@ void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
     QVERIFY(m_fixture->build(page));
-    auto *combo = m_fixture->frame.findChild<QComboBox *>();
+    auto *combo = m_fixture->frame().findChild<QComboBox *>();
     QStringList items;
     for (int item = 0; item < combo->count(); ++item)
         items.append(combo->itemText(item));
@@ -436,7 +459,7 @@ void tst_AgreementPage::descriptionFromThePayload()
     QCOMPARE(log.lines(), expected);
     QVERIFY(!QFile::exists(setupFile));
     QVERIFY(!QFile::exists(work + QStringLiteral("/EULA/license_en_US.htm")));
-    QVERIFY(!m_fixture->install.setupManager()->configRoot());
+    QVERIFY(!m_fixture->setupManager()->configRoot());
 
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), QString("From the payload"));

@@ -1,6 +1,6 @@
 #include "../foundation/currentdirectoryguard.h"
 #include "../foundation/privatesettings.h"
-#include "pagefixture.h"
+#include "installfixture.h"
 #include "scriptedhandler.h"
 #include "stpcomponentpage.h"
 #include "stplistview.h"
@@ -76,7 +76,7 @@ private:
     TStpComponentPage *builtPage(const QString &components);
     TStpListView *list() const;
 
-    std::unique_ptr<PageFixture> m_fixture;
+    std::unique_ptr<InstallFixture> m_fixture;
 };
 
 void tst_ComponentPage::initTestCase()
@@ -86,7 +86,7 @@ void tst_ComponentPage::initTestCase()
 
 void tst_ComponentPage::init()
 {
-    m_fixture = std::make_unique<PageFixture>();
+    m_fixture = std::make_unique<InstallFixture>();
     QVERIFY(m_fixture->makePlugin());
 }
 
@@ -106,7 +106,7 @@ TStpComponentPage *tst_ComponentPage::builtPage(const QString &components)
 
 TStpListView *tst_ComponentPage::list() const
 {
-    return m_fixture->frame.findChild<TStpListView *>(QStringLiteral("handlerlist"));
+    return m_fixture->frame().findChild<TStpListView *>(QStringLiteral("handlerlist"));
 }
 
 void tst_ComponentPage::listsGroupsInHandlerOrder_data()
@@ -204,7 +204,7 @@ void tst_ComponentPage::nextFollowsTheBoxes()
 
 void tst_ComponentPage::commitEnablesTheCheckedHandlers()
 {
-    QSignalSpy captions(&m_fixture->install.manager(), &TUlkPluginManager::buttonCaption);
+    QSignalSpy captions(&m_fixture->manager(), &TUlkPluginManager::buttonCaption);
     auto *page = builtPage(component("kept", "g") + component("dropped", "g")
         + component("quiet", "g", "<ui>quiet</ui>"));
     QVERIFY(page);
@@ -216,7 +216,7 @@ void tst_ComponentPage::commitEnablesTheCheckedHandlers()
     itemNamed(list(), "dropped")->setCheckState(0, Qt::Unchecked);
     page->commit();
 
-    TStpManager *manager = m_fixture->install.setupManager();
+    TStpManager *manager = m_fixture->setupManager();
     QCOMPARE(manager->handlerAt(0)->isEnabled(), true);
     QCOMPARE(manager->handlerAt(1)->isEnabled(), false);
     QCOMPARE(manager->handlerAt(2)->isEnabled(), true);
@@ -232,15 +232,15 @@ void tst_ComponentPage::skippedWithoutSelectableComponents()
                                     .arg(component("a", QString()), component("b", QString()))));
     auto *page = m_fixture->page<TStpComponentPage>("StpComponentPage");
     QVERIFY(page);
-    QSignalSpy next(&m_fixture->install.manager(), &TUlkPluginManager::nextEnableChange);
+    QSignalSpy next(&m_fixture->manager(), &TUlkPluginManager::nextEnableChange);
 
     QVERIFY(!page->prepare());
     QCOMPARE(next.takeLast().first().toBool(), false);
     QCOMPARE(m_fixture->action()->pendingRequests().size(), 1);
     QCOMPARE(
         m_fixture->action()->pendingRequests().first()->pages.first(), QString("StpBrowsePage"));
-    QCOMPARE(m_fixture->install.setupManager()->handlerAt(0)->isEnabled(), true);
-    QCOMPARE(m_fixture->install.setupManager()->handlerAt(1)->isEnabled(), true);
+    QCOMPARE(m_fixture->setupManager()->handlerAt(0)->isEnabled(), true);
+    QCOMPARE(m_fixture->setupManager()->handlerAt(1)->isEnabled(), true);
 
     QVERIFY(m_fixture->describe(QStringLiteral("<setup>%1</setup>").arg(component("a", "g"))));
     QVERIFY(page->prepare());
@@ -269,7 +269,7 @@ void tst_ComponentPage::handlerPagesReplaceTheBrowsePage()
     QVERIFY(page);
     if (withPage) {
         auto *own = new TUlkPluginPage(m_fixture->action(), "DocsDestinationPage", "Docs", nullptr);
-        m_fixture->install.setupManager()->handlerAt(1)->addPage(m_fixture->action(), own);
+        m_fixture->setupManager()->handlerAt(1)->addPage(m_fixture->action(), own);
     }
     itemNamed(list(), "docs")->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     page->commit();
@@ -287,10 +287,10 @@ void tst_ComponentPage::rebuiltHandlerListLeavesNoStaleItems()
     QVERIFY(page);
     QCOMPARE(page->selectedCount(), 1);
 
-    m_fixture->install.setupManager()->rebuildHandlerList();
+    m_fixture->setupManager()->rebuildHandlerList();
     QCOMPARE(page->selectedCount(), 0);
     page->commit();
-    QCOMPARE(m_fixture->install.setupManager()->handlerAt(0)->isEnabled(), true);
+    QCOMPARE(m_fixture->setupManager()->handlerAt(0)->isEnabled(), true);
 }
 
 void tst_ComponentPage::sideBar_data()
@@ -325,7 +325,7 @@ void tst_ComponentPage::sideBar()
     QFETCH(QString, expected);
 
     const CurrentDirectoryGuard cwd;
-    const QString dir = m_fixture->install.path(QStringLiteral("sidebar"));
+    const QString dir = m_fixture->path(QStringLiteral("sidebar"));
     QVERIFY(QDir().mkpath(dir + QStringLiteral("/cwd")));
     QVERIFY(QDir().mkpath(dir + QStringLiteral("/r")));
     for (const char *file : { "/bar.png", "/r/bar.png", "/cwd/here.png" }) {
@@ -341,7 +341,7 @@ void tst_ComponentPage::sideBar()
         values += QStringLiteral("<sidebar>%1</sidebar>").arg(filled(sidebar));
     if (!root.isNull())
         values += QStringLiteral("<root>%1</root>").arg(filled(root));
-    m_fixture->install.setupManager()->setRootPath(filled(rootPath));
+    m_fixture->setupManager()->setRootPath(filled(rootPath));
     QVERIFY(m_fixture->describe(QStringLiteral("<setup>%1</setup>").arg(values)));
     auto *page = m_fixture->page<TStpComponentPage>("StpComponentPage");
     QVERIFY(page);

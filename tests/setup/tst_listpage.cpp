@@ -32,7 +32,7 @@ QByteArray scripted(const char *name, const QByteArray &children = QByteArray())
 // The picture an item shows, by its name in the setup collection.
 QString pictureOf(const QTreeWidgetItem *item)
 {
-    const QImage shown = item->icon(0).pixmap(32, 32).toImage();
+    const QImage shown = item->icon(0).pixmap(32, 32, QIcon::Disabled).toImage();
     for (int status = STP::eStatusUnavailable; status <= STP::eStatusUnchecked; ++status) {
         const QString name = TStpListPage::statusImageName(status);
         if (ulkLoadPixmap(name).toImage() == shown)
