@@ -15,29 +15,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
 
 const char defaultSideBar[] = "defsidebar.png";
-
-class CancelScope
-{
-public:
-    explicit CancelScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~CancelScope()
-    {
-        m_flag = false;
-    }
-
-private:
-    bool &m_flag;
-};
 
 template <typename Layout> Layout *makeLayout(const char *name, int margin, int spacing)
 {
@@ -220,7 +204,7 @@ void frmKivrelWiz::cancel()
 {
     if (m_cancelling)
         return;
-    const CancelScope scope(m_cancelling);
+    const QScopedValueRollback<bool> scope(m_cancelling, true);
     m_fpPluginWidget->cancel();
 }
 

@@ -9,28 +9,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
-
-namespace {
-
-class NavigationScope
-{
-public:
-    explicit NavigationScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~NavigationScope()
-    {
-        m_flag = false;
-    }
-
-private:
-    bool &m_flag;
-};
-
-} // namespace
 
 TUlkPluginWidget::TUlkPluginWidget(
     QWidget *parent, const char *name, Qt::WindowFlags flags, TUlkPluginManager *manager)
@@ -95,7 +75,7 @@ void TUlkPluginWidget::next()
 {
     if (!mayMove("Next"))
         return;
-    const NavigationScope scope(m_navigating);
+    const QScopedValueRollback<bool> scope(m_navigating, true);
     if (m_manager->isLastPage())
         finishTask();
     else
@@ -106,7 +86,7 @@ void TUlkPluginWidget::back()
 {
     if (!mayMove("Back"))
         return;
-    const NavigationScope scope(m_navigating);
+    const QScopedValueRollback<bool> scope(m_navigating, true);
     hidePage(false);
     m_manager->previousPage();
 }

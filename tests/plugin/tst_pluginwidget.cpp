@@ -46,6 +46,7 @@ private slots:
     void finishingWithoutShutdownReturnsHome();
     void failedNextDoesNotCommitAgain();
     void clickDuringPageChangeIsDropped();
+    void clickAfterAPageMovedOnByItselfIsDropped();
     void clickDuringDeferredWorkIsDroppedButThePageMovesOn();
     void pageShownAgainAfterJumpIsConnectedOnce();
     void clearedFrameIsBuiltAgain();
@@ -161,6 +162,27 @@ void tst_PluginWidget::clickDuringPageChangeIsDropped()
     QCOMPARE(wizard.action->one->commits, 1);
     QCOMPARE(wizard.action->two->showings, 1);
     QCOMPARE(wizard.action->two->commits, 0);
+}
+
+// The page's own move ends inside the page change that the click started;
+// a second click arriving after it is still part of that change.
+void tst_PluginWidget::clickAfterAPageMovedOnByItselfIsDropped()
+{
+    Wizard wizard;
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
+    wizard.widget.next();
+    CountingPage *two = wizard.action->two;
+    two->onShown = [two, &button] {
+        two->onShown = nullptr;
+        emit two->moveNext();
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    button.click();
+    QCOMPARE(wizard.shownPage(), wizard.action->three);
+    QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
+    QCOMPARE(wizard.action->three->commits, 0);
 }
 
 void tst_PluginWidget::clickDuringDeferredWorkIsDroppedButThePageMovesOn()

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-// A page that counts what the wizard does to it; tests hook into commit and
-// into the deferred slot "work()".
+// A page that counts what the wizard does to it; tests hook into showing,
+// shown, commit and the deferred slot "work()".
 class CountingPage : public TUlkPluginPage
 {
     Q_OBJECT
@@ -32,6 +32,14 @@ public:
     bool showing() override
     {
         ++showings;
+        if (onShowing)
+            onShowing();
+        return true;
+    }
+    bool shown() override
+    {
+        if (onShown)
+            onShown();
         return true;
     }
     bool hiding() override
@@ -57,6 +65,8 @@ public:
     int commits = 0;
     int cancels = 0;
     int worked = 0;
+    std::function<void()> onShowing;
+    std::function<void()> onShown;
     std::function<void()> onCommit;
     std::function<void()> onWork;
 
