@@ -12,6 +12,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <utility>
+
 TUlkPluginWidget::TUlkPluginWidget(
     QWidget *parent, const char *name, Qt::WindowFlags flags, TUlkPluginManager *manager)
     : QStackedWidget(parent)
@@ -73,27 +75,47 @@ void TUlkPluginWidget::cancel()
 
 void TUlkPluginWidget::next()
 {
-    if (!mayMove("Next"))
-        return;
-    const QScopedValueRollback<bool> scope(m_navigating, true);
-    if (m_manager->isLastPage())
-        finishTask();
-    else
-        goNext();
+    navigate(Move::Next, "Next");
 }
 
 void TUlkPluginWidget::back()
 {
-    if (!mayMove("Back"))
+    navigate(Move::Back, "Back");
+}
+
+// A page that moves on while a page change runs, from its showing() for one,
+// waits until that change is over: run inside it, the move would leave the
+// frame of the page it left on screen.
+void TUlkPluginWidget::navigate(Move move, const char *what)
+{
+    if (!mayMove(what))
         return;
+    if (m_navigating) {
+        m_pendingMove = move;
+        return;
+    }
     const QScopedValueRollback<bool> scope(m_navigating, true);
-    hidePage(false);
-    m_manager->previousPage();
+    do {
+        step(move);
+        move = std::exchange(m_pendingMove, Move::None);
+    } while (move != Move::None && m_manager && !m_shutdownPending);
+}
+
+void TUlkPluginWidget::step(Move move)
+{
+    if (move == Move::Back) {
+        hidePage(false);
+        m_manager->previousPage();
+    } else if (m_manager->isLastPage()) {
+        finishTask();
+    } else {
+        goNext();
+    }
 }
 
 // Pages run work that processes events, so a click can arrive in the middle
 // of a page change or of a page's deferred work. Only the user's clicks are
-// dropped then: a page that moves on by itself still does.
+// dropped then: a page that moves on by itself still does, after the change.
 bool TUlkPluginWidget::mayMove(const char *what) const
 {
     const QString button = QString::fromLatin1(what);

@@ -77,6 +77,8 @@ signals:
     void buttonCaption(int button, const QString &caption);
 
 private:
+    enum class Move { None, Next, Back };
+
     void construct(TUlkPluginManager *manager);
     void connectManager(bool connect);
     void connectPage(TUlkPluginPage *page);
@@ -84,6 +86,8 @@ private:
     TUlkFrame *frameFor(TUlkPluginPage *page);
     void hidePage(bool commit);
     bool mayMove(const char *what) const;
+    void navigate(Move move, const char *what);
+    void step(Move move);
     void goNext();
     void finishTask();
 
@@ -96,6 +100,8 @@ private:
     bool m_raiseHome = false;
     bool m_lastPageShown = false;
     bool m_navigating = false;
+    // A move a page asked for while a page change ran.
+    Move m_pendingMove = Move::None;
     bool m_shutdownPending = false;
 };
 

@@ -47,6 +47,8 @@ private slots:
     void failedNextDoesNotCommitAgain();
     void clickDuringPageChangeIsDropped();
     void clickAfterAPageMovedOnByItselfIsDropped();
+    void moveFromShowingWaitsForThePageChange_data();
+    void moveFromShowingWaitsForThePageChange();
     void clickDuringDeferredWorkIsDroppedButThePageMovesOn();
     void pageShownAgainAfterJumpIsConnectedOnce();
     void clearedFrameIsBuiltAgain();
@@ -182,6 +184,42 @@ void tst_PluginWidget::clickAfterAPageMovedOnByItselfIsDropped()
     button.click();
     QCOMPARE(wizard.shownPage(), wizard.action->three);
     QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
+    QCOMPARE(wizard.action->three->commits, 0);
+}
+
+void tst_PluginWidget::moveFromShowingWaitsForThePageChange_data()
+{
+    QTest::addColumn<bool>("click");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with a click meanwhile") << true;
+}
+
+// The page that moved on is hidden and committed, and the last page shown is
+// the one on screen; the click comes while the page change still runs.
+void tst_PluginWidget::moveFromShowingWaitsForThePageChange()
+{
+    QFETCH(bool, click);
+    Wizard wizard;
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
+    wizard.widget.next();
+    CountingPage *two = wizard.action->two;
+    two->onShowing = [two, click, &button] {
+        emit two->moveNext();
+        if (!click)
+            return;
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    QSignalSpy titles(&wizard.widget, &TUlkPluginWidget::titleChange);
+
+    button.click();
+    QCOMPARE(wizard.shownPage(), wizard.action->three);
+    QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
+    QCOMPARE(titles.last().first().toString(), QString("Title of Three"));
+    QCOMPARE(two->showings, 1);
+    QCOMPARE(two->hidings, 1);
+    QCOMPARE(two->commits, 1);
     QCOMPARE(wizard.action->three->commits, 0);
 }
 
