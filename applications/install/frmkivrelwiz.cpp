@@ -57,6 +57,13 @@ frmKivrelWiz::frmKivrelWiz(QWidget *parent, const char *name, Qt::WindowFlags fl
         setObjectName(QString::fromUtf8(name));
 }
 
+// The plugins and their pages go first, while the widgets they built into
+// and talk to are still there.
+frmKivrelWiz::~frmKivrelWiz()
+{
+    m_windowManager.reset();
+}
+
 void frmKivrelWiz::start()
 {
     if (m_initialised)
@@ -118,10 +125,10 @@ void frmKivrelWiz::createWidgets()
     m_fpLabelPixmap->setScaledContents(false);
 
     // The plugin widget fills a manager of its own first; the whole run then
-    // works on the window's, which is never deleted before the application.
-    m_windowManager = new TUlkPluginManager(QCoreApplication::instance(), nullptr, 0);
+    // works on the window's.
+    m_windowManager = std::make_unique<TUlkPluginManager>(nullptr, nullptr, 0);
     m_fpPluginWidget = new TUlkPluginWidget(m_mainWidget, "fpPluginWidget");
-    m_fpPluginWidget->setManager(m_windowManager, false);
+    m_fpPluginWidget->setManager(m_windowManager.get(), false);
     m_fpPluginWidget->setLineWidth(0);
     m_fpPluginWidget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 

@@ -8,7 +8,6 @@
 #include "ulkpluginpage.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -31,12 +30,12 @@ TUlkPluginWidget::TUlkPluginWidget(QWidget *parent, const char *name, TUlkPlugin
     setFrameStyle(QFrame::NoFrame | QFrame::Plain);
 }
 
-// A manager made here outlives the widget; the application object takes it
-// along at the end of the run.
 void TUlkPluginWidget::construct(TUlkPluginManager *manager)
 {
-    if (!manager)
-        manager = new TUlkPluginManager(QCoreApplication::instance(), nullptr, 0);
+    if (!manager) {
+        m_ownManager = std::make_unique<TUlkPluginManager>(nullptr, nullptr, 0);
+        manager = m_ownManager.get();
+    }
     m_homePage = std::make_unique<TUlkHomePage>(this);
     auto *frame = new TUlkFrame(this, m_homePage.get());
     m_homePage->build(frame);
@@ -46,9 +45,12 @@ void TUlkPluginWidget::construct(TUlkPluginManager *manager)
     setManager(manager, true);
 }
 
+// The plugins of the widget's own manager and their pages go while the frames
+// they built into are still there.
 TUlkPluginWidget::~TUlkPluginWidget()
 {
     setManager(nullptr);
+    m_ownManager.reset();
     m_homePage.reset();
 }
 

@@ -24,8 +24,8 @@ class TUlkPluginWidget : public QStackedWidget
     Q_OBJECT
 
 public:
-    // Without a manager the widget makes one of its own; it never destroys a
-    // manager, neither its own nor one it was given.
+    // Without a manager the widget makes one of its own, which goes with the
+    // widget; a manager it was given belongs to whoever gave it.
     TUlkPluginWidget(QWidget *parent, const char *name, Qt::WindowFlags flags,
         TUlkPluginManager *manager = nullptr);
     explicit TUlkPluginWidget(QWidget *parent = nullptr, const char *name = nullptr,
@@ -92,6 +92,7 @@ private:
     void finishTask();
 
     QPointer<TUlkPluginManager> m_manager;
+    std::unique_ptr<TUlkPluginManager> m_ownManager;
     std::unique_ptr<TUlkHomePage> m_homePage;
     // Keyed by page: a page whose frame went with clearStack gets a new one.
     QHash<TUlkPluginPage *, QPointer<TUlkFrame>> m_frames;

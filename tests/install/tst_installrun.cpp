@@ -305,6 +305,8 @@ void tst_InstallRun::closingLeavesNothingBehind()
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY2(run.report.contains("closing on StpListPage"), qPrintable(run.errors));
     QVERIFY(installer.leftNothing());
+    // Built with sanitizers, the program reports objects used after they went.
+    QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }
 
 // Started by its bare name along PATH, the program reads its own payload, not

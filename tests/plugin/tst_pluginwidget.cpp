@@ -53,6 +53,7 @@ private slots:
     void pageShownAgainAfterJumpIsConnectedOnce();
     void clearedFrameIsBuiltAgain();
     void settingTheSameManagerKeepsOneConnection();
+    void ownManagerGoesBeforeTheFrames();
     void taskInfoFallsBackToWelcome();
     void labelClicksItsBuddy();
 };
@@ -286,6 +287,21 @@ void tst_PluginWidget::settingTheSameManagerKeepsOneConnection()
     QCOMPARE(titles.count(), 1);
     wizard.widget.next();
     wizard.widget.cancel();
+}
+
+void tst_PluginWidget::ownManagerGoesBeforeTheFrames()
+{
+    auto *widget = new TUlkPluginWidget(nullptr, "fpPluginWidget");
+    auto *plugin = new FixturePlugin(widget->manager(), "P");
+    auto *task = new CountingAction(plugin, QStringLiteral("A"), 100);
+    widget->changeTask(task);
+    widget->next();
+    const PageEndWatch watch(task->one);
+    QVERIFY(watch.frame);
+
+    delete widget;
+    QVERIFY(!watch.page);
+    QVERIFY(watch.frameOutlivedPage);
 }
 
 void tst_PluginWidget::taskInfoFallsBackToWelcome()

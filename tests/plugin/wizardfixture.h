@@ -8,6 +8,7 @@
 #include "ulkpluginpage.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <functional>
 
@@ -130,6 +131,23 @@ public:
     }
 
     QString status;
+};
+
+// Tells, once a page is gone, whether the frame it was built into was still
+// there when it went.
+struct PageEndWatch
+{
+    explicit PageEndWatch(TUlkPluginPage *watched)
+        : page(watched)
+        , frame(watched->frame())
+    {
+        QObject::connect(
+            watched, &QObject::destroyed, [this] { frameOutlivedPage = !frame.isNull(); });
+    }
+
+    QPointer<TUlkPluginPage> page;
+    QPointer<TUlkFrame> frame;
+    bool frameOutlivedPage = false;
 };
 
 #endif
