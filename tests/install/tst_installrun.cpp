@@ -371,6 +371,8 @@ void tst_InstallRun::closingLeavesNothingBehind()
     QVERIFY2(run.report.contains(reported), qPrintable(run.errors));
     QVERIFY2(run.log.contains(" : stpinstall work directory: "), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
+    // Built with sanitizers, the program reports objects used after they went.
+    QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }
 
 // Started by its bare name along PATH, the program reads its own payload, not

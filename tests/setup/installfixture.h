@@ -96,13 +96,19 @@ public:
     // manager reads any description.
     bool describe(const QString &document)
     {
+        return describe(document, setupManager());
+    }
+
+    // The same for a setup manager of the test's own.
+    bool describe(const QString &document, TStpManager *manager)
+    {
         QFile file(path(QStringLiteral("described/setup.xml")));
         if (!QDir().mkpath(path(QStringLiteral("described"))) || !file.open(QIODevice::WriteOnly)
             || file.write(document.toUtf8()) < 0)
             return false;
         file.close();
-        setupManager()->setConfigPath(file.fileName());
-        return setupManager()->isConfigured();
+        manager->setConfigPath(file.fileName());
+        return manager->isConfigured();
     }
 
     TUlkPluginManager &manager()
@@ -148,7 +154,12 @@ public:
     // Starts the task as the home page does; its first page is shown.
     void enter()
     {
-        m_manager.selectAction(action());
+        enter(action());
+    }
+
+    void enter(TUlkPluginAction *task)
+    {
+        m_manager.selectAction(task);
         m_widget.next();
     }
 

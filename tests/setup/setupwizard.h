@@ -1,23 +1,21 @@
 #ifndef SETUPWIZARD_H
 #define SETUPWIZARD_H
 
+#include "installfixture.h"
 #include "stpmanager.h"
 #include "ulkframe.h"
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
-#include "ulkpluginmanager.h"
 #include "ulkpluginpage.h"
 #include "ulkpluginwidget.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
 // A setup plugin in small: a plugin holding a setup manager as
-// "SetupManager" and one task, in a plugin widget. Tests add the pages they
-// drive, then enter the task.
+// "SetupManager" and one task, on the install fixture's plugin manager and
+// page area. Tests add the pages they drive, then enter the task.
 struct SetupWizard
 {
     // The description is read from a file, as the wizard reads it.
@@ -25,11 +23,7 @@ struct SetupWizard
     {
         plugin->setPointerSymbol(QStringLiteral("SetupManager"), setupManager);
         plugin->addAction(action);
-        QFile file(directory.filePath(QStringLiteral("setup.xml")));
-        if (file.open(QIODevice::WriteOnly) && file.write(description.toUtf8()) > 0) {
-            file.close();
-            setupManager->setConfigPath(file.fileName());
-        }
+        install.describe(description, setupManager);
     }
 
     template <class Page> Page *add(Page *page)
@@ -41,9 +35,7 @@ struct SetupWizard
     // Enters the task and moves to its first page that agrees to be shown.
     void start()
     {
-        widget.showHomePage();
-        widget.changeTask(action);
-        widget.next();
+        install.enter(action);
     }
 
     TUlkPluginPage *shownPage() const
@@ -58,12 +50,11 @@ struct SetupWizard
         return frame ? frame->findChild<Widget *>(name) : nullptr;
     }
 
-    QTemporaryDir directory;
-    TUlkPluginManager pluginManager;
-    TUlkPlugin *plugin = new TUlkPlugin(&pluginManager, nullptr, "Setup");
+    InstallFixture install;
+    TUlkPlugin *plugin = new TUlkPlugin(&install.manager(), nullptr, "Setup");
     TStpManager *setupManager = new TStpManager(QString(), plugin);
     TUlkPluginAction *action = new TUlkPluginAction(plugin, QStringLiteral("SetupInstallAction"));
-    TUlkPluginWidget widget { nullptr, "fpPluginWidget", &pluginManager };
+    TUlkPluginWidget &widget = install.widget();
 };
 
 // Clicks the only button of the next message box shown, and keeps its text.

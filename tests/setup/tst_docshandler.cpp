@@ -137,6 +137,7 @@ private slots:
     void initTestCase();
     void readsItsValues_data();
     void readsItsValues();
+    void welcomeNamesSiteAndMedia();
     void copiesTheTree();
     void replacesLinksInTheDestination();
     void failures_data();
@@ -198,6 +199,19 @@ void tst_DocsHandler::readsItsValues()
     QCOMPARE(fixture.install.setupManager()->pageNames(), pages);
     for (const QString &page : pages)
         QVERIFY(fixture.install.action()->findPage(page));
+}
+
+void tst_DocsHandler::welcomeNamesSiteAndMedia()
+{
+    DocsFixture fixture(component(
+        "<doc_site>docs.example</doc_site><doc_media_name>{product} Library</doc_media_name>"));
+    TUlkPluginPage *page = fixture.install.action()->findPage("StpGravelleDocsIntroPage");
+    QVERIFY(page);
+    TUlkFrame frame;
+    QVERIFY(page->build(&frame));
+    const QString text = frame.findChild<QLabel *>("fpHead")->text();
+    QVERIFY2(text.contains("<b>docs.example</b>"), qPrintable(text));
+    QVERIFY2(text.contains("a PDF on the Docs Library CD."), qPrintable(text));
 }
 
 void tst_DocsHandler::copiesTheTree()
