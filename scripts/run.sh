@@ -24,9 +24,14 @@ trap 'rm -rf "$stage"' EXIT
 sed "s|@ROOT@|$root|g" "$top/samples/sample/setup.xml" >"$stage/setup.xml"
 cp "$build/samples/rpm/RPMS/noarch/$package" "$stage/"
 installer=$build/samples/kvsample-setup
+# Requirements for the payload's custom data: screenshot.sh asks for more
+# than this machine has, so that the requirements page shows.
+custom=()
+[ -z "${SAMPLE_REQUIREMENTS:-}" ] || custom=(-c "$SAMPLE_REQUIREMENTS")
 "$build/tools/paypack/paypack" -s "$stage:$top/samples/sample" -g config \
     -f setup.xml,setup.xml,config -f "$package" -f install-extras.sh \
     -f help-index,Help/index.html -f help-start,Help/guide/getting-started.html \
+    -g EULA,EULA -f license.txt,license.txt,EULA "${custom[@]}" \
     "$build/applications/install/install" "$installer"
 log=$build/samples/setup.log
 echo "run.sh: running $installer (log: $log)"
@@ -43,6 +48,7 @@ else
     echo "run.sh: no X display (DISPLAY is unset): running on a virtual one, driven page by page" >&2
     HOME=$home QT_PLUGIN_PATH=$build/tests/install/plugins QT_QPA_GENERIC_PLUGINS=wizarddriver \
         WIZARDDRIVER_PICTURES=$top/plugins/setup/images \
+        WIZARDDRIVER_CHOOSE="I accept the terms and conditions." \
         xvfb-run -a -s "-screen 0 800x600x24" "$installer" -plog="$log" "$@" || status=$?
 fi
 

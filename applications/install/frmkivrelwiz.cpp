@@ -15,29 +15,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
 
 const char defaultSideBar[] = "defsidebar.png";
-
-class CancelScope
-{
-public:
-    explicit CancelScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~CancelScope()
-    {
-        m_flag = false;
-    }
-
-private:
-    bool &m_flag;
-};
 
 template <typename Layout> Layout *makeLayout(const char *name, int margin, int spacing)
 {
@@ -71,6 +55,13 @@ frmKivrelWiz::frmKivrelWiz(QWidget *parent, const char *name, Qt::WindowFlags fl
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
+}
+
+// The plugins and their pages go first, while the widgets they built into
+// and talk to are still there.
+frmKivrelWiz::~frmKivrelWiz()
+{
+    m_windowManager.reset();
 }
 
 void frmKivrelWiz::start()
@@ -134,10 +125,10 @@ void frmKivrelWiz::createWidgets()
     m_fpLabelPixmap->setScaledContents(false);
 
     // The plugin widget fills a manager of its own first; the whole run then
-    // works on the window's, which is never deleted before the application.
-    m_windowManager = new TUlkPluginManager(QCoreApplication::instance(), nullptr, 0);
+    // works on the window's.
+    m_windowManager = std::make_unique<TUlkPluginManager>(nullptr, nullptr, 0);
     m_fpPluginWidget = new TUlkPluginWidget(m_mainWidget, "fpPluginWidget");
-    m_fpPluginWidget->setManager(m_windowManager, false);
+    m_fpPluginWidget->setManager(m_windowManager.get(), false);
     m_fpPluginWidget->setLineWidth(0);
     m_fpPluginWidget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 
@@ -220,7 +211,7 @@ void frmKivrelWiz::cancel()
 {
     if (m_cancelling)
         return;
-    const CancelScope scope(m_cancelling);
+    const QScopedValueRollback<bool> scope(m_cancelling, true);
     m_fpPluginWidget->cancel();
 }
 

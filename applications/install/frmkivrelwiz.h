@@ -3,6 +3,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -24,6 +26,7 @@ class frmKivrelWiz : public QMainWindow
 public:
     explicit frmKivrelWiz(
         QWidget *parent = nullptr, const char *name = nullptr, Qt::WindowFlags flags = {});
+    ~frmKivrelWiz() override;
 
     // Builds the window once; it stays hidden until a page asks to be seen.
     void start();
@@ -63,7 +66,7 @@ private:
     QHBoxLayout *m_Layout47 = nullptr;
     QVBoxLayout *m_fpLayoutLeft = nullptr;
     QHBoxLayout *m_fpLayoutButtons = nullptr;
-    TUlkPluginManager *m_windowManager = nullptr;
+    std::unique_ptr<TUlkPluginManager> m_windowManager;
     TUlkPluginWidget *m_fpPluginWidget = nullptr;
     QLabel *m_tlCaption = nullptr;
     QFrame *m_fpTopLine = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -13,6 +14,53 @@ constexpr uint32_t kBackGuard = 0xAA55AA55;
 constexpr size_t kHeaderBytes = 8;
 constexpr size_t kFrameBytes = 12;
 constexpr size_t kLargestData = UINT32_MAX & ~size_t(3);
+
+// Blocks this large are mapped on their own in huge pages: first touching
+// every small page of a large directory costs more than reading it.
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+size_t mappedLength(size_t framed)
+{
+    return (framed + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Mapped with a huge page to spare and trimmed to a huge-page boundary.
+// The advice is only a hint; the block is sound without it.
+unsigned char *mapLarge(size_t framed)
+{
+    const size_t length = mappedLength(framed);
+    const size_t spare = length + kHugePage;
+    void *mapped = mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (start + spare > aligned + length)
+        munmap(reinterpret_cast<void *>(aligned + length), start + spare - (aligned + length));
+    auto *block = reinterpret_cast<unsigned char *>(aligned);
+    madvise(block, length, MADV_HUGEPAGE);
+    madvise(block, length, MADV_POPULATE_WRITE);
+    return block;
+}
+
+unsigned char *obtain(size_t framed)
+{
+    if (framed >= kHugePage)
+        return mapLarge(framed);
+    // calloc leaves memory fresh from the system as it comes, already zero,
+    // rather than filling it a second time.
+    return static_cast<unsigned char *>(calloc(1, framed));
+}
+
+void release(unsigned char *block, size_t framed)
+{
+    if (framed >= kHugePage)
+        munmap(block, mappedLength(framed));
+    else
+        free(block);
+}
 
 unsigned long long bytesInUse = 0;
 unsigned long long blocksInUse = 0;
@@ -52,12 +100,11 @@ void *pay_checked_alloc(size_t size)
     if (size > kLargestData)
         return nullptr;
     const size_t bytes = (size + 3) & ~size_t(3);
-    auto *block = static_cast<unsigned char *>(malloc(bytes + kFrameBytes));
+    auto *block = obtain(bytes + kFrameBytes);
     if (!block)
         return nullptr;
     writeWord(block, kFrontGuard);
     writeWord(block + 4, uint32_t(bytes));
-    memset(block + kHeaderBytes, 0, bytes);
     writeWord(block + kHeaderBytes + bytes, kBackGuard);
     bytesInUse += bytes + kFrameBytes;
     ++blocksInUse;
@@ -73,7 +120,7 @@ size_t memory_free(void *data)
     const size_t bytes = readWord(block + 4);
     checkGuard(readWord(block + kHeaderBytes + bytes) == kBackGuard, 47,
         "*(long*)(mem + sizeof(long) + 4 + bytes) == 0xAA55AA55");
-    free(block);
+    release(block, bytes + kFrameBytes);
     bytesInUse -= bytes + kFrameBytes;
     --blocksInUse;
     return bytes;

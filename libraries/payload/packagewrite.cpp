@@ -232,13 +232,16 @@ int flush(Writer *writer)
 
 // Copies the rest of the input into the buffer, which is written when it
 // fills: small files share writes. The stub's blocks are scanned on the way.
-int copyThrough(Writer *writer, int input, bool scan, long long *copied)
+// A regular file that gave less than was asked, and just its expected size,
+// is at its end: no read is spent on hearing so.
+int copyThrough(Writer *writer, int input, bool scan, long long expected, long long *copied)
 {
     for (;;) {
         if (kBufferBytes - writer->buffered < kSmallestRead && flush(writer) != PAY_OK)
             return PAY_REPORTED;
         unsigned char *at = writer->buffer + writer->buffered;
-        const ssize_t got = readSome(input, at, kBufferBytes - writer->buffered);
+        const size_t asked = kBufferBytes - writer->buffered;
+        const ssize_t got = readSome(input, at, asked);
         if (got < 0)
             return readFailed();
         if (got == 0)
@@ -247,6 +250,8 @@ int copyThrough(Writer *writer, int input, bool scan, long long *copied)
             pay_offset_scan_block(at, size_t(got), &writer->scan);
         writer->buffered += size_t(got);
         *copied += got;
+        if (size_t(got) < asked && *copied == expected)
+            return PAY_OK;
     }
 }
 
@@ -255,7 +260,7 @@ int copyThrough(Writer *writer, int input, bool scan, long long *copied)
 int copyData(Writer *writer, int input, long long expected, long long *copied)
 {
     if (expected < kDirectCopyBytes)
-        return copyThrough(writer, input, false, copied);
+        return copyThrough(writer, input, false, expected, copied);
     if (flush(writer) != PAY_OK)
         return PAY_REPORTED;
     for (;;) {
@@ -270,7 +275,7 @@ int copyData(Writer *writer, int input, long long expected, long long *copied)
             continue;
         if (*copied == 0
             && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            return copyThrough(writer, input, false, copied);
+            return copyThrough(writer, input, false, expected, copied);
         return errno == EBADF || errno == EIO ? readFailed() : writeFailed(writer);
     }
 }
@@ -289,7 +294,7 @@ int copyStub(Writer *writer)
     writer->stubMode = status.st_mode;
     pay_offset_scan_start(&writer->scan);
     long long copied = 0;
-    int code = copyThrough(writer, stub, true, &copied);
+    int code = copyThrough(writer, stub, true, status.st_size, &copied);
     close(stub);
     writer->position = copied;
     if (code == PAY_OK)

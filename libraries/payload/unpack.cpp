@@ -242,17 +242,18 @@ int extractInto(PayUnpackContext *context, unsigned char *entry)
 }
 
 // Entries in data order, so that the archive is read in one forward pass.
+// The offset is read once, so that sorting does not visit the records.
 struct Selected
 {
     unsigned char *entry;
+    int32_t offset;
     int order;
 };
 
 bool byDataOffset(const Selected &first, const Selected &second)
 {
-    const int32_t firstOffset = pay_get_i32(first.entry, PAY_ENTRY_DATA_OFFSET);
-    const int32_t secondOffset = pay_get_i32(second.entry, PAY_ENTRY_DATA_OFFSET);
-    return firstOffset != secondOffset ? firstOffset < secondOffset : first.order < second.order;
+    return first.offset != second.offset ? first.offset < second.offset
+                                         : first.order < second.order;
 }
 
 int selectEntries(PayHandle *handle, const unsigned char *group, Selected *selected)
@@ -263,7 +264,7 @@ int selectEntries(PayHandle *handle, const unsigned char *group, Selected *selec
         auto *entry = static_cast<unsigned char *>(pay_hash_value(at));
         if (!group
             || pay_same_text(entry, PAY_ENTRY_GROUP, group, PAY_GROUP_NAME, PAY_NAME_WIDTH)) {
-            selected[count] = { entry, count };
+            selected[count] = { entry, pay_get_i32(entry, PAY_ENTRY_DATA_OFFSET), count };
             ++count;
         }
     }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,23 +22,6 @@ namespace {
 const int listedPriority = 100;
 const int openingPriority = 5000;
 const int imperativePriority = 49999;
-
-class RebuildScope
-{
-public:
-    explicit RebuildScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~RebuildScope()
-    {
-        m_flag = false;
-    }
-
-private:
-    bool &m_flag;
-};
 
 void alignLikeText(QLabel *label)
 {
@@ -124,7 +108,7 @@ void TUlkHomePage::doFindTasks()
     TUlkPluginManager *owner = manager();
     if (m_rebuilding || !owner || !m_tasks)
         return;
-    const RebuildScope scope(m_rebuilding);
+    const QScopedValueRollback<bool> scope(m_rebuilding, true);
     makeConnections(false);
     owner->updatePriorities();
     m_tasks->clear();

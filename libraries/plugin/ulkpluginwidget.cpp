@@ -8,29 +8,10 @@
 #include "ulkpluginpage.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 
-namespace {
-
-class NavigationScope
-{
-public:
-    explicit NavigationScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~NavigationScope()
-    {
-        m_flag = false;
-    }
-
-private:
-    bool &m_flag;
-};
-
-} // namespace
+#include <utility>
 
 TUlkPluginWidget::TUlkPluginWidget(
     QWidget *parent, const char *name, Qt::WindowFlags flags, TUlkPluginManager *manager)
@@ -49,12 +30,12 @@ TUlkPluginWidget::TUlkPluginWidget(QWidget *parent, const char *name, TUlkPlugin
     setFrameStyle(QFrame::NoFrame | QFrame::Plain);
 }
 
-// A manager made here outlives the widget; the application object takes it
-// along at the end of the run.
 void TUlkPluginWidget::construct(TUlkPluginManager *manager)
 {
-    if (!manager)
-        manager = new TUlkPluginManager(QCoreApplication::instance(), nullptr, 0);
+    if (!manager) {
+        m_ownManager = std::make_unique<TUlkPluginManager>(nullptr, nullptr, 0);
+        manager = m_ownManager.get();
+    }
     m_homePage = std::make_unique<TUlkHomePage>(this);
     auto *frame = new TUlkFrame(this, m_homePage.get());
     m_homePage->build(frame);
@@ -64,9 +45,12 @@ void TUlkPluginWidget::construct(TUlkPluginManager *manager)
     setManager(manager, true);
 }
 
+// The plugins of the widget's own manager and their pages go while the frames
+// they built into are still there.
 TUlkPluginWidget::~TUlkPluginWidget()
 {
     setManager(nullptr);
+    m_ownManager.reset();
     m_homePage.reset();
 }
 
@@ -93,27 +77,47 @@ void TUlkPluginWidget::cancel()
 
 void TUlkPluginWidget::next()
 {
-    if (!mayMove("Next"))
-        return;
-    const NavigationScope scope(m_navigating);
-    if (m_manager->isLastPage())
-        finishTask();
-    else
-        goNext();
+    navigate(Move::Next, "Next");
 }
 
 void TUlkPluginWidget::back()
 {
-    if (!mayMove("Back"))
+    navigate(Move::Back, "Back");
+}
+
+// A page that moves on while a page change runs, from its showing() for one,
+// waits until that change is over: run inside it, the move would leave the
+// frame of the page it left on screen.
+void TUlkPluginWidget::navigate(Move move, const char *what)
+{
+    if (!mayMove(what))
         return;
-    const NavigationScope scope(m_navigating);
-    hidePage(false);
-    m_manager->previousPage();
+    if (m_navigating) {
+        m_pendingMove = move;
+        return;
+    }
+    const QScopedValueRollback<bool> scope(m_navigating, true);
+    do {
+        step(move);
+        move = std::exchange(m_pendingMove, Move::None);
+    } while (move != Move::None && m_manager && !m_shutdownPending);
+}
+
+void TUlkPluginWidget::step(Move move)
+{
+    if (move == Move::Back) {
+        hidePage(false);
+        m_manager->previousPage();
+    } else if (m_manager->isLastPage()) {
+        finishTask();
+    } else {
+        goNext();
+    }
 }
 
 // Pages run work that processes events, so a click can arrive in the middle
 // of a page change or of a page's deferred work. Only the user's clicks are
-// dropped then: a page that moves on by itself still does.
+// dropped then: a page that moves on by itself still does, after the change.
 bool TUlkPluginWidget::mayMove(const char *what) const
 {
     const QString button = QString::fromLatin1(what);

@@ -24,8 +24,8 @@ class TUlkPluginWidget : public QStackedWidget
     Q_OBJECT
 
 public:
-    // Without a manager the widget makes one of its own; it never destroys a
-    // manager, neither its own nor one it was given.
+    // Without a manager the widget makes one of its own, which goes with the
+    // widget; a manager it was given belongs to whoever gave it.
     TUlkPluginWidget(QWidget *parent, const char *name, Qt::WindowFlags flags,
         TUlkPluginManager *manager = nullptr);
     explicit TUlkPluginWidget(QWidget *parent = nullptr, const char *name = nullptr,
@@ -77,6 +77,8 @@ signals:
     void buttonCaption(int button, const QString &caption);
 
 private:
+    enum class Move { None, Next, Back };
+
     void construct(TUlkPluginManager *manager);
     void connectManager(bool connect);
     void connectPage(TUlkPluginPage *page);
@@ -84,10 +86,13 @@ private:
     TUlkFrame *frameFor(TUlkPluginPage *page);
     void hidePage(bool commit);
     bool mayMove(const char *what) const;
+    void navigate(Move move, const char *what);
+    void step(Move move);
     void goNext();
     void finishTask();
 
     QPointer<TUlkPluginManager> m_manager;
+    std::unique_ptr<TUlkPluginManager> m_ownManager;
     std::unique_ptr<TUlkHomePage> m_homePage;
     // Keyed by page: a page whose frame went with clearStack gets a new one.
     QHash<TUlkPluginPage *, QPointer<TUlkFrame>> m_frames;
@@ -96,6 +101,8 @@ private:
     bool m_raiseHome = false;
     bool m_lastPageShown = false;
     bool m_navigating = false;
+    // A move a page asked for while a page change ran.
+    Move m_pendingMove = Move::None;
     bool m_shutdownPending = false;
 };
 

@@ -77,7 +77,7 @@ public:
     }
 
     Run run(const QString &program, const QMap<QString, QString> &settings = {},
-        const QString &workingDirectory = QString())
+        const QString &workingDirectory = QString(), const QStringList &parameters = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -95,13 +95,14 @@ public:
 
         QProcess process;
         // A bare name is looked up along the child's PATH, as a shell would.
-        const QString logOption = "-plog=" + path("setup.log");
+        const QStringList options = QStringList("-plog=" + path("setup.log")) + parameters;
         if (program.contains('/')) {
             process.setProgram(program);
-            process.setArguments({ logOption });
+            process.setArguments(options);
         } else {
             process.setProgram("/usr/bin/env");
-            process.setArguments({ "PATH=" + environment.value("PATH"), program, logOption });
+            process.setArguments(
+                QStringList { "PATH=" + environment.value("PATH"), program } + options);
         }
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(workingDirectory.isEmpty() ? path("home") : workingDirectory);
@@ -144,6 +145,26 @@ public:
         return run.log.contains(" : " + line + "\n");
     }
 
+    // The statistics file names every volume once, after a header line.
+    static void checkStatistics(const QString &path)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+        QCOMPARE(lines.takeLast(), QString());
+        QVERIFY(lines.size() > 1);
+        const QString header = lines.takeFirst();
+        QVERIFY2(header.startsWith("# This file contains disk file usage statistics for "),
+            qPrintable(header));
+        QVERIFY2(
+            header.endsWith(" # 7) number of samples #---------------------------------------"),
+            qPrintable(header));
+        static const QRegularExpression volume("^/\\S* \\d{4}(-\\d\\d){5} \\d+ "
+                                               "\\d{4}(-\\d\\d){5} \\d+ \\d+ [1-9]\\d*$");
+        for (const QString &line : lines)
+            QVERIFY2(volume.match(line).hasMatch(), qPrintable(line));
+    }
+
     bool leftNothing() const
     {
         return QDir(path("tmp"))
@@ -160,6 +181,12 @@ const QByteArray failingComponent = "<setup><product>Sample</product><version>1.
                                     "<component name=\"notes\"><handler>default</handler>"
                                     "<display_name>Notes</display_name></component></setup>";
 
+// Shows the agreement before the unpack and the component page after it.
+const QByteArray agreedComponent
+    = "<setup><product>Sample</product><agreement group=\"EULA\"><path>EULA/license.txt</path>"
+      "</agreement><component name=\"notes\"><handler>default</handler><group>Extras</group>"
+      "<display_name>Notes</display_name></component></setup>";
+
 } // namespace
 
 class tst_InstallRun : public QObject
@@ -173,6 +200,7 @@ private slots:
     void installsRpmPackagesIntoAThrowawayRoot();
     void runsThePayloadsDescription_data();
     void runsThePayloadsDescription();
+    void closingLeavesNothingBehind_data();
     void closingLeavesNothingBehind();
     void payloadComesFromTheRunningProgram();
     void choosingPagesComeUpInTheirOrder();
@@ -287,11 +315,13 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
         + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
     QVERIFY(installer.pack(description, {}, program, { package }));
-    const Run run = installer.run(program);
+    const QString statistics = installer.path("stats.txt");
+    const Run run = installer.run(program, {}, QString(), { "-pstats=" + statistics });
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(Installer::settled(run, "StpListPage"), listPage);
     QVERIFY2(run.log.contains(" : instrpm: running >>>"), qPrintable(run.log));
+    Installer::checkStatistics(statistics);
     const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
     QCOMPARE(queried == 0, !installed.isEmpty());
     if (!installed.isEmpty())
@@ -299,16 +329,50 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
     QVERIFY(installer.leftNothing());
 }
 
+void tst_InstallRun::closingLeavesNothingBehind_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("reported");
+
+    QTest::newRow("window on the agreement page") << agreedComponent << "WIZARDDRIVER_CLOSE"
+                                                  << "StpAgreementPage"
+                                                  << "closing on StpAgreementPage";
+    QTest::newRow("window on the component page") << agreedComponent << "WIZARDDRIVER_CLOSE"
+                                                  << "StpComponentPage"
+                                                  << "closing on StpComponentPage";
+    QTest::newRow("Close on the component page") << agreedComponent << "WIZARDDRIVER_CANCEL"
+                                                 << "StpComponentPage"
+                                                 << "cancelling on StpComponentPage";
+    QTest::newRow("window on the list page") << failingComponent << "WIZARDDRIVER_CLOSE"
+                                             << "StpListPage"
+                                             << "closing on StpListPage";
+}
+
+// Before the list page ends the run, the unpacked files and the work
+// directory go when the program quits.
 void tst_InstallRun::closingLeavesNothingBehind()
 {
+    QFETCH(QByteArray, description);
+    QFETCH(QString, way);
+    QFETCH(QString, page);
+    QFETCH(QString, reported);
+
     Installer installer;
     const QString program = installer.path("bin/install");
-    QVERIFY(installer.pack(failingComponent, { { "readme.txt", "read me\n" } }, program));
-    const Run run = installer.run(program, { { "WIZARDDRIVER_CLOSE", "StpListPage" } });
+    QVERIFY(writeFile(installer.path("sources/license.txt"), "Terms\n"));
+    QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program, {},
+        { "-g", "EULA,EULA", "-f", "license.txt,license.txt,EULA" }));
+    const Run run = installer.run(program,
+        { { way, page }, { "WIZARDDRIVER_CHOOSE", "I accept the terms and conditions." } });
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-    QVERIFY2(run.report.contains("closing on StpListPage"), qPrintable(run.errors));
+    QVERIFY2(run.report.contains(reported), qPrintable(run.errors));
+    QVERIFY2(run.log.contains(" : stpinstall work directory: "), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
+    // Built with sanitizers, the program reports objects used after they went.
+    QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }
 
 // Started by its bare name along PATH, the program reads its own payload, not

@@ -72,6 +72,7 @@ private slots:
     void buttonCaptions_data();
     void buttonCaptions();
     void showingCentresTheWindow();
+    void pluginsGoBeforeTheWidgets();
 
 private:
     QTemporaryDir m_pictures;
@@ -199,6 +200,20 @@ void tst_KivrelWiz::showingCentresTheWindow()
     QCOMPARE(wizard.window.pos(),
         QPoint((screen.width() - wizard.window.width()) / 2,
             (screen.height() - wizard.window.height()) / 2));
+}
+
+void tst_KivrelWiz::pluginsGoBeforeTheWidgets()
+{
+    auto *wizard = new Wizard(m_picture);
+    QTRY_VERIFY(wizard->window.isVisible());
+    const QPointer<FixturePlugin> plugin(wizard->plugin);
+    const PageEndWatch watch(wizard->task->one);
+    QVERIFY(watch.frame);
+
+    delete wizard;
+    QVERIFY(!plugin);
+    QVERIFY(!watch.page);
+    QVERIFY(watch.frameOutlivedPage);
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_KivrelWiz, QApplication)

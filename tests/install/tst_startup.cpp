@@ -87,8 +87,9 @@ WizardRun runWizard(const QTemporaryDir &work, const QStringList &arguments)
 bool windowClosedCleanly(const WizardRun &run)
 {
     const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
+    // Built with sanitizers, the program reports objects used after they went.
     return run.status == QProcess::NormalExit && run.exitCode == 0
-        && boxCloserReport(run.errors) == expected;
+        && boxCloserReport(run.errors) == expected && !run.errors.contains("Sanitizer");
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 // would. It reports on standard error every page shown and, once a page has
 // settled, its texts and list items, then presses Next. With
 // WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
+// WIZARDDRIVER_CANCEL=<page> it presses Close there, with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
 // they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
-// its texts read to the end and the radio button of that text chosen, and
-// WIZARDDRIVER_SHOT=<file> saves the settled install list page.
+// its texts read to the end and the radio button of that text chosen, with
+// WIZARDDRIVER_TICK=<text> list items of that text are ticked, with
+// WIZARDDRIVER_SHOTS=<folder> every settled page is saved as
+// <folder>/<page>.png, and with WIZARDDRIVER_REBOOT=1 the setup manager is
+// told by name that the installation needs a restart.
 
 #include "ulkframe.h"
 #include "ulkpluginpage.h"
@@ -75,11 +79,43 @@ private:
         return stack ? qobject_cast<TUlkFrame *>(stack->currentWidget()) : nullptr;
     }
 
-    static QString pageOf(QMainWindow *window)
+    static TUlkPluginPage *pageOf(QMainWindow *window)
     {
         const TUlkFrame *frame = frameOf(window);
-        const TUlkPluginPage *page = frame ? frame->page() : nullptr;
-        return page ? page->objectName() : QString();
+        return frame ? frame->page() : nullptr;
+    }
+
+    // The slot has no caller in the installer: only a test or a screenshot
+    // wants the restart page.
+    void askForRestart(const TUlkPluginPage *page)
+    {
+        if (m_restartAsked || environment("WIZARDDRIVER_REBOOT") != QLatin1String("1"))
+            return;
+        const QObject *top = page;
+        while (top->parent())
+            top = top->parent();
+        for (QObject *object : top->findChildren<QObject *>())
+            if (qstrcmp(object->metaObject()->className(), "TStpManager") == 0) {
+                m_restartAsked = QMetaObject::invokeMethod(object, "setNeedReboot");
+                report(QStringLiteral("asked for a restart"));
+                return;
+            }
+    }
+
+    // Closes the window, or presses Close, when asked to on this page.
+    static bool leave(QMainWindow *window, const QString &page)
+    {
+        if (page == environment("WIZARDDRIVER_CLOSE")) {
+            report(QStringLiteral("closing on %1").arg(page));
+            window->close();
+            return true;
+        }
+        if (page == environment("WIZARDDRIVER_CANCEL")) {
+            report(QStringLiteral("cancelling on %1").arg(page));
+            window->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
+            return true;
+        }
+        return false;
     }
 
     // As a user would: read to the end, then choose.
@@ -96,10 +132,29 @@ private:
                 button->click();
     }
 
-    // A disabled list shows its icons' disabled form.
-    QString pictureOf(const QIcon &icon, const QWidget *shownOn) const
+    // As shown: a disabled list shows its pictures in their disabled form.
+    // Only where a user could: a disabled list takes no ticks.
+    static void tick(QMainWindow *window)
     {
-        const QIcon::Mode mode = shownOn->isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QString text = environment("WIZARDDRIVER_TICK");
+        TUlkFrame *frame = frameOf(window);
+        if (text.isEmpty() || !frame)
+            return;
+        for (QTreeWidget *list : frame->findChildren<QTreeWidget *>()) {
+            if (!list->isEnabled())
+                continue;
+            for (QTreeWidgetItem *item :
+                list->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
+                if (item->flags().testFlag(Qt::ItemIsUserCheckable)
+                    && item->checkState(0) != Qt::Checked) {
+                    report(QStringLiteral("ticking %1").arg(text));
+                    item->setCheckState(0, Qt::Checked);
+                }
+        }
+    }
+
+    QString pictureOf(const QIcon &icon, QIcon::Mode mode) const
+    {
         const QImage shown = normalized(icon.pixmap(32, 32, mode).toImage());
         for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
             if (it.value() == shown)
@@ -116,20 +171,22 @@ private:
         for (const char *name : { "fpHead", "methodMsg", "fileMsg" })
             if (auto *label = frame->findChild<QLabel *>(QLatin1String(name)))
                 report(QStringLiteral("%1=%2").arg(QLatin1String(name), label->text()));
-        if (auto *list = frame->findChild<QTreeWidget *>(QStringLiteral("handlerlist")))
+        if (auto *list = frame->findChild<QTreeWidget *>(QStringLiteral("handlerlist"))) {
+            const QIcon::Mode mode = list->isEnabled() ? QIcon::Normal : QIcon::Disabled;
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 report(QStringLiteral("item %1 %2")
                            .arg(list->topLevelItem(i)->text(0),
-                               pictureOf(list->topLevelItem(i)->icon(0), list)));
+                               pictureOf(list->topLevelItem(i)->icon(0), mode)));
+        }
         for (const char *name : { "pbCancel", "pbBack", "pbNext" }) {
             auto *button = window->findChild<QPushButton *>(QLatin1String(name));
             report(QStringLiteral("%1 %2 %3")
                        .arg(QLatin1String(name), button->text(),
                            button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
         }
-        const QString shot = environment("WIZARDDRIVER_SHOT");
-        if (!shot.isEmpty() && page == QLatin1String("StpListPage"))
-            window->grab().save(shot);
+        const QString shots = environment("WIZARDDRIVER_SHOTS");
+        if (!shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(page + QStringLiteral(".png")));
     }
 
     // A page has settled when it stayed the same for three looks with
@@ -139,17 +196,18 @@ private:
         QMainWindow *main = window();
         if (!main || !main->isVisible())
             return;
-        const QString page = pageOf(main);
+        const TUlkPluginPage *current = pageOf(main);
+        const QString page = current ? current->objectName() : QString();
         if (page != m_page) {
             m_page = page;
             m_steady = 0;
             report(QStringLiteral("page %1").arg(page));
-            if (page == environment("WIZARDDRIVER_CLOSE")) {
-                report(QStringLiteral("closing on %1").arg(page));
-                main->close();
+            if (current)
+                askForRestart(current);
+            if (leave(main, page))
                 return;
-            }
         }
+        tick(main);
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
         if (next && !next->isEnabled())
             choose(main);
@@ -167,6 +225,7 @@ private:
     QTimer m_timer;
     QString m_page;
     int m_steady = 0;
+    bool m_restartAsked = false;
     QMap<QString, QImage> m_pictures;
 };
 

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,8 @@ ChildResult runInChild(void (*damage)())
         return {};
     const pid_t child = fork();
     if (child == 0) {
+        // The test library's crash handler would spend seconds on a stack trace.
+        signal(SIGABRT, SIG_DFL);
         dup2(pipeEnds[1], STDERR_FILENO);
         damage();
         _exit(0);
@@ -62,6 +66,14 @@ void overrunByOneByte()
 {
     auto *data = static_cast<unsigned char *>(pay_checked_alloc(5));
     data[8] = 0x11;
+    memory_free(data);
+}
+
+void overrunMappedBlock()
+{
+    const size_t size = 3 * 1024 * 1024;
+    auto *data = static_cast<unsigned char *>(pay_checked_alloc(size));
+    data[size] = 0x11;
     memory_free(data);
 }
 
@@ -94,6 +106,10 @@ void tst_MemManage::framing_data()
     QTest::newRow("four") << 4 << 4;
     QTest::newRow("five") << 5 << 8;
     QTest::newRow("large") << 70001 << 70004;
+    // From 2 MiB with the framing, blocks are mapped on their own.
+    QTest::newRow("just below a mapped block") << 2097136 << 2097136;
+    QTest::newRow("smallest mapped block") << 2097140 << 2097140;
+    QTest::newRow("mapped block over several huge pages") << 5242881 << 5242884;
 }
 
 void tst_MemManage::framing()
@@ -108,8 +124,8 @@ void tst_MemManage::framing()
     QCOMPARE(memory_bytes_in_use(), bytesBefore + dataBytes + 12);
     QCOMPARE(memory_blocks_in_use(), blocksBefore + 1);
     QCOMPARE(reinterpret_cast<uintptr_t>(data) % 8, uintptr_t(0));
-    for (int i = 0; i < dataBytes; ++i)
-        QCOMPARE(data[i], 0);
+    unsigned char *end = data + dataBytes;
+    QCOMPARE(std::find_if(data, end, [](unsigned char byte) { return byte != 0; }), end);
     memset(data, 0xEE, size_t(dataBytes));
     QCOMPARE(memory_free(data), size_t(dataBytes));
 }
@@ -133,6 +149,10 @@ void tst_MemManage::damagedGuardAborts_data()
 
     QTest::newRow("one byte past the end")
         << reinterpret_cast<void *>(&overrunByOneByte)
+        << QByteArray("libraries/payload/memmanage.cpp:47: memory_free: Assertion "
+                      "`*(long*)(mem + sizeof(long) + 4 + bytes) == 0xAA55AA55' failed.\n");
+    QTest::newRow("one byte past a mapped block")
+        << reinterpret_cast<void *>(&overrunMappedBlock)
         << QByteArray("libraries/payload/memmanage.cpp:47: memory_free: Assertion "
                       "`*(long*)(mem + sizeof(long) + 4 + bytes) == 0xAA55AA55' failed.\n");
     QTest::newRow("front guard") << reinterpret_cast<void *>(&damageFrontGuard)

@@ -46,10 +46,14 @@ private slots:
     void finishingWithoutShutdownReturnsHome();
     void failedNextDoesNotCommitAgain();
     void clickDuringPageChangeIsDropped();
+    void clickAfterAPageMovedOnByItselfIsDropped();
+    void moveFromShowingWaitsForThePageChange_data();
+    void moveFromShowingWaitsForThePageChange();
     void clickDuringDeferredWorkIsDroppedButThePageMovesOn();
     void pageShownAgainAfterJumpIsConnectedOnce();
     void clearedFrameIsBuiltAgain();
     void settingTheSameManagerKeepsOneConnection();
+    void ownManagerGoesBeforeTheFrames();
     void taskInfoFallsBackToWelcome();
     void labelClicksItsBuddy();
 };
@@ -163,6 +167,63 @@ void tst_PluginWidget::clickDuringPageChangeIsDropped()
     QCOMPARE(wizard.action->two->commits, 0);
 }
 
+// The page's own move ends inside the page change that the click started;
+// a second click arriving after it is still part of that change.
+void tst_PluginWidget::clickAfterAPageMovedOnByItselfIsDropped()
+{
+    Wizard wizard;
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
+    wizard.widget.next();
+    CountingPage *two = wizard.action->two;
+    two->onShown = [two, &button] {
+        two->onShown = nullptr;
+        emit two->moveNext();
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    button.click();
+    QCOMPARE(wizard.shownPage(), wizard.action->three);
+    QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
+    QCOMPARE(wizard.action->three->commits, 0);
+}
+
+void tst_PluginWidget::moveFromShowingWaitsForThePageChange_data()
+{
+    QTest::addColumn<bool>("click");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with a click meanwhile") << true;
+}
+
+// The page that moved on is hidden and committed, and the last page shown is
+// the one on screen; the click comes while the page change still runs.
+void tst_PluginWidget::moveFromShowingWaitsForThePageChange()
+{
+    QFETCH(bool, click);
+    Wizard wizard;
+    QPushButton button;
+    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
+    wizard.widget.next();
+    CountingPage *two = wizard.action->two;
+    two->onShowing = [two, click, &button] {
+        emit two->moveNext();
+        if (!click)
+            return;
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    QSignalSpy titles(&wizard.widget, &TUlkPluginWidget::titleChange);
+
+    button.click();
+    QCOMPARE(wizard.shownPage(), wizard.action->three);
+    QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
+    QCOMPARE(titles.last().first().toString(), QString("Title of Three"));
+    QCOMPARE(two->showings, 1);
+    QCOMPARE(two->hidings, 1);
+    QCOMPARE(two->commits, 1);
+    QCOMPARE(wizard.action->three->commits, 0);
+}
+
 void tst_PluginWidget::clickDuringDeferredWorkIsDroppedButThePageMovesOn()
 {
     Wizard wizard;
@@ -226,6 +287,21 @@ void tst_PluginWidget::settingTheSameManagerKeepsOneConnection()
     QCOMPARE(titles.count(), 1);
     wizard.widget.next();
     wizard.widget.cancel();
+}
+
+void tst_PluginWidget::ownManagerGoesBeforeTheFrames()
+{
+    auto *widget = new TUlkPluginWidget(nullptr, "fpPluginWidget");
+    auto *plugin = new FixturePlugin(widget->manager(), "P");
+    auto *task = new CountingAction(plugin, QStringLiteral("A"), 100);
+    widget->changeTask(task);
+    widget->next();
+    const PageEndWatch watch(task->one);
+    QVERIFY(watch.frame);
+
+    delete widget;
+    QVERIFY(!watch.page);
+    QVERIFY(watch.frameOutlivedPage);
 }
 
 void tst_PluginWidget::taskInfoFallsBackToWelcome()

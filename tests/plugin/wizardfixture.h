@@ -8,11 +8,12 @@
 #include "ulkpluginpage.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <functional>
 
-// A page that counts what the wizard does to it; tests hook into commit and
-// into the deferred slot "work()".
+// A page that counts what the wizard does to it; tests hook into showing,
+// shown, commit and the deferred slot "work()".
 class CountingPage : public TUlkPluginPage
 {
     Q_OBJECT
@@ -32,6 +33,14 @@ public:
     bool showing() override
     {
         ++showings;
+        if (onShowing)
+            onShowing();
+        return true;
+    }
+    bool shown() override
+    {
+        if (onShown)
+            onShown();
         return true;
     }
     bool hiding() override
@@ -57,6 +66,8 @@ public:
     int commits = 0;
     int cancels = 0;
     int worked = 0;
+    std::function<void()> onShowing;
+    std::function<void()> onShown;
     std::function<void()> onCommit;
     std::function<void()> onWork;
 
@@ -120,6 +131,23 @@ public:
     }
 
     QString status;
+};
+
+// Tells, once a page is gone, whether the frame it was built into was still
+// there when it went.
+struct PageEndWatch
+{
+    explicit PageEndWatch(TUlkPluginPage *watched)
+        : page(watched)
+        , frame(watched->frame())
+    {
+        QObject::connect(
+            watched, &QObject::destroyed, [this] { frameOutlivedPage = !frame.isNull(); });
+    }
+
+    QPointer<TUlkPluginPage> page;
+    QPointer<TUlkFrame> frame;
+    bool frameOutlivedPage = false;
 };
 
 #endif

@@ -190,12 +190,14 @@ void tst_AgreementPage::scrollGating_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("openAtOnce");
 
-    QTest::newRow("noscroll 0") << "noscroll=\"0\"" << 200 << true;
-    QTest::newRow("noscroll false") << "noscroll=\"false\"" << 200 << true;
-    QTest::newRow("noscroll x") << "noscroll=\"x\"" << 200 << true;
-    QTest::newRow("empty noscroll, long text") << "noscroll=\"\"" << 200 << false;
-    QTest::newRow("long text") << QString() << 200 << false;
-    QTest::newRow("text that fits") << QString() << 1 << true;
+    QTest::addColumn<bool>("mustScroll");
+
+    QTest::newRow("noscroll 0") << "noscroll=\"0\"" << 200 << true << false;
+    QTest::newRow("noscroll false") << "noscroll=\"false\"" << 200 << true << false;
+    QTest::newRow("noscroll x") << "noscroll=\"x\"" << 200 << true << false;
+    QTest::newRow("empty noscroll, long text") << "noscroll=\"\"" << 200 << false << true;
+    QTest::newRow("long text") << QString() << 200 << false << true;
+    QTest::newRow("text that fits") << QString() << 1 << true << true;
 }
 
 void tst_AgreementPage::scrollGating()
@@ -221,6 +223,10 @@ void tst_AgreementPage::scrollGating()
     QCOMPARE(back.takeLast().first().toBool(), false);
     QCOMPARE(button(0)->text(), QString("I accept the terms and conditions."));
     QCOMPARE(button(1)->text(), QString("I reject the terms and conditions."));
+    QFETCH(bool, mustScroll);
+    const auto *heading = m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpHead"));
+    QCOMPARE(
+        heading->text().startsWith("A condition of SETUP requires You scroll through"), mustScroll);
 
     if (openAtOnce) {
         QTRY_VERIFY(button(0)->isEnabled());
