@@ -188,7 +188,7 @@ bool TStpGravelleDocsHandler::copyDir(const QString &source, const QString &targ
 {
     // An empty listing must mean an empty directory, not one we cannot read.
     if (!canList(source))
-        return fail(tr("%1: %2").arg(source, systemError()));
+        return failOn(source, systemError());
     removeTargetLink(target);
     if (!QFileInfo::exists(target))
         QDir().mkdir(target);
@@ -225,12 +225,12 @@ bool TStpGravelleDocsHandler::copyLink(const QString &source, const QString &tar
 {
     const QByteArray text = linkText(source);
     if (text.isNull())
-        return fail(tr("%1: %2").arg(source, systemError()));
+        return failOn(source, systemError());
     removeTargetLink(target);
     if (QFileInfo(target).isFile())
         QFile::remove(target);
     if (::symlink(text.constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(tr("%1: %2").arg(target, systemError()));
+        return failOn(target, systemError());
     countCopied();
     return true;
 }
@@ -239,30 +239,30 @@ bool TStpGravelleDocsHandler::copyContents(const QString &source, const QString 
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
-        return fail(tr("%1: %2").arg(source, input.errorString()));
+        return failOn(source, input.errorString());
     removeTargetLink(target);
     const int descriptor = ::open(QFile::encodeName(target).constData(),
         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
-        return fail(tr("%1: %2").arg(target, systemError()));
+        return failOn(target, systemError());
     QFile output;
     if (!output.open(
             descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFile::AutoCloseHandle)) {
         ::close(descriptor);
-        return fail(tr("%1: %2").arg(target, output.errorString()));
+        return failOn(target, output.errorString());
     }
     for (;;) {
         if (cancelled())
             return false;
         const qint64 length = input.read(copyBuffer, sizeof copyBuffer);
         if (length < 0)
-            return fail(tr("%1: %2").arg(source, input.errorString()));
+            return failOn(source, input.errorString());
         if (length == 0)
             break;
         for (qint64 written = 0; written < length;) {
             const qint64 step = output.write(copyBuffer + written, length - written);
             if (step < 0)
-                return fail(tr("%1: %2").arg(target, output.errorString()));
+                return failOn(target, output.errorString());
             written += step;
         }
     }
@@ -291,6 +291,11 @@ bool TStpGravelleDocsHandler::fail(const QString &text)
 {
     setErrorText(text);
     return false;
+}
+
+bool TStpGravelleDocsHandler::failOn(const QString &path, const QString &reason)
+{
+    return fail(tr("%1: %2").arg(path, reason));
 }
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element)

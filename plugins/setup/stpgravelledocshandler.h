@@ -49,6 +49,8 @@ private:
     bool cancelled();
     void countCopied();
     bool fail(const QString &text);
+    // The file or directory named, with what went wrong with it.
+    bool failOn(const QString &path, const QString &reason);
 
     QString m_sourceDirectory;
     QString m_destination;
