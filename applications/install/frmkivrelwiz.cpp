@@ -97,8 +97,7 @@ void frmKivrelWiz::init()
     layOut();
     m_pbNext->setEnabled(false);
     makeConnections();
-    m_mainLayout->activate();
-    layout()->activate();
+    fitContents();
     background(true);
     m_fpPluginWidget->showHomePage();
     m_initialised = true;
@@ -238,8 +237,22 @@ void frmKivrelWiz::showPage(TUlkPluginPage *page, bool keepBehind)
 void frmKivrelWiz::show()
 {
     m_initialised = true;
+    fitContents();
     center();
     QMainWindow::show();
+}
+
+// A hidden window runs no layout by itself, so what pages built into it has
+// not grown it yet: run every layout, the innermost first, each passing its
+// result on to the one around it.
+void frmKivrelWiz::fitContents()
+{
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+        if (QLayout *inner = (*it)->layout())
+            inner->activate();
+    }
+    layout()->activate();
 }
 
 void frmKivrelWiz::setImage(const QString &name)

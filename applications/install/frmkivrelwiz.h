@@ -60,6 +60,7 @@ private:
     void createWidgets();
     void layOut();
     void makeConnections();
+    void fitContents();
 
     QWidget *m_mainWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;

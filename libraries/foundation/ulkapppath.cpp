@@ -71,6 +71,15 @@ QString fromArgument(const QString &argv0, const QString &workingDirectory, cons
     return foundDirectory(file);
 }
 
+// What every call after the first answers: the application directory, or the
+// working directory when none was found. Only a found directory is published
+// for the branding lookup, which must see that there is none.
+QString &keptPath()
+{
+    static QString path;
+    return path;
+}
+
 QString runningExecutable()
 {
     if (!QCoreApplication::instance())
@@ -92,13 +101,21 @@ QString ulkComputeAppPath(const QString &executable, const QString &argv0,
 
 QString ulkAppPath()
 {
-    if (!ulkCachedAppPath().isEmpty())
-        return ulkCachedAppPath();
+    if (!keptPath().isEmpty())
+        return keptPath();
     const QString workingDirectory = QDir::currentPath();
-    ulkSetCachedAppPath(workingDirectory);
+    keptPath() = workingDirectory;
     const QString directory = ulkComputeAppPath(
         runningExecutable(), ulkArgv(0), workingDirectory, qEnvironmentVariable("PATH"));
-    if (!directory.isNull())
-        ulkSetCachedAppPath(directory);
+    if (directory.isNull())
+        return directory;
+    keptPath() = directory;
+    ulkSetCachedAppPath(directory);
     return directory;
+}
+
+void ulkResetAppPath()
+{
+    keptPath().clear();
+    ulkSetCachedAppPath(QString());
 }

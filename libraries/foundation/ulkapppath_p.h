@@ -11,4 +11,7 @@
 QString ulkComputeAppPath(const QString &executable, const QString &argv0,
     const QString &workingDirectory, const QString &pathList);
 
+// Forgets the kept directory, so that the next ulkAppPath searches again.
+void ulkResetAppPath();
+
 #endif

@@ -81,6 +81,16 @@ void TUlkExecutableLocator::setPaths(const QStringList &paths)
     m_paths = paths.join(QLatin1Char(':'));
 }
 
+bool TUlkExecutableLocator::option() const
+{
+    return m_option;
+}
+
+void TUlkExecutableLocator::setOption(bool option)
+{
+    m_option = option;
+}
+
 int TUlkExecutableLocator::search()
 {
     if (m_paths.isEmpty())

@@ -39,6 +39,10 @@ public:
     void setPaths(const QString &paths);
     void setPaths(const QStringList &paths);
 
+    // Kept for callers; the search does not read it.
+    bool option() const;
+    void setOption(bool option);
+
 public slots:
     int search() override;
 
@@ -52,6 +56,7 @@ private:
 
     SUlkExecutableSpec m_spec;
     QString m_paths;
+    bool m_option = false;
 };
 
 #endif

@@ -62,7 +62,7 @@ void tst_AppPath::initTestCase()
 
 void tst_AppPath::cleanup()
 {
-    ulkSetCachedAppPath(QString());
+    ulkResetAppPath();
 }
 
 void tst_AppPath::search_data()
@@ -149,16 +149,18 @@ void tst_AppPath::searchLogsWhatItTries()
 }
 
 // Without an application object nothing names the program: the first call
-// fails and leaves the working directory for every later one.
+// fails and leaves the working directory for every later one, while the
+// branding lookup still learns that there is no application directory.
 void tst_AppPath::withoutRunningExecutable()
 {
     const CurrentDirectoryGuard directory;
     QVERIFY(QDir::setCurrent(fill("@/here")));
 
     QVERIFY(ulkAppPath().isNull());
-    QCOMPARE(ulkCachedAppPath(), fill("@/here"));
+    QVERIFY(ulkCachedAppPath().isNull());
     QVERIFY(QDir::setCurrent(fill("@/other")));
     QCOMPARE(ulkAppPath(), fill("@/here"));
+    QVERIFY(ulkCachedAppPath().isNull());
 }
 
 void tst_AppPath::fromRunningExecutable()

@@ -253,6 +253,9 @@ void tst_ExecutableLocator::specCopiedToFinds()
     locator.setPaths(QStringList { path("a") });
     locator.setSpec(SUlkExecutableSpec("foo", "script", "-v {file}"));
     QCOMPARE(locator.name(), QStringLiteral("foo"));
+    QVERIFY(!locator.option());
+    locator.setOption(true);
+    QVERIFY(locator.option());
     QCOMPARE(locator.search(), 1);
 
     locator.spec()->name = QStringLiteral("bar");

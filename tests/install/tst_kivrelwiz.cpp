@@ -13,15 +13,16 @@
 
 namespace {
 
-// The window with one plugin whose task is imperative, registered after the
-// window's start as start-up does it; the first page shows a picture file.
+// The window with one plugin whose task is imperative unless told otherwise,
+// registered after the window's start as start-up does it; the first page
+// shows a picture file.
 struct Wizard
 {
-    explicit Wizard(const QString &picture)
+    explicit Wizard(const QString &picture, int priority = 50000)
     {
         window.start();
         plugin = new FixturePlugin(window.pluginWidget()->manager(), "P");
-        task = new CountingAction(plugin, QStringLiteral("Setup"), 50000);
+        task = new CountingAction(plugin, QStringLiteral("Setup"), priority);
         plugin->setValue(QStringLiteral("side"), picture);
         task->one->setImageName(QStringLiteral("side"));
     }
@@ -56,6 +57,12 @@ struct Wizard
     CountingAction *task = nullptr;
 };
 
+QPoint centredOnScreen(const QWidget &window)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QPoint((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+}
+
 } // namespace
 
 class tst_KivrelWiz : public QObject
@@ -71,6 +78,7 @@ private slots:
     void progressRange();
     void buttonCaptions_data();
     void buttonCaptions();
+    void showingCentresTheWindow_data();
     void showingCentresTheWindow();
     void pluginsGoBeforeTheWidgets();
 
@@ -190,16 +198,27 @@ void tst_KivrelWiz::buttonCaptions()
     }
 }
 
+void tst_KivrelWiz::showingCentresTheWindow_data()
+{
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<QSize>("content");
+    QTest::newRow("first shown on the home page") << 100 << QSize();
+    QTest::newRow("first shown on a task's page") << 50000 << QSize();
+    QTest::newRow("first page larger than the window") << 50000 << QSize(700, 600);
+}
+
+// The first page is built while the window is still hidden.
 void tst_KivrelWiz::showingCentresTheWindow()
 {
-    Wizard wizard(m_picture);
+    QFETCH(int, priority);
+    QFETCH(QSize, content);
+    Wizard wizard(m_picture, priority);
+    wizard.task->one->contentSize = content;
     QTRY_VERIFY(wizard.window.isVisible());
+    QCOMPARE(wizard.window.pos(), centredOnScreen(wizard.window));
     wizard.window.move(3, 4);
     wizard.window.background(false);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(wizard.window.pos(),
-        QPoint((screen.width() - wizard.window.width()) / 2,
-            (screen.height() - wizard.window.height()) / 2));
+    QCOMPARE(wizard.window.pos(), centredOnScreen(wizard.window));
 }
 
 void tst_KivrelWiz::pluginsGoBeforeTheWidgets()

@@ -28,6 +28,7 @@ public:
         ++builds;
         TUlkPluginPage::build(frame);
         new QLabel(objectName(), frame);
+        frame->setMinimumSize(contentSize);
         return true;
     }
     bool showing() override
@@ -60,6 +61,8 @@ public:
         TUlkPluginPage::cancel();
     }
 
+    // The least size of what the page builds.
+    QSize contentSize;
     int builds = 0;
     int showings = 0;
     int hidings = 0;
