@@ -95,17 +95,26 @@ QString ulkSubstituteParameters(const QString &text, TUlkPluginBase *object, boo
         [object, recurse](const QString &name) { return ulkParameter(name, object, recurse); });
 }
 
+// Up the parents in a loop, since a document may nest deeper than the call
+// stack reaches; the log reads as if each level had asked the next.
 QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse)
 {
-    ulkLog(QStringLiteral("looking for substitution: %1").arg(name));
     if (!node)
         node = ulkNullXmlNode();
-    QString value
-        = preferFilled(ulkXmlLocalizedText(node, name, ulkLocaleCode()), node->attribute(name));
-    TUlkXmlNode *parent = node->parent();
-    if (value.isNull() && recurse && ulkIsNotNullXmlNode(parent))
-        value = ulkXmlSubstitution(name, parent, true);
-    ulkLog(QStringLiteral(" --- Found: %1").arg(value));
+    const QString code = ulkLocaleCode();
+    QString value;
+    int levels = 0;
+    for (;;) {
+        ulkLog(QStringLiteral("looking for substitution: %1").arg(name));
+        ++levels;
+        value = preferFilled(ulkXmlLocalizedText(node, name, code), node->attribute(name));
+        TUlkXmlNode *parent = node->parent();
+        if (!value.isNull() || !recurse || ulkIsNullXmlNode(parent))
+            break;
+        node = parent;
+    }
+    for (; levels > 0; --levels)
+        ulkLog(QStringLiteral(" --- Found: %1").arg(value));
     return value;
 }
 

@@ -26,10 +26,9 @@ QString TUlkXmlData::text() const
     return m_text;
 }
 
-bool TUlkXmlData::write(QTextStream &stream) const
+void TUlkXmlData::writeOpening(QTextStream &stream) const
 {
     stream << ulkXmlEscapedText(m_text);
-    return stream.status() == QTextStream::Ok;
 }
 
 void TUlkXmlData::appendText(const QString &text)

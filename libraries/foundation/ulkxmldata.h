@@ -14,9 +14,11 @@ public:
     int nodeType() const override;
     QString nodeName() const override;
     QString text() const override;
-    bool write(QTextStream &stream) const override;
 
     void appendText(const QString &text);
+
+protected:
+    void writeOpening(QTextStream &stream) const override;
 
 private:
     QString m_text;

@@ -51,18 +51,21 @@ TUlkXmlNode *TUlkXmlElement::takeChild(const QString &name, const TUlkDomFilter 
     return node;
 }
 
-bool TUlkXmlElement::write(QTextStream &stream) const
+// A container has no tag of its own: it stands for the document.
+void TUlkXmlElement::writeOpening(QTextStream &stream) const
 {
-    // A container has no tag of its own: it stands for the document.
     if (m_tag.isEmpty())
-        return writeChildren(stream);
+        return;
     stream << '<' << m_tag;
     for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it)
         stream << ' ' << it.key() << "=\"" << ulkXmlEscapedAttribute(it.value()) << '"';
     stream << '>';
-    writeChildren(stream);
-    stream << "</" << m_tag << '>';
-    return stream.status() == QTextStream::Ok;
+}
+
+void TUlkXmlElement::writeClosing(QTextStream &stream) const
+{
+    if (!m_tag.isEmpty())
+        stream << "</" << m_tag << '>';
 }
 
 int TUlkXmlElement::childCount(const QString &name) const

@@ -21,11 +21,14 @@ public:
     QString text() const override;
     TUlkXmlNode *takeChild(
         const QString &name, const TUlkDomFilter &filter = ulkNoDomFilter) override;
-    bool write(QTextStream &stream) const override;
     // A null name counts every child.
     virtual int childCount(const QString &name) const;
 
     void setAttribute(const QString &name, const QString &value);
+
+protected:
+    void writeOpening(QTextStream &stream) const override;
+    void writeClosing(QTextStream &stream) const override;
 
 private:
     friend class TUlkXmlNodeIterator;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -47,16 +48,19 @@ bool ulkIsNotNullXmlNode(const TUlkXmlNode *node)
     return !ulkIsNullXmlNode(node);
 }
 
+// With a list of its own: a document may nest deeper than the call stack
+// reaches.
 void ulkDeleteXmlTree(TUlkXmlNode *node)
 {
-    if (!node || ulkIsNullXmlNode(node))
-        return;
-    QList<TUlkXmlNode *> children;
-    for (auto it = node->begin(); it != node->end(); it.next())
-        children.append(it.current());
-    for (TUlkXmlNode *child : children)
-        ulkDeleteXmlTree(child);
-    delete node;
+    QList<TUlkXmlNode *> pending { node };
+    while (!pending.isEmpty()) {
+        TUlkXmlNode *next = pending.takeLast();
+        if (!next || ulkIsNullXmlNode(next))
+            continue;
+        for (auto it = next->begin(); it != next->end(); it.next())
+            pending.append(it.current());
+        delete next;
+    }
 }
 
 TUlkXmlNode::TUlkXmlNode(TUlkXmlNode *parent)
@@ -125,17 +129,36 @@ TUlkXmlNode *TUlkXmlNode::takeChild(const QString &name, const TUlkDomFilter &fi
     return node;
 }
 
+// With a stack of its own: a document may nest deeper than the call stack
+// reaches.
 bool TUlkXmlNode::write(QTextStream &stream) const
 {
-    return writeChildren(stream);
-}
-
-bool TUlkXmlNode::writeChildren(QTextStream &stream) const
-{
-    for (const TUlkXmlNode *node : m_children)
-        node->write(stream);
+    struct Open
+    {
+        const TUlkXmlNode *node;
+        qsizetype next;
+    };
+    std::vector<Open> open { { this, 0 } };
+    writeOpening(stream);
+    while (!open.empty()) {
+        Open &top = open.back();
+        if (top.next == top.node->m_children.size()) {
+            top.node->writeClosing(stream);
+            open.pop_back();
+            continue;
+        }
+        const TUlkXmlNode *child = top.node->m_children.at(top.next++);
+        child->writeOpening(stream);
+        open.push_back({ child, 0 });
+    }
     return stream.status() == QTextStream::Ok;
 }
+
+void TUlkXmlNode::writeOpening(QTextStream &) const
+{ }
+
+void TUlkXmlNode::writeClosing(QTextStream &) const
+{ }
 
 const QList<TUlkXmlNode *> &TUlkXmlNode::children() const
 {

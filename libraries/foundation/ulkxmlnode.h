@@ -56,7 +56,9 @@ protected:
     // Derived constructors pass no parent to the base and attach themselves,
     // so that the parent indexes them under their own node name.
     void attachTo(TUlkXmlNode *parent);
-    bool writeChildren(QTextStream &stream) const;
+    // What a node writes before and after its children.
+    virtual void writeOpening(QTextStream &stream) const;
+    virtual void writeClosing(QTextStream &stream) const;
     const QList<TUlkXmlNode *> &children() const;
 
 private:

@@ -67,6 +67,7 @@ private slots:
     void selfFeedingValuesStop();
     void xmlSubstitution_data();
     void xmlSubstitution();
+    void xmlSubstitutionClimbsDeepDocument();
     void xmlSubstitutionLogsItsSearch();
     void substitute_data();
     void substitute();
@@ -297,6 +298,18 @@ void tst_Substitute::xmlSubstitution()
     const QString value = ulkXmlSubstitution(name, nodeAt(node), recurse);
     QCOMPARE(value, expected);
     QCOMPARE(value.isNull(), expected.isNull());
+}
+
+void tst_Substitute::xmlSubstitutionClimbsDeepDocument()
+{
+    const auto container = newContainer();
+    QVERIFY(container->read(nestedDocument(deepNesting)));
+    TUlkXmlNode *innermost = container.get();
+    while (ulkIsNotNullXmlNode(innermost->child("a")))
+        innermost = innermost->child("a");
+    QCOMPARE(innermost->text(), QString("x"));
+    QCOMPARE(ulkXmlSubstitution("v", innermost, true), QString("top"));
+    QVERIFY(ulkXmlSubstitution("absent", innermost, true).isNull());
 }
 
 void tst_Substitute::xmlSubstitutionLogsItsSearch()

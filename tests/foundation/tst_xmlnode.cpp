@@ -83,6 +83,7 @@ private slots:
     void write_data();
     void write();
     void writeDocumentToFile();
+    void writesDeeplyNestedDocument();
     void roundTrip_data();
     void roundTrip();
 
@@ -415,6 +416,14 @@ void tst_XmlNode::writeDocumentToFile()
     QCOMPARE(file.readAll(),
         QByteArray("<?xml version='1.0' encoding='utf-8' ?>\n<root name=\"\xc3\xa9\">"
                    "\xe6\x97\xa5\xe6\x9c\xac</root>"));
+}
+
+void tst_XmlNode::writesDeeplyNestedDocument()
+{
+    const QByteArray document = nestedDocument(deepNesting);
+    const auto container = newContainer();
+    QVERIFY(container->read(document));
+    QCOMPARE(written(container.get()).toUtf8(), document);
 }
 
 void tst_XmlNode::roundTrip_data()
