@@ -96,18 +96,26 @@ pay_x=("$payunpack" "$work/tree.bin" "$work/dest")
 dd_copy=(dd if="$work/tree.bin" of="$work/dest/copy" bs=1M status=none)
 tar_c=(tar -cf "$work/tree.tar" -C "$work/src" .)
 pay_c=() # set per tree: paypack run in the source tree
+args_c=() # set per tree: the same arguments handed to a program that does nothing
 one_x=("$payunpack" "$work/one.bin" "$work/dest")
 open_big=("$payunpack" "$work/tree.bin")
 open_small=("$payunpack" "$work/one.bin")
 declare -A shown=([tar_x]="tar -x" [pay_x]=unpack [dd_copy]=dd [tar_c]="tar -c" [pay_c]=paypack
-    [one_x]="one file" [open_big]=open [open_small]=open)
+    [args_c]=true [one_x]="one file" [open_big]=open [open_small]=open)
 
 run_tree() { # label paypack-arguments...
     local label=$1
     shift
-    pay_c=(env -C "$work/src" "$paypack" "$@" "$stub" "$work/tree.bin")
+    pay_c=("$paypack" "$@" "$stub" "$work/tree.bin")
+    args_c=(true "$@" "$stub" "$work/tree.bin")
     echo "$label"
+    # paypack reads its groups' directories relative to where it runs. Its
+    # time includes that of the shell and exec passing it one argument per
+    # group and file; the second line shows that share alone.
+    cd "$work/src"
     compare "pack" no_archive pay_c no_tar tar_c
+    compare "pack's arguments alone" nothing args_c no_tar tar_c
+    cd "$top"
     compare "unpack against tar -x" fresh_dest pay_x fresh_dest tar_x
 }
 

@@ -14,7 +14,7 @@ declare -A longest=([fuzz_xmlreader]=4096 [fuzz_reader]=16384)
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DULK_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || exit 1
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}" >/dev/null || exit 1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

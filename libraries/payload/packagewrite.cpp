@@ -1,6 +1,7 @@
 #include "archive_p.h"
 #include "archiveformat.h"
 #include "fileops.h"
+#include "knownentries_p.h"
 #include "memmanage.h"
 #include "offsetpatch_p.h"
 #include "paywriter.h"
@@ -40,6 +41,7 @@ struct Writer
     long long position; // bytes written so far
     long long dataEnd;
     PayHashTable *lastInGroup; // group name -> the entry chained last
+    PayKnownEntries known; // where sources were missing
 };
 
 const char *textOf(const PayString *string)
@@ -166,11 +168,12 @@ int openRegular(PayString *path, struct stat *status)
 }
 
 // Opening each candidate in turn, rather than testing it first, saves a
-// path lookup per file. A candidate that exists but cannot be read ends
-// the search as a failure.
+// path lookup per file; one known to be missing is not tried at all. A
+// candidate that exists but cannot be read ends the search as a failure.
 struct Opening
 {
     struct stat *status;
+    PayKnownEntries *known; // none: every candidate is tried
     int fd;
     bool failed;
 };
@@ -178,15 +181,21 @@ struct Opening
 bool opens(PayString *candidate, void *context)
 {
     auto *opening = static_cast<Opening *>(context);
+    pay_path_normalize(candidate);
+    if (opening->known && pay_known_absent(opening->known, candidate))
+        return false;
     opening->fd = openRegular(candidate, opening->status);
-    opening->failed = opening->fd < 0 && errno != ENOENT && errno != ENOTDIR;
+    const int error = errno;
+    opening->failed = opening->fd < 0 && error != ENOENT && error != ENOTDIR;
+    if (opening->fd < 0 && error == ENOENT && opening->known)
+        pay_known_entries_learn(opening->known, candidate);
     return opening->fd >= 0 || opening->failed;
 }
 
 int openAlong(const PayString *name, const PayString *directories, PayString *found,
-    struct stat *status, const char *missing, const char *unreadable)
+    struct stat *status, PayKnownEntries *known, const char *missing, const char *unreadable)
 {
-    Opening opening { status, -1, false };
+    Opening opening { status, known, -1, false };
     const int code = pay_find_in_path_using(name, directories, found, opens, &opening);
     if (code != PAY_OK)
         pay_error(PAY_ERROR_LEVEL, missing, textOf(name));
@@ -288,7 +297,7 @@ int copyStub(Writer *writer)
     struct stat status;
     writer->stub = pay_str_new();
     const int stub = openAlong(handle->stub_file, handle->search_path, writer->stub, &status,
-        "Could not find stub file: %s\n", "Could not open stub file for read : %s\n");
+        nullptr, "Could not find stub file: %s\n", "Could not open stub file for read : %s\n");
     if (stub < 0)
         return PAY_REPORTED;
     writer->stubMode = status.st_mode;
@@ -354,13 +363,14 @@ PayString *directoriesFor(const PayHandle *handle, const unsigned char *group)
     return directories;
 }
 
-int openSource(const PayHandle *handle, const unsigned char *entry, const unsigned char *group,
-    struct stat *status)
+int openSource(
+    Writer *writer, const unsigned char *entry, const unsigned char *group, struct stat *status)
 {
+    const PayHandle *handle = writer->handle;
     PayString *relative = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
     PayString *directories = directoriesFor(handle, group);
     PayString *found = pay_str_new();
-    const int file = openAlong(relative, directories, found, status,
+    const int file = openAlong(relative, directories, found, status, &writer->known,
         "Could not find payload file: %s\n", "Could not open payload file for read :%s\n");
     for (PayString *string : { relative, directories, found })
         pay_str_free(string);
@@ -396,7 +406,7 @@ int copyFile(Writer *writer, unsigned char *entry, int index)
     unsigned char *group = pay_lookup(handle->groups, groupName);
     pay_str_free(groupName);
     struct stat status;
-    const int source = openSource(handle, entry, group, &status);
+    const int source = openSource(writer, entry, group, &status);
     if (source < 0)
         return PAY_REPORTED;
     long long size = 0;
@@ -525,7 +535,8 @@ int prepare(Writer *writer)
         handle->trailer = static_cast<unsigned char *>(pay_checked_alloc(PAY_TRAILER_SIZE));
     writer->lastInGroup = pay_hash_create(pay_hash_bucket_count(handle->groups));
     writer->buffer = static_cast<unsigned char *>(pay_checked_alloc(kBufferBytes));
-    if (code == PAY_OK && (!handle->trailer || !writer->lastInGroup || !writer->buffer))
+    const bool known = pay_known_entries_init(&writer->known);
+    if (code == PAY_OK && (!handle->trailer || !writer->lastInGroup || !writer->buffer || !known))
         code = outOfMemory();
     return code;
 }
@@ -559,6 +570,7 @@ void release(Writer *writer)
     for (PayString *string : { writer->output, writer->temporary, writer->stub })
         pay_str_free(string);
     pay_hash_destroy(writer->lastInGroup);
+    pay_known_entries_release(&writer->known);
     memory_free(writer->buffer);
 }
 

@@ -95,6 +95,7 @@ private slots:
     void refusesBrokenArchives();
     void findsFilesAlongTheSearchPath_data();
     void findsFilesAlongTheSearchPath();
+    void packsTheFirstFoundAlongTheSearchPath();
     void setsDestinations();
     void copiesShortMarkersOnly();
 
@@ -530,6 +531,40 @@ void tst_Writer::findsFilesAlongTheSearchPath()
     QCOMPARE(
         pay_find_in_path(payPath(root + "b/only-b").get(), payText("a").get(), result.get()), 0);
     QCOMPARE(QString::fromUtf8(payBytes(result.get())), root + "b/only-b");
+}
+
+// Names missing from the first directory are found in the second; those
+// it has are taken from it, whichever was looked up first.
+void tst_Writer::packsTheFirstFoundAlongTheSearchPath()
+{
+    const QString first = path(QStringLiteral("first"));
+    const QString second = path(QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+    const QString stub = path(QStringLiteral("stub"));
+    QVERIFY(writeFile(stub, "#!stub"));
+    const PayHandlePtr handle = newHandle();
+    pay_set_stub_file(handle.get(), payPath(stub).get());
+    pay_set_search_path(handle.get(), payPath(first + ':' + second).get());
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("n%1").arg(i);
+        QVERIFY(writeFile(second + '/' + name, "second " + name.toLatin1()));
+        if (i % 2 == 0)
+            QVERIFY(writeFile(first + '/' + name, "first " + name.toLatin1()));
+        QCOMPARE(addFile(handle.get(), name.toLatin1()), 0);
+    }
+    const QString archive = path(QStringLiteral("archive"));
+    QCOMPARE(pay_write_package(handle.get(), payPath(archive).get()), 0);
+
+    const PayHandlePtr loaded = load(archive);
+    QVERIFY(loaded);
+    const QString destination = path(QStringLiteral("dest"));
+    QVERIFY(QDir().mkdir(destination));
+    QCOMPARE(pay_unpack(loaded.get(), payText("").get(), payPath(destination).get()), 0);
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("n%1").arg(i);
+        QCOMPARE(readFile(destination + '/' + name),
+            QByteArray(i % 2 == 0 ? "first " : "second ") + name.toLatin1());
+    }
 }
 
 void tst_Writer::setsDestinations()

@@ -121,7 +121,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     PackOptions options;
-    const QString error = readPackOptions(application.arguments().mid(1), &options);
+    // Read after the application has taken its own options out of argv.
+    const QString error = readPackOptions(argc - 1, argv + 1, &options);
     if (!error.isNull()) {
         complain(error);
         fprintf(stderr, "Try \"paypack --help\".\n");

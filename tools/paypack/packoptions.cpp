@@ -1,5 +1,8 @@
 #include "packoptions.h"
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 const char kUsage[] = R"(Usage: paypack [options] STUB OUTPUT
@@ -28,30 +31,42 @@ Options:
 Names and group names take at most 29 bytes, paths at most 253.
 )";
 
-QStringList fieldsOf(const QString &value, int most, const QString &what, QString *error)
+// The comma-separated fields of an argument, decoded one by one: the
+// arguments are not all held as strings at once.
+struct Fields
 {
-    const QStringList fields = value.split(QLatin1Char(','));
-    if (fields.size() > most)
-        *error = QStringLiteral("%1 \"%2\" has more than %3 fields")
-                     .arg(what, value, QString::number(most));
-    else if (fields.first().isEmpty())
-        *error = QStringLiteral("%1 \"%2\" has no name").arg(what, value);
-    return fields;
+    QString at[4];
+    int count = 0;
+};
+
+QString fieldsOf(const char *value, int most, const char *what, Fields *fields)
+{
+    for (const char *start = value;; ++fields->count) {
+        const char *comma = strchr(start, ',');
+        if (fields->count == most)
+            return QStringLiteral("%1 \"%2\" has more than %3 fields")
+                .arg(QLatin1String(what), QString::fromLocal8Bit(value), QString::number(most));
+        const qsizetype length = comma ? comma - start : qsizetype(strlen(start));
+        fields->at[fields->count] = QString::fromLocal8Bit(start, length);
+        if (!comma)
+            break;
+        start = comma + 1;
+    }
+    ++fields->count;
+    if (fields->at[0].isEmpty())
+        return QStringLiteral("%1 \"%2\" has no name")
+            .arg(QLatin1String(what), QString::fromLocal8Bit(value));
+    return QString();
 }
 
-QString field(const QStringList &fields, int index)
+QString readGroup(const char *value, PackOptions *options)
 {
-    return index < fields.size() ? fields.at(index) : QString();
-}
-
-QString readGroup(const QString &value, PackOptions *options)
-{
-    QString error;
-    const QStringList fields = fieldsOf(value, 4, QStringLiteral("group"), &error);
+    Fields fields;
+    const QString error = fieldsOf(value, 4, "group", &fields);
     if (!error.isNull())
         return error;
-    PackOptions::Group group { fields.first(), field(fields, 1), field(fields, 2) };
-    const QString mode = field(fields, 3);
+    PackOptions::Group group { fields.at[0], fields.at[1], fields.at[2] };
+    const QString &mode = fields.at[3];
     if (!mode.isEmpty()) {
         bool octal = false;
         group.mode = int(mode.toUInt(&octal, 8));
@@ -63,34 +78,40 @@ QString readGroup(const QString &value, PackOptions *options)
     return QString();
 }
 
-QString readFile(const QString &value, PackOptions *options)
+QString readFile(const char *value, PackOptions *options)
 {
-    QString error;
-    const QStringList fields = fieldsOf(value, 3, QStringLiteral("file"), &error);
+    Fields fields;
+    const QString error = fieldsOf(value, 3, "file", &fields);
     if (error.isNull())
-        options->files.append({ fields.first(), field(fields, 1), field(fields, 2) });
+        options->files.append(
+            { std::move(fields.at[0]), std::move(fields.at[1]), std::move(fields.at[2]) });
     return error;
 }
 
 enum class Option { Group, File, SearchPath, CustomData, Help, Unknown };
 
-Option optionNamed(const QString &argument)
+Option optionNamed(const char *argument)
 {
-    static const QList<std::pair<QStringList, Option>> options {
-        { { "-g", "--group" }, Option::Group },
-        { { "-f", "--file" }, Option::File },
-        { { "-s", "--search-path" }, Option::SearchPath },
-        { { "-c", "--custom-data" }, Option::CustomData },
-        { { "-h", "--help" }, Option::Help },
+    static const struct
+    {
+        const char *shortName;
+        const char *longName;
+        Option option;
+    } options[] {
+        { "-g", "--group", Option::Group },
+        { "-f", "--file", Option::File },
+        { "-s", "--search-path", Option::SearchPath },
+        { "-c", "--custom-data", Option::CustomData },
+        { "-h", "--help", Option::Help },
     };
-    for (const auto &[names, option] : options) {
-        if (names.contains(argument))
-            return option;
+    for (const auto &named : options) {
+        if (!strcmp(argument, named.shortName) || !strcmp(argument, named.longName))
+            return named.option;
     }
     return Option::Unknown;
 }
 
-QString readOption(Option option, const QString &value, PackOptions *options)
+QString readOption(Option option, const char *value, PackOptions *options)
 {
     switch (option) {
     case Option::Group:
@@ -98,10 +119,10 @@ QString readOption(Option option, const QString &value, PackOptions *options)
     case Option::File:
         return readFile(value, options);
     case Option::SearchPath:
-        options->searchPath = value;
+        options->searchPath = QString::fromLocal8Bit(value);
         return QString();
     case Option::CustomData:
-        options->customData = value;
+        options->customData = QString::fromLocal8Bit(value);
         return QString();
     case Option::Help:
     case Option::Unknown:
@@ -110,14 +131,15 @@ QString readOption(Option option, const QString &value, PackOptions *options)
     return QString();
 }
 
-QString readPositional(const QStringList &positional, PackOptions *options)
+QString readPositional(const QList<const char *> &positional, PackOptions *options)
 {
     if (positional.size() < 2)
         return QStringLiteral("STUB and OUTPUT are needed");
     if (positional.size() > 2)
-        return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(2));
-    options->stub = positional.at(0);
-    options->output = positional.at(1);
+        return QStringLiteral("unexpected argument \"%1\"")
+            .arg(QString::fromLocal8Bit(positional.at(2)));
+    options->stub = QString::fromLocal8Bit(positional.at(0));
+    options->output = QString::fromLocal8Bit(positional.at(1));
     return QString();
 }
 
@@ -128,17 +150,19 @@ QString packUsage()
     return QString::fromUtf8(kUsage);
 }
 
-QString readPackOptions(const QStringList &arguments, PackOptions *options)
+QString readPackOptions(int count, const char *const *arguments, PackOptions *options)
 {
-    QStringList positional;
+    QList<const char *> positional;
+    // Every other argument can be a file.
+    options->files.reserve(count / 2);
     bool optionsEnded = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == "-") {
+    for (int i = 0; i < count; ++i) {
+        const char *argument = arguments[i];
+        if (optionsEnded || argument[0] != '-' || !strcmp(argument, "-")) {
             positional.append(argument);
             continue;
         }
-        if (argument == "--") {
+        if (!strcmp(argument, "--")) {
             optionsEnded = true;
             continue;
         }
@@ -148,10 +172,11 @@ QString readPackOptions(const QStringList &arguments, PackOptions *options)
             return QString();
         }
         if (option == Option::Unknown)
-            return QStringLiteral("unknown option \"%1\"").arg(argument);
-        if (++i == arguments.size())
-            return QStringLiteral("option \"%1\" needs a value").arg(argument);
-        const QString error = readOption(option, arguments.at(i), options);
+            return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(argument));
+        if (++i == count)
+            return QStringLiteral("option \"%1\" needs a value")
+                .arg(QString::fromLocal8Bit(argument));
+        const QString error = readOption(option, arguments[i], options);
         if (!error.isNull())
             return error;
     }

@@ -3,7 +3,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 // What the packing tool was asked to do, read from its command line.
 struct PackOptions
@@ -33,8 +32,8 @@ struct PackOptions
 
 QString packUsage();
 
-// Reads the arguments after the program name; the error text is null when
-// they were understood.
-QString readPackOptions(const QStringList &arguments, PackOptions *options);
+// Reads the arguments after the program name, in the local encoding; the
+// error text is null when they were understood.
+QString readPackOptions(int count, const char *const *arguments, PackOptions *options);
 
 #endif
