@@ -47,7 +47,7 @@ public slots:
     int search() override;
 
 protected:
-    // Executables take the process type and argument template of the spec
+    // Executables take the process type and argument template of m_spec
     // where it has them.
     void found(TUlkFile *record) override;
 

@@ -286,7 +286,7 @@ void tst_ExecutableLocator::heldPathsNotCounted()
     QCOMPARE(locator.search(), 1);
     QCOMPARE(locator.search(), 0);
     QCOMPARE(plainList.count(), 1);
-    // Plain records take nothing from the spec.
+    // Plain records take nothing from the SUlkExecutableSpec.
     QCOMPARE(plainList.at(0)->details(), QString());
     qDeleteAll(plainList);
 }
