@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cstdlib>
+
 class tst_Exception : public QObject
 {
     Q_OBJECT
@@ -26,11 +28,13 @@ void tst_Exception::keepsItsOwnCopy()
 
 void tst_Exception::printsMessageUnchanged()
 {
-    // Run ourselves as a child so the text written to standard output can be read back.
+    // Run ourselves as a child so the text written to standard output can be
+    // read back. Nothing catches the exception, so the process ends without
+    // flushing its buffers: the message must already be out.
     if (qEnvironmentVariableIsSet("ULK_EXCEPTION_CHILD")) {
         TUlkException e("100%d done");
         Q_UNUSED(e);
-        return;
+        std::_Exit(0);
     }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -157,12 +157,16 @@ void tst_Log::symbolicLinkIsNotFollowed()
     QVERIFY(!QFile::exists(path("missing.txt")));
 }
 
+// A FIFO without a reader must neither block the start nor take the log.
 void tst_Log::refusesNonRegularFile()
 {
     TUlkLog log(m_dir->path());
     QVERIFY(!log.isOpen());
     TUlkLog below(path("missing/log.txt"));
     QVERIFY(!below.isOpen());
+    QCOMPARE(mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    TUlkLog pipe(path("pipe"));
+    QVERIFY(!pipe.isOpen());
 }
 
 void tst_Log::refusesPlantedFileAsRoot_data()

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 struct Home
@@ -89,6 +91,10 @@ private slots:
         qRegisterMetaType<TUlkPluginAction *>();
     }
     void imperativeTaskIsEnteredAtOnce();
+    void firstImperativeTaskIsEntered_data();
+    void firstImperativeTaskIsEntered();
+    void rebuildUnderATaskPageKeepsThePage();
+    void rebuildInsideARebuildIsDropped();
     void listsTasksByPriorityAndCategory();
     void clickingACategoryRowClearsTheTask();
     void progressRangeGrowsWithTheTasks();
@@ -110,6 +116,69 @@ void tst_HomePage::imperativeTaskIsEnteredAtOnce()
     QCOMPARE(shownPage(home.widget), task->one);
     QCOMPARE(home.widget.homePage()->selectedTask(), task);
     QCOMPARE(home.description(), QString("Description of Setup"));
+}
+
+void tst_HomePage::firstImperativeTaskIsEntered_data()
+{
+    QTest::addColumn<QList<int>>("priorities");
+    QTest::addColumn<int>("entered");
+    QTest::newRow("first of two") << QList<int> { 60000, 55000 } << 0;
+    QTest::newRow("first, not highest") << QList<int> { 55000, 60000 } << 0;
+    QTest::newRow("after an ordinary task") << QList<int> { 300, 50000, 70000 } << 1;
+    QTest::newRow("threshold not reached") << QList<int> { 49999 } << -1;
+}
+
+void tst_HomePage::firstImperativeTaskIsEntered()
+{
+    QFETCH(QList<int>, priorities);
+    QFETCH(int, entered);
+    Home home;
+    QList<CountingAction *> tasks;
+    for (int priority : priorities)
+        tasks.append(home.addTask(QStringLiteral("T%1").arg(priority), priority));
+    home.show();
+    if (entered < 0) {
+        QCOMPARE(shownPage(home.widget), home.widget.homePage());
+        QVERIFY(!home.widget.homePage()->selectedTask());
+        return;
+    }
+    QCOMPARE(shownPage(home.widget), tasks.at(entered)->one);
+    QCOMPARE(home.manager.currentAction(), tasks.at(entered));
+    QCOMPARE(home.widget.homePage()->selectedTask(), tasks.at(entered));
+}
+
+// A plugin may ask for a new list while a page of the imperative task is
+// on screen; the wizard stays where it is.
+void tst_HomePage::rebuildUnderATaskPageKeepsThePage()
+{
+    Home home;
+    CountingAction *task = home.addTask(QStringLiteral("Setup"), 50000);
+    home.show();
+    QCOMPARE(shownPage(home.widget), task->one);
+
+    home.rebuild();
+    QCOMPARE(shownPage(home.widget), task->one);
+    QCOMPARE(home.manager.currentPage(), task->one);
+    QCOMPARE(task->one->commits, 0);
+}
+
+// The window's progress display processes events, so a second pending
+// rebuild can run while the first is filling the list.
+void tst_HomePage::rebuildInsideARebuildIsDropped()
+{
+    Home home;
+    home.addTask(QStringLiteral("Disk"), 300, QStringLiteral("Tools"));
+    home.addTask(QStringLiteral("Net"), 200, QStringLiteral("Tools"));
+    TUlkHomePage *page = home.widget.homePage();
+    bool nested = false;
+    connect(&home.widget, &TUlkPluginWidget::progUpdate, this, [page, &nested] {
+        if (std::exchange(nested, true))
+            return;
+        page->doFindTasks();
+    });
+    home.show();
+    QVERIFY(nested);
+    QCOMPARE(home.listTexts(), QString("Tools[Task Disk,Task Net]"));
 }
 
 void tst_HomePage::listsTasksByPriorityAndCategory()

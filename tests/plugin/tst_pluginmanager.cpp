@@ -71,7 +71,7 @@ private slots:
     void jumpFromTask();
     void jumpToWhatDoesNotExist();
     void requestServedLaterAndReopenedByBack();
-    void imperativeTask();
+    void finishedTaskStaysSelected();
     void noNextPage();
     void refusedForwardKeepsHistory();
     void refusedBack();
@@ -202,8 +202,9 @@ void tst_PluginManager::requestServedLaterAndReopenedByBack()
     QCOMPARE(changes.pages, (QStringList { "F", "G", "H", "G", "H", "G", "F", "G" }));
 }
 
-// The task whose priority exceeds 49999 is entered without the user choosing.
-void tst_PluginManager::imperativeTask()
+// Priorities come from the tasks; a finished task stays selected with its
+// history gone.
+void tst_PluginManager::finishedTaskStaysSelected()
 {
     TUlkPluginManager manager;
     auto *plugin = new TUlkPlugin(&manager, nullptr, "P");
@@ -217,14 +218,8 @@ void tst_PluginManager::imperativeTask()
     manager.updatePriorities();
     QCOMPARE(ordinary->priority(), 100);
     QCOMPARE(imperative->priority(), 50000);
-    TUlkPluginAction *chosen = nullptr;
-    for (TUlkPluginAction *action : plugin->actions()) {
-        if (action->priority() > 49999 && !chosen)
-            chosen = action;
-    }
-    QCOMPARE(chosen, imperative);
 
-    QVERIFY(manager.selectAction(chosen));
+    QVERIFY(manager.selectAction(imperative));
     for (int i = 0; i < 3; ++i)
         QVERIFY(manager.nextPage());
     QVERIFY(manager.isLastPage());

@@ -17,8 +17,16 @@ struct Wizard
 {
     Wizard()
     {
+        QObject::connect(&button, &QPushButton::clicked, &widget, &TUlkPluginWidget::next);
         widget.showHomePage();
         widget.changeTask(action);
+    }
+
+    // A user's click on Next that arrives while the caller processes events.
+    void clickMeanwhile()
+    {
+        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
     }
 
     TUlkPluginPage *shownPage() const
@@ -31,6 +39,7 @@ struct Wizard
     FixturePlugin *plugin = new FixturePlugin(&manager, "P");
     CountingAction *action = new CountingAction(plugin, QStringLiteral("A"), 100);
     TUlkPluginWidget widget { nullptr, "fpPluginWidget", &manager };
+    QPushButton button;
 };
 
 } // namespace
@@ -153,14 +162,9 @@ void tst_PluginWidget::failedNextDoesNotCommitAgain()
 void tst_PluginWidget::clickDuringPageChangeIsDropped()
 {
     Wizard wizard;
-    QPushButton button;
-    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
     wizard.widget.next();
-    wizard.action->one->onCommit = [&button] {
-        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-    };
-    button.click();
+    wizard.action->one->onCommit = [&wizard] { wizard.clickMeanwhile(); };
+    wizard.button.click();
     QCOMPARE(wizard.shownPage(), wizard.action->two);
     QCOMPARE(wizard.action->one->commits, 1);
     QCOMPARE(wizard.action->two->showings, 1);
@@ -172,17 +176,14 @@ void tst_PluginWidget::clickDuringPageChangeIsDropped()
 void tst_PluginWidget::clickAfterAPageMovedOnByItselfIsDropped()
 {
     Wizard wizard;
-    QPushButton button;
-    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
     wizard.widget.next();
     CountingPage *two = wizard.action->two;
-    two->onShown = [two, &button] {
+    two->onShown = [two, &wizard] {
         two->onShown = nullptr;
         emit two->moveNext();
-        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
-        QCoreApplication::processEvents();
+        wizard.clickMeanwhile();
     };
-    button.click();
+    wizard.button.click();
     QCOMPARE(wizard.shownPage(), wizard.action->three);
     QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
     QCOMPARE(wizard.action->three->commits, 0);
@@ -201,20 +202,16 @@ void tst_PluginWidget::moveFromShowingWaitsForThePageChange()
 {
     QFETCH(bool, click);
     Wizard wizard;
-    QPushButton button;
-    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
     wizard.widget.next();
     CountingPage *two = wizard.action->two;
-    two->onShowing = [two, click, &button] {
+    two->onShowing = [two, click, &wizard] {
         emit two->moveNext();
-        if (!click)
-            return;
-        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
-        QCoreApplication::processEvents();
+        if (click)
+            wizard.clickMeanwhile();
     };
     QSignalSpy titles(&wizard.widget, &TUlkPluginWidget::titleChange);
 
-    button.click();
+    wizard.button.click();
     QCOMPARE(wizard.shownPage(), wizard.action->three);
     QCOMPARE(wizard.manager.currentPage(), wizard.action->three);
     QCOMPARE(titles.last().first().toString(), QString("Title of Three"));
@@ -227,14 +224,11 @@ void tst_PluginWidget::moveFromShowingWaitsForThePageChange()
 void tst_PluginWidget::clickDuringDeferredWorkIsDroppedButThePageMovesOn()
 {
     Wizard wizard;
-    QPushButton button;
-    connect(&button, &QPushButton::clicked, &wizard.widget, &TUlkPluginWidget::next);
     wizard.widget.next();
     CountingPage *one = wizard.action->one;
     TUlkPluginPage *shownDuringWork = nullptr;
     one->onWork = [&] {
-        QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
-        QCoreApplication::processEvents();
+        wizard.clickMeanwhile();
         shownDuringWork = wizard.shownPage();
         emit one->moveNext();
     };
