@@ -1,5 +1,7 @@
 #include "ulkdiskspace.h"
 
+#include "ulkdiskspace_p.h"
+
 #include <QFile>
 
 #include <climits>
@@ -20,20 +22,6 @@ quint64 blockSize(const struct statfs &info)
     return quint64(info.f_frsize > 0 ? info.f_frsize : info.f_bsize);
 }
 
-bool isRemoteType(quint32 type)
-{
-    switch (type) {
-    case 0x6969: // NFS
-    case 0x517B: // SMB
-    case 0x564C: // NCP
-    case 0xFF534D42: // CIFS
-    case 0xFE534D42: // SMB2
-        return true;
-    default:
-        return false;
-    }
-}
-
 int unitsClampedToInt(quint64 blocks, quint64 size, quint64 unit)
 {
     quint64 bytes = 0;
@@ -44,6 +32,21 @@ int unitsClampedToInt(quint64 blocks, quint64 size, quint64 unit)
 }
 
 } // namespace
+
+// The kind is a signed field; the larger magic numbers need all 32 bits.
+bool ulkIsRemoteFileSystemType(long type)
+{
+    switch (quint32(type)) {
+    case 0x6969: // NFS
+    case 0x517B: // SMB
+    case 0x564C: // NCP
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool ulkDiskSpace(const QString &path, double &free, double &total)
 {
@@ -61,8 +64,7 @@ bool ulkIsLocalFileSystem(const QString &path)
     struct statfs info;
     if (!queryFileSystem(path, info))
         return true;
-    // The kind is a signed field; the larger magic numbers need all 32 bits.
-    return !isRemoteType(quint32(info.f_type));
+    return !ulkIsRemoteFileSystemType(info.f_type);
 }
 
 int ulkAvailableDiskSpace(const QString &path, int unit)

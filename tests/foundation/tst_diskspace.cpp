@@ -1,4 +1,5 @@
 #include "ulkdiskspace.h"
+#include "ulkdiskspace_p.h"
 
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@ private slots:
     void availableFailures();
     void localFileSystem();
     void missingPathCountsAsLocal();
+    void remoteKinds_data();
+    void remoteKinds();
 };
 
 void tst_DiskSpace::diskSpaceOnDirectory()
@@ -101,6 +104,28 @@ void tst_DiskSpace::missingPathCountsAsLocal()
 {
     QVERIFY(ulkIsLocalFileSystem(QStringLiteral("/nonexistent-ulk/below")));
     QVERIFY(ulkIsLocalFileSystem(QString()));
+}
+
+void tst_DiskSpace::remoteKinds_data()
+{
+    QTest::addColumn<long>("type");
+    QTest::addColumn<bool>("remote");
+
+    QTest::newRow("NFS") << 0x6969L << true;
+    QTest::newRow("SMB") << 0x517BL << true;
+    QTest::newRow("NCP") << 0x564CL << true;
+    QTest::newRow("CIFS") << 0xFF534D42L << true;
+    QTest::newRow("SMB2") << 0xFE534D42L << true;
+    QTest::newRow("CIFS in a 32-bit field") << long(qint32(0xFF534D42)) << true;
+    QTest::newRow("ext4") << 0xEF53L << false;
+    QTest::newRow("tmpfs") << 0x01021994L << false;
+    QTest::newRow("overlay") << 0x794C7630L << false;
+}
+
+void tst_DiskSpace::remoteKinds()
+{
+    QFETCH(long, type);
+    QTEST(ulkIsRemoteFileSystemType(type), "remote");
 }
 
 QTEST_GUILESS_MAIN(tst_DiskSpace)
