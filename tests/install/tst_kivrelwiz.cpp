@@ -1,15 +1,22 @@
 #include "../foundation/privatesettings.h"
 #include "../plugin/wizardfixture.h"
 #include "frmkivrelwiz.h"
+#include "ulkbranding.h"
+#include "ulkglobal.h"
+#include "ulklocale.h"
+#include "ulkpictureregistry.h"
 #include "ulkpluginwidget.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -57,6 +64,58 @@ struct Wizard
     CountingAction *task = nullptr;
 };
 
+// The locale code for one test; translators installed meanwhile go with it.
+class LocaleGuard
+{
+public:
+    explicit LocaleGuard(const QString &code)
+    {
+        ulkSetLocaleCode(code);
+    }
+    ~LocaleGuard()
+    {
+        ulkSetLocaleCode(QString());
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>(
+            QString(), Qt::FindDirectChildrenOnly));
+    }
+};
+
+// The brand tag "tqa" for one test.
+class BrandGuard
+{
+public:
+    BrandGuard()
+    {
+        set(QStringLiteral("tqa"));
+    }
+    ~BrandGuard()
+    {
+        set(QStringLiteral(""));
+    }
+
+private:
+    static void set(const QString &tag)
+    {
+        ulkSetGlobalString(QStringLiteral("brand"), tag, false);
+        ulkResetBrandingTag();
+    }
+};
+
+// Notes whether anything asked the application to quit.
+class QuitWatch : public QObject
+{
+public:
+    bool quitAsked = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit)
+            quitAsked = true;
+        return false;
+    }
+};
+
 QPoint centredOnScreen(const QWidget &window)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -80,6 +139,11 @@ private slots:
     void buttonCaptions();
     void showingCentresTheWindow_data();
     void showingCentresTheWindow();
+    void translatedForExactlyJapanese_data();
+    void translatedForExactlyJapanese();
+    void sideBarFallsBackToTheBrandedDefault_data();
+    void sideBarFallsBackToTheBrandedDefault();
+    void closingAnotherWindowKeepsTheRun();
     void pluginsGoBeforeTheWidgets();
 
 private:
@@ -219,6 +283,67 @@ void tst_KivrelWiz::showingCentresTheWindow()
     wizard.window.move(3, 4);
     wizard.window.background(false);
     QCOMPARE(wizard.window.pos(), centredOnScreen(wizard.window));
+}
+
+void tst_KivrelWiz::translatedForExactlyJapanese_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("ja_JP") << "ja_JP" << QString::fromUtf8("次へ >");
+    QTest::newRow("with a codeset") << "ja_JP.UTF-8"
+                                    << "Next >";
+}
+
+void tst_KivrelWiz::translatedForExactlyJapanese()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, next);
+    const LocaleGuard guard(locale);
+    Wizard wizard(m_picture);
+    QCOMPARE(wizard.child<QPushButton>("pbNext")->text(), next);
+}
+
+void tst_KivrelWiz::sideBarFallsBackToTheBrandedDefault_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("no name") << "" << QSize(7, 9);
+    QTest::newRow("unknown name") << "missing.png" << QSize(7, 9);
+    QTest::newRow("known picture") << "known.png" << QSize(5, 6);
+    QTest::newRow("picture file") << m_picture << QSize(20, 30);
+}
+
+void tst_KivrelWiz::sideBarFallsBackToTheBrandedDefault()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const BrandGuard brand;
+    ulkPictureRegistry().setImage("tqa_defsidebar.png", QImage(7, 9, QImage::Format_RGB32));
+    ulkPictureRegistry().setImage("known.png", QImage(5, 6, QImage::Format_RGB32));
+    Wizard wizard(m_picture);
+    wizard.window.setImage(name);
+    QCOMPARE(wizard.sideBar(), size);
+}
+
+// A message box closed while a page keeps the window hidden neither ends nor
+// cancels the run; only the window's own close does.
+void tst_KivrelWiz::closingAnotherWindowKeepsTheRun()
+{
+    Wizard wizard(m_picture);
+    QTRY_VERIFY(wizard.window.isVisible());
+    wizard.window.background(true);
+    QuitWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QMessageBox box(QMessageBox::Information, "Setup", "Done.");
+    QTimer::singleShot(0, &box, [&box] {
+        box.show();
+        box.close();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(5); }, Qt::QueuedConnection);
+    });
+    QCOMPARE(QApplication::exec(), 5);
+    QVERIFY(!watch.quitAsked);
+    QCOMPARE(wizard.task->one->cancels, 0);
 }
 
 void tst_KivrelWiz::pluginsGoBeforeTheWidgets()
