@@ -331,7 +331,7 @@ void frmKivrelWiz::center()
 void frmKivrelWiz::setButtonCaption(int button, const QString &caption)
 {
     QPushButton *const buttons[] = { m_pbCancel, m_pbBack, m_pbNext };
-    if (button < 1 || button > 3)
+    if (button < TUlkPluginManager::CloseButton || button > TUlkPluginManager::NextButton)
         return;
-    buttons[button - 1]->setText(caption);
+    buttons[button - TUlkPluginManager::CloseButton]->setText(caption);
 }

@@ -23,6 +23,9 @@ class TUlkPluginManager : public TUlkPluginBase
     Q_OBJECT
 
 public:
+    // The wizard's buttons, as changeButtonCaption numbers them.
+    enum Button { CloseButton = 1, BackButton = 2, NextButton = 3 };
+
     explicit TUlkPluginManager(
         QObject *parent = nullptr, const char *name = nullptr, int flags = 0);
     // Deletes every plugin it owns, registered or not.
@@ -100,7 +103,7 @@ public slots:
     // Once per name and manager, in the locale's language.
     virtual void loadTranslation(const QString &name);
     virtual void doShutdown();
-    // Buttons: 1 Close, 2 Back, 3 Next.
+    // Buttons: see Button.
     virtual void changeButtonCaption(int button, const QString &caption);
 
 signals:

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int CloseButton = 1;
 constexpr int PictureSize = 32;
 
 // An absolute second part stands alone; a relative one goes below the
@@ -205,7 +204,7 @@ QTreeWidgetItem *TStpComponentPage::groupItem(const QString &group)
 bool TStpComponentPage::showing()
 {
     if (TUlkPluginManager *owner = manager())
-        owner->changeButtonCaption(CloseButton, tr("Cancel"));
+        owner->changeButtonCaption(TUlkPluginManager::CloseButton, tr("Cancel"));
     emit enableBack(false);
     emit enableNext(selectedCount() > 0);
     return true;

@@ -168,7 +168,7 @@ bool TStpListPage::showing()
     emit enableBack(false);
     emit enableCancel(false);
     if (TUlkPluginManager *owner = manager())
-        owner->changeButtonCaption(1, tr("Cancel"));
+        owner->changeButtonCaption(TUlkPluginManager::CloseButton, tr("Cancel"));
     start();
     return true;
 }
@@ -248,7 +248,8 @@ void TStpListPage::finishRun(int result)
     const bool reboot = m_setupManager->needReboot();
     m_installAction->setShutdownOnFinish(!reboot);
     if (TUlkPluginManager *owner = manager())
-        owner->changeButtonCaption(3, reboot ? tr("Next >") : tr("Done"));
+        owner->changeButtonCaption(
+            TUlkPluginManager::NextButton, reboot ? tr("Next >") : tr("Done"));
     // "Up to date" only when nothing was tried: a run in which a handler
     // installed or failed says it finished.
     const bool upToDate = result == 2 && !m_failed && !m_handlerRan;
