@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 paypack=$build/tools/paypack/paypack
 payunpack=$build/bench/payunpack
 stub=$build/applications/install/install
-for tool in "$paypack" "$payunpack" "$stub" /usr/bin/time; do
+for tool in "$paypack" "$payunpack" "$stub" /usr/bin/time /usr/bin/xargs; do
     [ -x "$tool" ] || { echo "missing $tool: build the project first" >&2; exit 1; }
 done
 
@@ -97,6 +97,9 @@ dd_copy=(dd if="$work/tree.bin" of="$work/dest/copy" bs=1M status=none)
 tar_c=(tar -cf "$work/tree.tar" -C "$work/src" .)
 pay_c=() # set per tree: paypack run in the source tree
 args_c=() # set per tree: the same arguments handed to a program that does nothing
+# The longest command line xargs may build here; -x makes it fail rather
+# than split the arguments over two runs.
+most=$(xargs --show-limits </dev/null 2>&1 | awk -F': ' '/actually use/ { print $2 }')
 one_x=("$payunpack" "$work/one.bin" "$work/dest")
 open_big=("$payunpack" "$work/tree.bin")
 open_small=("$payunpack" "$work/one.bin")
@@ -106,12 +109,15 @@ declare -A shown=([tar_x]="tar -x" [pay_x]=unpack [dd_copy]=dd [tar_c]="tar -c" 
 run_tree() { # label paypack-arguments...
     local label=$1
     shift
-    pay_c=("$paypack" "$@" "$stub" "$work/tree.bin")
-    args_c=(true "$@" "$stub" "$work/tree.bin")
+    # paypack gets its arguments the way a packaging script hands a long
+    # list over, through xargs from a file in one exec, so that copying a
+    # shell array of 20,000 words is not counted as packing. The second
+    # line shows what that hand-over alone costs.
+    printf '%s\0' "$@" "$stub" "$work/tree.bin" >"$work/arguments"
+    pay_c=(xargs -0 -x -s "$most" -a "$work/arguments" "$paypack")
+    args_c=(xargs -0 -x -s "$most" -a "$work/arguments" true)
     echo "$label"
-    # paypack reads its groups' directories relative to where it runs. Its
-    # time includes that of the shell and exec passing it one argument per
-    # group and file; the second line shows that share alone.
+    # paypack reads its groups' directories relative to where it runs.
     cd "$work/src"
     compare "pack" no_archive pay_c no_tar tar_c
     compare "pack's arguments alone" nothing args_c no_tar tar_c

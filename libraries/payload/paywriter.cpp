@@ -140,8 +140,8 @@ int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path
 {
     if (pay_str_is_empty(name))
         return pay_error(PAY_ERROR_LEVEL, "Payload file has no name\n");
-    PayString *defaultGroup = pay_str_new_utf8("default");
-    const PayString *groupName = pay_str_is_empty(group) ? defaultGroup : group;
+    PayString *defaultGroup = pay_str_is_empty(group) ? pay_str_new_utf8("default") : nullptr;
+    const PayString *groupName = defaultGroup ? defaultGroup : group;
     const PayString *relative = pay_str_is_empty(path) ? name : path;
     int code = PAY_OK;
     unsigned char *entry = recordWith(PAY_ENTRY_SIZE,

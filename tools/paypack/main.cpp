@@ -1,18 +1,19 @@
-// paypack: appends a payload archive to an installer program.
+// paypack: appends a payload archive to an installer program. It works on
+// the library's procedural layer, so that packing loads no toolkit.
 
 #include "memmanage.h"
 #include "packoptions.h"
-#include "tpayload.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
+#include "payarchive.h"
+#include "paywriter.h"
+#include "str.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,96 +21,151 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
+constexpr int kExists = 1005;
 
-void complain(const QString &text)
+void complain(const std::string &text)
 {
-    fprintf(stderr, "paypack: %s\n", text.toLocal8Bit().constData());
+    fprintf(stderr, "paypack: %s\n", text.c_str());
 }
 
-bool addGroups(TPayload &payload, const PackOptions &options)
+// A library string made from argument bytes as they are; none for no bytes.
+class Text
+{
+public:
+    explicit Text(std::string_view bytes)
+        : m_string(bytes.empty() ? nullptr : pay_str_new_from(bytes.data(), bytes.size(), PAY_UTF8))
+    { }
+    ~Text() { pay_str_free(m_string); }
+    Text(const Text &) = delete;
+    Text &operator=(const Text &) = delete;
+    const PayString *get() const { return m_string; }
+
+private:
+    PayString *m_string;
+};
+
+using Handle = std::unique_ptr<PayHandle, decltype(&pay_delete)>;
+
+// Complains unless the group or file was added.
+bool added(int code, const char *what, std::string_view name)
+{
+    if (code == PAY_OK)
+        return true;
+    complain(code == kExists ? quoted(what, name) + " is given twice"
+                             : quoted((std::string("could not add ") + what).c_str(), name));
+    return false;
+}
+
+bool addGroups(PayHandle *handle, const PackOptions &options)
 {
     for (const PackOptions::Group &group : options.groups) {
-        if (!payload.addGroup(group.name, group.directory, group.parent, group.mode, 0)) {
-            complain(payload.lastError() == 1005
-                    ? QStringLiteral("group \"%1\" is given twice").arg(group.name)
-                    : QStringLiteral("could not add group \"%1\"").arg(group.name));
+        const int code = pay_add_group(handle, Text(group.name).get(),
+            Text(group.directory).get(), Text(group.parent).get(), group.mode, 0);
+        if (!added(code, "group", group.name))
             return false;
-        }
     }
     return true;
 }
 
-bool addFiles(TPayload &payload, const PackOptions &options)
+bool addFiles(PayHandle *handle, const PackOptions &options)
 {
     for (const PackOptions::File &file : options.files) {
-        if (!payload.addFile(file.name, file.path, file.group, 0)) {
-            complain(payload.lastError() == 1005
-                    ? QStringLiteral("file \"%1\" is given twice").arg(file.name)
-                    : QStringLiteral("could not add file \"%1\"").arg(file.name));
+        const int code = pay_add_file(
+            handle, Text(file.name).get(), Text(file.path).get(), Text(file.group).get(), 0);
+        if (!added(code, "file", file.name))
             return false;
-        }
     }
     return true;
 }
 
 // Opened without blocking and checked first, so that a FIFO cannot stall
-// the tool.
-bool openRegularFile(QFile *file)
+// the tool; -1 after a complaint.
+int openRegularFile(const std::string &name)
 {
-    const int fd
-        = open(QFile::encodeName(file->fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        complain(QStringLiteral("cannot read custom data file \"%1\": %2")
-                     .arg(file->fileName(), QString::fromLocal8Bit(strerror(errno))));
-        return false;
+        complain(quoted("cannot read custom data file", name) + ": " + strerror(errno));
+        return -1;
     }
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        complain(QStringLiteral("cannot read custom data file \"%1\": not a regular file")
-                     .arg(file->fileName()));
-        return false;
+        complain(quoted("cannot read custom data file", name) + ": not a regular file");
+        return -1;
     }
-    if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    close(fd);
-    complain(QStringLiteral("cannot read custom data file \"%1\"").arg(file->fileName()));
-    return false;
+    return fd;
 }
 
-bool putCustomData(TPayload &payload, const QString &fileName)
+// The whole file into a block of the library's allocator; none when it
+// cannot be read. A file that grows meanwhile is cut at the size it had.
+unsigned char *readAll(int fd, int *length)
 {
-    if (fileName.isEmpty())
+    struct stat status;
+    if (fstat(fd, &status) != 0 || status.st_size > INT_MAX / 2)
+        return nullptr;
+    const size_t size = size_t(status.st_size);
+    auto *buffer = static_cast<unsigned char *>(pay_checked_alloc(size));
+    size_t done = 0;
+    while (buffer && done < size) {
+        const ssize_t count = read(fd, buffer + done, size - done);
+        if (count > 0)
+            done += size_t(count);
+        else if (count == 0)
+            break;
+        else if (errno != EINTR) {
+            memory_free(buffer);
+            return nullptr;
+        }
+    }
+    *length = int(done);
+    return buffer;
+}
+
+bool putCustomData(PayHandle *handle, std::string_view fileName)
+{
+    if (fileName.empty())
         return true;
-    QFile file(fileName);
-    if (!openRegularFile(&file))
+    const std::string name(fileName);
+    const int fd = openRegularFile(name);
+    if (fd < 0)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > INT_MAX / 2) {
-        complain(QStringLiteral("cannot read custom data file \"%1\"").arg(fileName));
-        return false;
-    }
-    auto *buffer = static_cast<unsigned char *>(pay_checked_alloc(size_t(bytes.size())));
+    int length = 0;
+    unsigned char *buffer = readAll(fd, &length);
+    close(fd);
     if (!buffer) {
-        complain(QStringLiteral("out of memory"));
+        complain(quoted("cannot read custom data file", name));
         return false;
     }
-    memcpy(buffer, bytes.constData(), size_t(bytes.size()));
-    payload.putCustomData(buffer, int(bytes.size()));
+    pay_set_custom_data(handle, buffer, length);
     return true;
+}
+
+// The stub is a path here, not a name to look up along the search path,
+// which an absolute name skips.
+std::string absolute(std::string_view path)
+{
+    if (!path.empty() && path.front() == '/')
+        return std::string(path);
+    std::unique_ptr<char, decltype(&free)> directory(getcwd(nullptr, 0), &free);
+    std::string joined(directory ? directory.get() : ".");
+    return joined.append("/").append(path);
 }
 
 int pack(const PackOptions &options)
 {
-    TPayload payload("pAyLodE");
-    // The stub is a path here, not a name to look up along the search path.
-    payload.setStubFile(QFileInfo(options.stub).absoluteFilePath());
-    payload.setSearchPath(options.searchPath);
-    if (!addGroups(payload, options) || !addFiles(payload, options)
-        || !putCustomData(payload, options.customData))
+    const Text marker("pAyLodE");
+    Handle handle(pay_new(marker.get()), &pay_delete);
+    if (!handle) {
+        complain("out of memory");
         return kFailed;
-    if (!payload.write(options.output)) {
-        complain(QStringLiteral("could not write \"%1\"").arg(options.output));
+    }
+    pay_set_stub_file(handle.get(), Text(absolute(options.stub)).get());
+    pay_set_search_path(handle.get(), Text(options.searchPath).get());
+    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options)
+        || !putCustomData(handle.get(), options.customData))
+        return kFailed;
+    if (pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK) {
+        complain(quoted("could not write", options.output));
         return kFailed;
     }
     return 0;
@@ -119,17 +175,15 @@ int pack(const PackOptions &options)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
     PackOptions options;
-    // Read after the application has taken its own options out of argv.
-    const QString error = readPackOptions(argc - 1, argv + 1, &options);
-    if (!error.isNull()) {
+    const std::string error = readPackOptions(argc - 1, argv + 1, &options);
+    if (!error.empty()) {
         complain(error);
         fprintf(stderr, "Try \"paypack --help\".\n");
         return kUsageError;
     }
     if (options.help) {
-        fputs(packUsage().toLocal8Bit().constData(), stdout);
+        fputs(packUsage(), stdout);
         return 0;
     }
     return pack(options);

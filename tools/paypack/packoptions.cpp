@@ -1,7 +1,6 @@
 #include "packoptions.h"
 
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -31,60 +30,68 @@ Options:
 Names and group names take at most 29 bytes, paths at most 253.
 )";
 
-// The comma-separated fields of an argument, decoded one by one: the
-// arguments are not all held as strings at once.
+// The comma-separated fields of an argument, as views of its bytes.
 struct Fields
 {
-    QString at[4];
+    std::string_view at[4];
     int count = 0;
 };
 
-QString fieldsOf(const char *value, int most, const char *what, Fields *fields)
+std::string fieldsOf(const char *value, int most, const char *what, Fields *fields)
 {
-    for (const char *start = value;; ++fields->count) {
-        const char *comma = strchr(start, ',');
+    for (std::string_view rest(value);; ++fields->count) {
         if (fields->count == most)
-            return QStringLiteral("%1 \"%2\" has more than %3 fields")
-                .arg(QLatin1String(what), QString::fromLocal8Bit(value), QString::number(most));
-        const qsizetype length = comma ? comma - start : qsizetype(strlen(start));
-        fields->at[fields->count] = QString::fromLocal8Bit(start, length);
-        if (!comma)
+            return quoted(what, value) + " has more than " + std::to_string(most) + " fields";
+        const size_t comma = rest.find(',');
+        fields->at[fields->count] = rest.substr(0, comma);
+        if (comma == std::string_view::npos)
             break;
-        start = comma + 1;
+        rest.remove_prefix(comma + 1);
     }
     ++fields->count;
-    if (fields->at[0].isEmpty())
-        return QStringLiteral("%1 \"%2\" has no name")
-            .arg(QLatin1String(what), QString::fromLocal8Bit(value));
-    return QString();
+    if (fields->at[0].empty())
+        return quoted(what, value) + " has no name";
+    return std::string();
 }
 
-QString readGroup(const char *value, PackOptions *options)
+// Octal digits only, up to 07777; -1 for anything else.
+int octalMode(std::string_view text)
+{
+    int mode = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '7')
+            return -1;
+        mode = mode * 8 + (digit - '0');
+        if (mode > 07777)
+            return -1;
+    }
+    return mode;
+}
+
+std::string readGroup(const char *value, PackOptions *options)
 {
     Fields fields;
-    const QString error = fieldsOf(value, 4, "group", &fields);
-    if (!error.isNull())
+    std::string error = fieldsOf(value, 4, "group", &fields);
+    if (!error.empty())
         return error;
     PackOptions::Group group { fields.at[0], fields.at[1], fields.at[2] };
-    const QString &mode = fields.at[3];
-    if (!mode.isEmpty()) {
-        bool octal = false;
-        group.mode = int(mode.toUInt(&octal, 8));
-        if (!octal || group.mode > 07777)
-            return QStringLiteral("group \"%1\": mode \"%2\" is not an octal mode")
-                .arg(group.name, mode);
+    const std::string_view mode = fields.at[3];
+    if (!mode.empty()) {
+        group.mode = octalMode(mode);
+        if (group.mode < 0)
+            return quoted("group", group.name) + ": " + quoted("mode", mode)
+                + " is not an octal mode";
     }
-    options->groups.append(group);
-    return QString();
+    options->groups.push_back(group);
+    return std::string();
 }
 
-QString readFile(const char *value, PackOptions *options)
+std::string readFile(const char *value, PackOptions *options)
 {
     Fields fields;
-    const QString error = fieldsOf(value, 3, "file", &fields);
-    if (error.isNull())
-        options->files.append(
-            { std::move(fields.at[0]), std::move(fields.at[1]), std::move(fields.at[2]) });
+    std::string error = fieldsOf(value, 3, "file", &fields);
+    if (error.empty())
+        options->files.push_back({ fields.at[0], fields.at[1], fields.at[2] });
     return error;
 }
 
@@ -111,7 +118,7 @@ Option optionNamed(const char *argument)
     return Option::Unknown;
 }
 
-QString readOption(Option option, const char *value, PackOptions *options)
+std::string readOption(Option option, const char *value, PackOptions *options)
 {
     switch (option) {
     case Option::Group:
@@ -119,47 +126,52 @@ QString readOption(Option option, const char *value, PackOptions *options)
     case Option::File:
         return readFile(value, options);
     case Option::SearchPath:
-        options->searchPath = QString::fromLocal8Bit(value);
-        return QString();
+        options->searchPath = value;
+        break;
     case Option::CustomData:
-        options->customData = QString::fromLocal8Bit(value);
-        return QString();
+        options->customData = value;
+        break;
     case Option::Help:
     case Option::Unknown:
         break;
     }
-    return QString();
+    return std::string();
 }
 
-QString readPositional(const QList<const char *> &positional, PackOptions *options)
+std::string readPositional(const std::vector<const char *> &positional, PackOptions *options)
 {
     if (positional.size() < 2)
-        return QStringLiteral("STUB and OUTPUT are needed");
+        return "STUB and OUTPUT are needed";
     if (positional.size() > 2)
-        return QStringLiteral("unexpected argument \"%1\"")
-            .arg(QString::fromLocal8Bit(positional.at(2)));
-    options->stub = QString::fromLocal8Bit(positional.at(0));
-    options->output = QString::fromLocal8Bit(positional.at(1));
-    return QString();
+        return quoted("unexpected argument", positional.at(2));
+    options->stub = positional.at(0);
+    options->output = positional.at(1);
+    return std::string();
 }
 
 } // namespace
 
-QString packUsage()
+const char *packUsage()
 {
-    return QString::fromUtf8(kUsage);
+    return kUsage;
 }
 
-QString readPackOptions(int count, const char *const *arguments, PackOptions *options)
+std::string quoted(const char *what, std::string_view value)
 {
-    QList<const char *> positional;
+    std::string text(what);
+    return text.append(" \"").append(value).append("\"");
+}
+
+std::string readPackOptions(int count, const char *const *arguments, PackOptions *options)
+{
+    std::vector<const char *> positional;
     // Every other argument can be a file.
-    options->files.reserve(count / 2);
+    options->files.reserve(size_t(count / 2));
     bool optionsEnded = false;
     for (int i = 0; i < count; ++i) {
         const char *argument = arguments[i];
         if (optionsEnded || argument[0] != '-' || !strcmp(argument, "-")) {
-            positional.append(argument);
+            positional.push_back(argument);
             continue;
         }
         if (!strcmp(argument, "--")) {
@@ -169,15 +181,14 @@ QString readPackOptions(int count, const char *const *arguments, PackOptions *op
         const Option option = optionNamed(argument);
         if (option == Option::Help) {
             options->help = true;
-            return QString();
+            return std::string();
         }
         if (option == Option::Unknown)
-            return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(argument));
+            return quoted("unknown option", argument);
         if (++i == count)
-            return QStringLiteral("option \"%1\" needs a value")
-                .arg(QString::fromLocal8Bit(argument));
-        const QString error = readOption(option, arguments[i], options);
-        if (!error.isNull())
+            return quoted("option", argument) + " needs a value";
+        std::string error = readOption(option, arguments[i], options);
+        if (!error.empty())
             return error;
     }
     return readPositional(positional, options);
