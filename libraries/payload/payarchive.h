@@ -46,6 +46,7 @@ struct PayHandle
     PayHashTable *files; // name -> the file entry
     // The loaded directory, where loaded records lie unless they overlap.
     unsigned char *directory;
+    struct PaySlab *slabs; // where the writer's records lie
     long long directory_size;
     bool loaded;
     unsigned char *custom_data;

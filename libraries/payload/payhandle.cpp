@@ -35,7 +35,8 @@ bool pay_owns_record(const PayHandle *handle, const unsigned char *record)
 {
     const auto start = reinterpret_cast<uintptr_t>(handle->directory);
     const auto at = reinterpret_cast<uintptr_t>(record);
-    return !start || at < start || at - start >= uintptr_t(handle->directory_size);
+    const bool inDirectory = start && at >= start && at - start < uintptr_t(handle->directory_size);
+    return !inDirectory && !pay_in_slab(handle, record);
 }
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name)
@@ -132,6 +133,7 @@ void pay_reset(PayHandle *handle)
 {
     freeRecords(handle, handle->groups);
     freeRecords(handle, handle->files);
+    pay_free_slabs(handle);
     memory_free(handle->directory);
     handle->directory = nullptr;
     handle->directory_size = 0;

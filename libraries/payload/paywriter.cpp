@@ -29,14 +29,11 @@ int refuseText(const PayString *text)
     return pay_error(PAY_ERROR_LEVEL, "Name or path too long for the archive: %s\n", text->data);
 }
 
-unsigned char *newRecord(int size)
+void startRecord(unsigned char *record, int size)
 {
-    auto *record = static_cast<unsigned char *>(pay_checked_alloc(size_t(size)));
-    if (record) {
-        pay_put_i32(record, PAY_RECORD_SIZE, size);
-        pay_put_u16(record, PAY_RECORD_VERSION, 1);
-    }
-    return record;
+    memset(record, 0, size_t(size));
+    pay_put_i32(record, PAY_RECORD_SIZE, size);
+    pay_put_u16(record, PAY_RECORD_VERSION, 1);
 }
 
 struct Field
@@ -46,31 +43,22 @@ struct Field
     const PayString *text;
 };
 
-// Fills the text fields of a new record; none when one does not fit.
-unsigned char *recordWith(int size, std::initializer_list<Field> fields, int *code)
+// Fills the text fields of a new record; reports the first that does not fit.
+int fillTexts(unsigned char *record, std::initializer_list<Field> fields)
 {
-    unsigned char *record = newRecord(size);
-    if (!record) {
-        *code = outOfMemory();
-        return nullptr;
-    }
     for (const Field &field : fields) {
-        if (!storeText(record, field.offset, field.width, field.text)) {
-            memory_free(record);
-            *code = refuseText(field.text);
-            return nullptr;
-        }
+        if (!storeText(record, field.offset, field.width, field.text))
+            return refuseText(field.text);
     }
-    *code = PAY_OK;
-    return record;
+    return PAY_OK;
 }
 
-int enter(PayHashTable *table, const PayString *name, unsigned char *record)
+int enter(PayHandle *handle, PayHashTable *table, const PayString *name,
+    const unsigned char *record, int size)
 {
-    if (pay_hash_insert(table, name, record))
-        return PAY_OK;
-    memory_free(record);
-    return outOfMemory();
+    // A copy that the table then refuses stays in its slab until reset.
+    unsigned char *copy = pay_slab_copy(handle, record, size);
+    return copy && pay_hash_insert(table, name, copy) ? PAY_OK : outOfMemory();
 }
 
 // The next directory of a ":"-separated list, bytes unchanged; runs of
@@ -122,17 +110,17 @@ int pay_add_group(PayHandle *handle, const PayString *name, const PayString *dir
         return pay_error(PAY_ERROR_LEVEL, "Payload group has no name\n");
     if (pay_hash_contains(handle->groups, name))
         return PAY_EXISTS;
-    int code = PAY_OK;
-    unsigned char *record = recordWith(PAY_GROUP_SIZE,
+    unsigned char record[PAY_GROUP_SIZE];
+    startRecord(record, PAY_GROUP_SIZE);
+    const int code = fillTexts(record,
         { { PAY_GROUP_NAME, PAY_NAME_WIDTH, name },
             { PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH, directory },
-            { PAY_GROUP_PARENT, PAY_NAME_WIDTH, parent } },
-        &code);
-    if (!record)
+            { PAY_GROUP_PARENT, PAY_NAME_WIDTH, parent } });
+    if (code != PAY_OK)
         return code;
     pay_put_i32(record, PAY_GROUP_DIRECTORY_MODE, mode ? mode : PAY_DEFAULT_DIRECTORY_MODE);
     pay_put_i32(record, PAY_GROUP_FLAGS, flags);
-    return enter(handle->groups, name, record);
+    return enter(handle, handle->groups, name, record, PAY_GROUP_SIZE);
 }
 
 int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path,
@@ -143,22 +131,20 @@ int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path
     PayString *defaultGroup = pay_str_is_empty(group) ? pay_str_new_utf8("default") : nullptr;
     const PayString *groupName = defaultGroup ? defaultGroup : group;
     const PayString *relative = pay_str_is_empty(path) ? name : path;
-    int code = PAY_OK;
-    unsigned char *entry = recordWith(PAY_ENTRY_SIZE,
+    unsigned char entry[PAY_ENTRY_SIZE];
+    startRecord(entry, PAY_ENTRY_SIZE);
+    int code = fillTexts(entry,
         { { PAY_ENTRY_NAME, PAY_NAME_WIDTH, name }, { PAY_ENTRY_GROUP, PAY_NAME_WIDTH, groupName },
-            { PAY_ENTRY_PATH, PAY_PATH_WIDTH, relative } },
-        &code);
-    if (entry && !pay_hash_contains(handle->groups, groupName))
+            { PAY_ENTRY_PATH, PAY_PATH_WIDTH, relative } });
+    if (code == PAY_OK && !pay_hash_contains(handle->groups, groupName))
         code = pay_add_group(handle, groupName, nullptr, nullptr, 0, 0);
     pay_str_free(defaultGroup);
     if (code == PAY_OK && pay_hash_contains(handle->files, name))
         code = PAY_EXISTS;
-    if (code != PAY_OK) {
-        memory_free(entry);
+    if (code != PAY_OK)
         return code;
-    }
     pay_put_i32(entry, PAY_ENTRY_FLAGS, flags);
-    return enter(handle->files, name, entry);
+    return enter(handle, handle->files, name, entry, PAY_ENTRY_SIZE);
 }
 
 int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,

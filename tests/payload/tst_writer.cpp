@@ -89,6 +89,7 @@ private slots:
     void patchesTheOffsetString();
     void packsOntoARealProgram();
     void addsGroupsAndFiles();
+    void keepsEveryRecordOfALargeArchive();
     void refusesTextsThatDoNotFit_data();
     void refusesTextsThatDoNotFit();
     void refusesBrokenArchives_data();
@@ -325,6 +326,49 @@ void tst_Writer::addsGroupsAndFiles()
     QVERIFY(record(handle->groups, "extra"));
     QCOMPARE(pay_hash_count(handle->files), 1);
     QCOMPARE(pay_hash_count(handle->groups), 3);
+}
+
+void tst_Writer::keepsEveryRecordOfALargeArchive()
+{
+    // Enough records to fill several of the blocks they are kept in, with
+    // refusals in between; each must still hold its own texts.
+    const int files = 12500;
+    const PayHandlePtr handle = newHandle();
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i);
+        const QByteArray group = "g" + QByteArray::number(i % 7);
+        if (i % 7 == i)
+            QCOMPARE(addGroup(handle.get(), group, group), 0);
+        QCOMPARE(addFile(handle.get(), name, name + ".txt", group), 0);
+        if (i % 500 == 0) {
+            QCOMPARE(addFile(handle.get(), name, QByteArray(), group), 1005);
+            QCOMPARE(addFile(handle.get(), name + QByteArray(30, 'x'), QByteArray(), group), 1006);
+        }
+    }
+    QCOMPARE(pay_hash_count(handle->files), files);
+    QCOMPARE(pay_hash_count(handle->groups), 7);
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i);
+        const unsigned char *entry = record(handle->files, name);
+        QVERIFY(entry);
+        QCOMPARE(textField(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH), name);
+        QCOMPARE(textField(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH), name + ".txt");
+        QCOMPARE(textField(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH), "g" + QByteArray::number(i % 7));
+        QCOMPARE(pay_get_i32(entry, PAY_RECORD_SIZE), PAY_ENTRY_SIZE);
+    }
+    QCOMPARE(textField(record(handle->groups, "g3"), PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH),
+        QByteArray("g3"));
+
+    // Written and read back into the same handle, every file is there; the
+    // allocation check in cleanup() finds nothing left of either.
+    PackedArchive packed(m_dir->path());
+    for (int i = 0; i < 400; ++i)
+        packed.addFile({ "f" + QByteArray::number(i), "", "", QByteArray::number(i) });
+    const QString archive = path(QStringLiteral("archive"));
+    QCOMPARE(packed.write(archive), 0);
+    QCOMPARE(pay_open_file(handle.get(), payPath(archive).get()), 0);
+    QCOMPARE(pay_file_count(handle.get()), 400);
+    QCOMPARE(pay_group_size(handle.get(), payText("f399").get(), 1), 3);
 }
 
 void tst_Writer::refusesTextsThatDoNotFit_data()
