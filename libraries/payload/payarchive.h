@@ -46,8 +46,8 @@ struct PayHandle
     PayHashTable *files; // name -> the file entry
     // The loaded directory, where loaded records lie unless they overlap.
     unsigned char *directory;
-    struct PaySlab *slabs; // where the writer's records lie
     long long directory_size;
+    struct PaySlab *slabs; // where the writer's records lie
     bool loaded;
     unsigned char *custom_data;
     int custom_length;
