@@ -30,6 +30,8 @@ private slots:
     void showsItsUsage();
     void refusesBadRequests_data();
     void refusesBadRequests();
+    void refusesTextsThatAreNotUtf8_data();
+    void refusesTextsThatAreNotUtf8();
 
 private:
     Run pack(const QStringList &arguments) const;
@@ -204,6 +206,34 @@ void tst_PayPack::refusesBadRequests()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void tst_PayPack::refusesTextsThatAreNotUtf8_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+
+    // printf makes the byte 0xFF, which no UTF-8 text holds.
+    QTest::newRow("file name") << "-f" << "n\\377m,README" << "file \"n\uFFFDm\"";
+    QTest::newRow("file path") << "-f" << "readme,R\\377" << "file \"readme\"";
+    QTest::newRow("group directory") << "-g" << "docs,d\\377" << "group \"docs\"";
+}
+
+// Arguments the toolkit cannot hand over as they are: a shell makes them.
+void tst_PayPack::refusesTextsThatAreNotUtf8()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+
+    const QString script = QStringLiteral("exec \"$0\" %1 \"$(printf '%2')\" \"$1\" ../out")
+                               .arg(option, value);
+    const Run run = runProgram(QStringLiteral("/bin/sh"),
+        { "-c", script, QStringLiteral(PAYPACK_PATH), QStringLiteral(STUB_PATH) }, tree());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(message + QStringLiteral(" is not UTF-8")), qPrintable(run.errors));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("out"))));
 }
 
 QTEST_GUILESS_MAIN(tst_PayPack)

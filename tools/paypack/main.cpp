@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -39,12 +40,26 @@ public:
     Text(const Text &) = delete;
     Text &operator=(const Text &) = delete;
     const PayString *get() const { return m_string; }
+    // Bytes that are not UTF-8 decode to nothing.
+    bool lost() const { return m_string && pay_str_is_empty(m_string); }
 
 private:
     PayString *m_string;
 };
 
 using Handle = std::unique_ptr<PayHandle, decltype(&pay_delete)>;
+
+// The archive keeps its texts as UTF-8.
+bool readable(std::initializer_list<const Text *> texts, const char *what, std::string_view name)
+{
+    for (const Text *text : texts) {
+        if (text->lost()) {
+            complain(quoted(what, name) + " is not UTF-8");
+            return false;
+        }
+    }
+    return true;
+}
 
 // Complains unless the group or file was added.
 bool added(int code, const char *what, std::string_view name)
@@ -59,9 +74,10 @@ bool added(int code, const char *what, std::string_view name)
 bool addGroups(PayHandle *handle, const PackOptions &options)
 {
     for (const PackOptions::Group &group : options.groups) {
-        const int code = pay_add_group(handle, Text(group.name).get(),
-            Text(group.directory).get(), Text(group.parent).get(), group.mode, 0);
-        if (!added(code, "group", group.name))
+        const Text name(group.name), directory(group.directory), parent(group.parent);
+        if (!readable({ &name, &directory, &parent }, "group", group.name)
+            || !added(pay_add_group(handle, name.get(), directory.get(), parent.get(), group.mode, 0),
+                "group", group.name))
             return false;
     }
     return true;
@@ -70,9 +86,10 @@ bool addGroups(PayHandle *handle, const PackOptions &options)
 bool addFiles(PayHandle *handle, const PackOptions &options)
 {
     for (const PackOptions::File &file : options.files) {
-        const int code = pay_add_file(
-            handle, Text(file.name).get(), Text(file.path).get(), Text(file.group).get(), 0);
-        if (!added(code, "file", file.name))
+        const Text name(file.name), path(file.path), group(file.group);
+        if (!readable({ &name, &path, &group }, "file", file.name)
+            || !added(pay_add_file(handle, name.get(), path.get(), group.get(), 0), "file",
+                file.name))
             return false;
     }
     return true;
