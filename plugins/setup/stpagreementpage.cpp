@@ -91,17 +91,11 @@ void setCurrentText(QComboBox *combo, const QString &text)
 } // namespace
 
 TStpAgreementPage::TStpAgreementPage(TStpInstallAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpAgreementPage"), tr("License Agreement"), nullptr)
+    : TStpPage(action, QStringLiteral("StpAgreementPage"), tr("License Agreement"), nullptr)
     , m_installAction(action)
-    , m_manager(stpSetupManager(this))
 { }
 
 TStpAgreementPage::~TStpAgreementPage() = default;
-
-QString TStpAgreementPage::sideBarImageName() const
-{
-    return m_manager ? m_manager->sidebarPath() : QString();
-}
 
 TPayload *TStpAgreementPage::payload() const
 {
@@ -115,15 +109,16 @@ QString TStpAgreementPage::unpackDirectory() const
 
 bool TStpAgreementPage::prepare()
 {
+    TStpManager *manager = setupManager();
     QString directory = QStringLiteral(".");
     TUlkXmlNode *root = description(directory);
     bool answer = false;
     if (root && ulkIsNotNullXmlNode(root)) {
         ulkLog(QStringLiteral("Checking whether we need to display an agreement"));
         TUlkXmlNode *agreement = ulkXmlFind(root, QStringLiteral("agreement"));
-        if (m_manager) {
-            m_acceptLabel = m_manager->configValue(agreement, QStringLiteral("text_agree"));
-            m_rejectLabel = m_manager->configValue(agreement, QStringLiteral("text_reject"));
+        if (manager) {
+            m_acceptLabel = manager->configValue(agreement, QStringLiteral("text_agree"));
+            m_rejectLabel = manager->configValue(agreement, QStringLiteral("text_reject"));
         }
         if (ulkIsNotNullXmlNode(agreement))
             answer = loadAgreement(agreement, directory);
@@ -139,7 +134,7 @@ bool TStpAgreementPage::prepare()
 // only to the private work directory, never to a shared one.
 TUlkXmlNode *TStpAgreementPage::description(QString &directory)
 {
-    TUlkXmlNode *root = m_manager ? m_manager->configRoot() : nullptr;
+    TUlkXmlNode *root = configRoot();
     if (root)
         return root;
     ulkLog(QStringLiteral("setup manager does not have a configuration... Checking Payload"));

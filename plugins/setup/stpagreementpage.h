@@ -2,7 +2,7 @@
 #define STPAGREEMENTPAGE_H
 
 #include "stppagehelpers.h"
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
 #include <QMap>
 #include <QPointer>
@@ -32,7 +32,7 @@ struct SStpAgreementEntry
 // wizard go on only while "accept" is chosen. The texts come from a payload
 // group that is unpacked, read and removed again while the page prepares:
 // one text per locale, or an index file with one text per country.
-class TStpAgreementPage : public TUlkPluginPage
+class TStpAgreementPage : public TStpPage
 {
     Q_OBJECT
 
@@ -40,7 +40,6 @@ public:
     explicit TStpAgreementPage(TStpInstallAction *action);
     ~TStpAgreementPage() override;
 
-    QString sideBarImageName() const override;
 
     bool loadAgreementText(const QString &code, const QString &path, const QString &directory);
     // Adds the file's entries to those already held.
@@ -93,7 +92,6 @@ private:
     QPointer<QRadioButton> m_acceptButton;
     QPointer<QRadioButton> m_rejectButton;
     TStpInstallAction *m_installAction;
-    TStpManager *m_manager;
     QString m_agreementText;
     QString m_textContext;
     QString m_acceptLabel;

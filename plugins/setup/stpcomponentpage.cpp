@@ -34,9 +34,8 @@ QString joined(const QString &directory, const QString &path)
 } // namespace
 
 TStpComponentPage::TStpComponentPage(TUlkPluginAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpComponentPage"),
+    : TStpPage(action, QStringLiteral("StpComponentPage"),
         tr("Please choose components for {product} {version} {variant}"), "StpBrowsePage")
-    , m_manager(stpSetupManager(this))
 { }
 
 TStpComponentPage::~TStpComponentPage() = default;
@@ -44,12 +43,13 @@ TStpComponentPage::~TStpComponentPage() = default;
 QString TStpComponentPage::title() const
 {
     return stpManagerTitle(
-        tr("Please choose components for {product} {version} {variant}"), m_manager);
+        tr("Please choose components for {product} {version} {variant}"), setupManager());
 }
 
 void TStpComponentPage::requestPages()
 {
-    const QStringList names = m_manager ? m_manager->pageNames() : QStringList();
+    TStpManager *manager = setupManager();
+    const QStringList names = manager ? manager->pageNames() : QStringList();
     if (!names.isEmpty())
         setNextPages(names + QStringList { QStringLiteral("StpListPage") });
     TUlkPluginPage::requestPages();
@@ -57,14 +57,15 @@ void TStpComponentPage::requestPages()
 
 QString TStpComponentPage::sideBarImageName() const
 {
-    if (!m_manager)
+    TStpManager *manager = setupManager();
+    if (!manager)
         return QString();
-    const QString sidebar = m_manager->stringValue(QStringLiteral("sidebar"));
+    const QString sidebar = manager->stringValue(QStringLiteral("sidebar"));
     if (sidebar.isEmpty())
         return QString();
-    QString root = m_manager->stringValue(QStringLiteral("root"));
+    QString root = manager->stringValue(QStringLiteral("root"));
     if (root.isEmpty())
-        root = m_manager->rootPath();
+        root = manager->rootPath();
     if (QFileInfo::exists(sidebar))
         return sidebar;
     if (root.isEmpty())
@@ -94,11 +95,12 @@ QString TStpComponentPage::statusImageName(STP::eStatus status)
 
 int TStpComponentPage::selectedCount() const
 {
-    if (!m_manager)
+    TStpManager *manager = setupManager();
+    if (!manager)
         return 0;
     int count = 0;
-    for (int index = 0; index < m_manager->handlerCount(); ++index) {
-        const QTreeWidgetItem *item = itemOf(m_manager->handlerAt(index));
+    for (int index = 0; index < manager->handlerCount(); ++index) {
+        const QTreeWidgetItem *item = itemOf(manager->handlerAt(index));
         if (item && item->checkState(0) == Qt::Checked)
             ++count;
     }
@@ -116,8 +118,9 @@ QTreeWidgetItem *TStpComponentPage::itemOf(const TStpHandler *handler) const
 
 bool TStpComponentPage::prepare()
 {
+    TStpManager *manager = setupManager();
     action()->enableNext(false);
-    if (m_manager && m_manager->selectableCount() != 0)
+    if (manager && manager->selectableCount() != 0)
         return true;
     requestPages();
     return false;
@@ -125,9 +128,10 @@ bool TStpComponentPage::prepare()
 
 QString TStpComponentPage::chooserValue(const QString &key, const QString &defaultValue) const
 {
-    if (!m_manager)
+    TStpManager *manager = setupManager();
+    if (!manager)
         return defaultValue;
-    return m_manager->componentValue(QStringLiteral("chooser"), key, defaultValue);
+    return manager->componentValue(QStringLiteral("chooser"), key, defaultValue);
 }
 
 bool TStpComponentPage::build(TUlkFrame *frame)
@@ -162,12 +166,13 @@ bool TStpComponentPage::build(TUlkFrame *frame)
 
 void TStpComponentPage::reload()
 {
-    if (!m_manager || !m_handlerList)
+    TStpManager *manager = setupManager();
+    if (!manager || !m_handlerList)
         return;
     m_items.clear();
     m_groups.clear();
-    for (int index = m_manager->handlerCount() - 1; index >= 0; --index) {
-        TStpHandler *handler = m_manager->handlerAt(index);
+    for (int index = manager->handlerCount() - 1; index >= 0; --index) {
+        TStpHandler *handler = manager->handlerAt(index);
         if (!handler->isInteractive())
             continue;
         const bool on = handler->isIdle();
@@ -226,10 +231,11 @@ void TStpComponentPage::start()
 
 void TStpComponentPage::commit()
 {
-    if (!m_manager)
+    TStpManager *manager = setupManager();
+    if (!manager)
         return;
-    for (int index = m_manager->handlerCount() - 1; index >= 0; --index) {
-        TStpHandler *handler = m_manager->handlerAt(index);
+    for (int index = manager->handlerCount() - 1; index >= 0; --index) {
+        TStpHandler *handler = manager->handlerAt(index);
         if (const QTreeWidgetItem *item = itemOf(handler))
             handler->enable(item->checkState(0) == Qt::Checked);
     }

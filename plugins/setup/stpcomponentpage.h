@@ -2,7 +2,7 @@
 #define STPCOMPONENTPAGE_H
 
 #include "stp.h"
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
 #include <QList>
 #include <QMap>
@@ -19,7 +19,7 @@ class TUlkPluginAction;
 // Lets the user choose the components to install: the interactive handlers
 // as check items below one heading item per group. Next enables exactly
 // the handlers whose boxes are on.
-class TStpComponentPage : public TUlkPluginPage
+class TStpComponentPage : public TStpPage
 {
     Q_OBJECT
 
@@ -65,7 +65,6 @@ private:
     QPointer<QLabel> m_headingLabel;
     QPointer<QLabel> m_messageLabel;
     QPointer<TStpListView> m_handlerList;
-    TStpManager *m_manager;
     QList<SItem> m_items;
     QMap<QString, QTreeWidgetItem *> m_groups;
 };

@@ -5,13 +5,13 @@
 #include "stplistview.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
-#include "stpplugin.h"
 #include "ulkframe.h"
 #include "ulkfreediskspacemonitor.h"
 #include "ulkfreediskspacemonitorcollection.h"
 #include "ulkglobal.h"
 #include "ulklog.h"
 #include "ulkpixmap.h"
+#include "ulkplugin.h"
 #include "ulkpluginmanager.h"
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
@@ -64,21 +64,15 @@ QString wholeNumber(double value)
 } // namespace
 
 TStpListPage::TStpListPage(TStpInstallAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpListPage"),
+    : TStpPage(action, QStringLiteral("StpListPage"),
         tr("Installing {product} {version} {variant}"), "StpRebootPage")
     , m_installAction(action)
-    , m_setupManager(action->setupPlugin()->setupManager())
 { }
 
 QString TStpListPage::title() const
 {
     return ulkSubstitute(tr("Installing {product} {version} {variant}"),
-        m_setupManager->configRoot(), m_setupManager);
-}
-
-QString TStpListPage::sideBarImageName() const
-{
-    return m_setupManager->sidebarPath();
+        configRoot(), setupManager());
 }
 
 QString TStpListPage::statusImageName(int status)
@@ -106,7 +100,7 @@ QString TStpListPage::statusImageName(int status)
 bool TStpListPage::prepare()
 {
     if (m_installAction->isUnpacked())
-        m_setupManager->setRootPath(m_installAction->workDirectory());
+        setupManager()->setRootPath(m_installAction->workDirectory());
     return true;
 }
 
@@ -118,7 +112,7 @@ bool TStpListPage::build(TUlkFrame *frame)
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
         ulkSubstitute(
             tr("{product} Setup is preparing to install the following software. Please wait..."),
-            m_setupManager->configRoot(), plugin()),
+            configRoot(), plugin()),
         QSizePolicy::Preferred);
     mainLayout->addWidget(m_heading);
 
@@ -146,10 +140,11 @@ bool TStpListPage::build(TUlkFrame *frame)
 
 void TStpListPage::reload()
 {
-    if (!m_setupManager || !m_handlerList)
+    TStpManager *manager = setupManager();
+    if (!manager || !m_handlerList)
         return;
-    for (int i = 0; i < m_setupManager->handlerCount(); ++i) {
-        TStpHandler *handler = m_setupManager->handlerAt(i);
+    for (int i = 0; i < manager->handlerCount(); ++i) {
+        TStpHandler *handler = manager->handlerAt(i);
         const int style = handler->uiStyle();
         if (!handler->isEnabled() || style == TStpHandler::UiQuiet
             || style == TStpHandler::UiSilent)
@@ -186,7 +181,7 @@ bool TStpListPage::hiding()
 
 void TStpListPage::cancel()
 {
-    m_setupManager->cancel();
+    setupManager()->cancel();
 }
 
 void TStpListPage::start()
@@ -219,7 +214,7 @@ int TStpListPage::runManager()
     progUpdate(10, 100);
     connectManager();
     progressMessage(tr("Installing..."));
-    const int result = m_setupManager->start();
+    const int result = setupManager()->start();
     // A failure that stopped the run early counts like any other.
     if (result == 0 || result == 3)
         m_failed = true;
@@ -231,7 +226,7 @@ int TStpListPage::runManager()
 
 void TStpListPage::connectManager()
 {
-    TStpManager *source = m_setupManager;
+    TStpManager *source = setupManager();
     m_connections = {
         connect(source, &TStpManager::progressUpdate, this, &TStpListPage::progUpdate),
         connect(source, &TStpManager::progressMessage, this, &TStpListPage::progMessage),
@@ -245,7 +240,7 @@ void TStpListPage::connectManager()
 void TStpListPage::finishRun(int result)
 {
     progressEnd();
-    const bool reboot = m_setupManager->needReboot();
+    const bool reboot = setupManager()->needReboot();
     m_installAction->setShutdownOnFinish(!reboot);
     if (TUlkPluginManager *owner = manager())
         owner->changeButtonCaption(
@@ -257,11 +252,11 @@ void TStpListPage::finishRun(int result)
         ? tr("{product} is up to date.")
         : tr("{product} Setup has finished installing the following software.");
     if (m_heading)
-        m_heading->setText(ulkSubstitute(heading, m_setupManager->configRoot(), m_setupManager));
+        m_heading->setText(ulkSubstitute(heading, configRoot(), setupManager()));
     setLastPage(!reboot);
     if (action()->pointerSymbol(QStringLiteral("__payload__")))
         m_installAction->removeUnpacked();
-    const bool always = m_setupManager->stringValue(QStringLiteral("display_status")).toLower()
+    const bool always = setupManager()->stringValue(QStringLiteral("display_status")).toLower()
         == QLatin1String("always");
     emit enableNext(true);
     if (m_failed || always) {

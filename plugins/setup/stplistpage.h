@@ -2,7 +2,7 @@
 #define STPLISTPAGE_H
 
 #include "stp.h"
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
 #include <QList>
 #include <QMap>
@@ -22,7 +22,7 @@ class TUlkFreeDiskSpaceMonitorCollection;
 // picture of its state, the handlers' messages below, then the final heading.
 // It stays when the run failed or "display_status" is "always", and moves on
 // by itself otherwise. Unpacked files go at the end of every run.
-class TStpListPage : public TUlkPluginPage
+class TStpListPage : public TStpPage
 {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ public:
     explicit TStpListPage(TStpInstallAction *action);
 
     QString title() const override;
-    QString sideBarImageName() const override;
 
     // The picture of a state; null above the last state.
     static QString statusImageName(int status);
@@ -64,7 +63,6 @@ private:
     QLabel *m_heading = nullptr;
     QLabel *m_methodMessage = nullptr;
     TStpListView *m_handlerList = nullptr;
-    TStpManager *m_setupManager;
     QMap<TStpHandler *, QTreeWidgetItem *> m_items;
     QList<QMetaObject::Connection> m_connections;
     QStringList m_messages;

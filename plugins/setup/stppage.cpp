@@ -22,6 +22,11 @@ TStpManager *TStpPage::setupManager() const
     return m_setupManager;
 }
 
+TUlkXmlNode *TStpPage::configRoot() const
+{
+    return m_setupManager ? m_setupManager->configRoot() : nullptr;
+}
+
 void TStpPage::findSetupManager()
 {
     m_setupManager = stpSetupManager(this);

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class TStpManager;
+class TUlkXmlNode;
 class TUlkPluginAction;
 
 // A page of the setup task: it finds the setup manager that its plugin
@@ -23,6 +24,8 @@ public:
 
     // Null for a page outside a setup plugin.
     TStpManager *setupManager() const;
+    // The manager's installation description; none without a manager.
+    TUlkXmlNode *configRoot() const;
 
 protected:
     // Takes the manager the plugin holds now.

@@ -32,7 +32,7 @@ bool TStpRebootPage::prepare()
 TUlkMessageFactory TStpRebootPage::messageFactory() const
 {
     return TUlkMessageFactory(setupManager(),
-        setupManager() ? setupManager()->configRoot() : nullptr, QStringLiteral("@default"), 1,
+        configRoot(), QStringLiteral("@default"), 1,
         true);
 }
 

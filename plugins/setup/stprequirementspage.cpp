@@ -96,9 +96,8 @@ QString customDataText(const TPayload &payload)
 } // namespace
 
 TStpRequirementsPage::TStpRequirementsPage(TUlkPluginAction *action)
-    : TUlkPluginPage(action, QStringLiteral("StpRequirementsPage"),
+    : TStpPage(action, QStringLiteral("StpRequirementsPage"),
         tr("System Requirements for {product} {version} {variant}"), "StpComponentPage")
-    , m_manager(stpSetupManager(this))
 {
     setString(QStringLiteral("system_volume_path"), ulkSystemVolumePath(), true);
     setString(QStringLiteral("temp_volume_path"), ulkTempDirectory(), true);
@@ -113,12 +112,7 @@ TStpRequirementsPage::~TStpRequirementsPage() = default;
 
 QString TStpRequirementsPage::title() const
 {
-    return stpManagerTitle(tr("System Requirements for {product} {version} {variant}"), m_manager);
-}
-
-QString TStpRequirementsPage::sideBarImageName() const
-{
-    return m_manager ? m_manager->sidebarPath() : QString();
+    return stpManagerTitle(tr("System Requirements for {product} {version} {variant}"), setupManager());
 }
 
 bool TStpRequirementsPage::prepare()
@@ -164,7 +158,7 @@ TUlkXmlNode *TStpRequirementsPage::requirementsFromPayload()
 
 TUlkXmlNode *TStpRequirementsPage::requirementsFromDescription() const
 {
-    TUlkXmlNode *root = m_manager ? m_manager->configRoot() : nullptr;
+    TUlkXmlNode *root = configRoot();
     return root ? root->child(QStringLiteral("requirements")) : ulkNullXmlNode();
 }
 
@@ -212,7 +206,7 @@ bool TStpRequirementsPage::checkRequirements()
         markRow(monitor, isShort);
     }
 
-    TUlkXmlNode *root = m_manager ? m_manager->configRoot() : nullptr;
+    TUlkXmlNode *root = configRoot();
     const bool met = installPlaced && system == 0 && temp == 0;
     if (met) {
         const QString heading = requirementsValue(QStringLiteral("heading"),
@@ -234,9 +228,10 @@ bool TStpRequirementsPage::checkRequirements()
 QString TStpRequirementsPage::requirementsValue(
     const QString &key, const QString &defaultValue) const
 {
-    if (!m_manager)
+    TStpManager *manager = setupManager();
+    if (!manager)
         return defaultValue;
-    return m_manager->componentValue(QStringLiteral("requirements"), key, defaultValue);
+    return manager->componentValue(QStringLiteral("requirements"), key, defaultValue);
 }
 
 QString TStpRequirementsPage::notMetHeading() const
@@ -244,13 +239,13 @@ QString TStpRequirementsPage::notMetHeading() const
     const QString heading = requirementsValue(QStringLiteral("heading"),
         tr("{product} {version} {variant} cannot be installed at this time because the "
            "following resources on this computer are not sufficient:"));
-    return ulkSubstitute(heading, m_manager ? m_manager->configRoot() : nullptr, plugin());
+    return ulkSubstitute(heading, configRoot(), plugin());
 }
 
 // The unplaced peaks are not 0.
 QString TStpRequirementsPage::unmetMessage(double install, double system, double temp)
 {
-    TUlkXmlNode *root = m_manager ? m_manager->configRoot() : nullptr;
+    TUlkXmlNode *root = configRoot();
     QStringList sentences;
     if (install != 0)
         sentences.append(tr("{install_peak} of disk space are required for installation of the "

@@ -3,7 +3,7 @@
 
 #include "stppagehelpers.h"
 #include "ulknumberformatter.h"
-#include "ulkpluginpage.h"
+#include "stppage.h"
 
 #include <QMap>
 #include <QPointer>
@@ -23,7 +23,7 @@ class TUlkXmlNode;
 // only while a requirement is not met; it lists the volumes that fall short
 // and checks again on every tick of the shared monitor timer. It never
 // keeps the user from going on.
-class TStpRequirementsPage : public TUlkPluginPage
+class TStpRequirementsPage : public TStpPage
 {
     Q_OBJECT
 
@@ -32,7 +32,6 @@ public:
     ~TStpRequirementsPage() override;
 
     QString title() const override;
-    QString sideBarImageName() const override;
 
     // From the payload's custom data, else from the description.
     virtual void loadRequirements();
@@ -62,7 +61,6 @@ private:
 
     QPointer<QLabel> m_headingLabel;
     QPointer<QLabel> m_messageLabel;
-    TStpManager *m_manager;
     QMap<TUlkFreeDiskSpaceMonitor *, QPointer<QProgressBar>> m_rows;
     TUlkXmlNode *m_requirements = nullptr;
     // Set when the element came from the custom data; the description's own
