@@ -57,12 +57,7 @@ frmKivrelWiz::frmKivrelWiz(QWidget *parent, const char *name, Qt::WindowFlags fl
         setObjectName(QString::fromUtf8(name));
 }
 
-// The plugins and their pages go first, while the widgets they built into
-// and talk to are still there.
-frmKivrelWiz::~frmKivrelWiz()
-{
-    m_windowManager.reset();
-}
+frmKivrelWiz::~frmKivrelWiz() = default;
 
 void frmKivrelWiz::start()
 {

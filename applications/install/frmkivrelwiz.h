@@ -67,6 +67,9 @@ private:
     QHBoxLayout *m_Layout47 = nullptr;
     QVBoxLayout *m_fpLayoutLeft = nullptr;
     QHBoxLayout *m_fpLayoutButtons = nullptr;
+    // A member goes before the base class deletes the child widgets: the
+    // plugins and their pages go first, while the widgets they built into
+    // and talk to are still there.
     std::unique_ptr<TUlkPluginManager> m_windowManager;
     TUlkPluginWidget *m_fpPluginWidget = nullptr;
     QLabel *m_tlCaption = nullptr;
