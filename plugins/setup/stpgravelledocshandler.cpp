@@ -251,20 +251,23 @@ bool TStpGravelleDocsHandler::copyContents(const QString &source, const QString 
         ::close(descriptor);
         return failOn(target, output.errorString());
     }
+    // Each entry already let Cancel through; a large file lets it through
+    // again between its blocks.
     for (;;) {
-        if (cancelled())
-            return false;
         const qint64 length = input.read(copyBuffer, sizeof copyBuffer);
         if (length < 0)
             return failOn(source, input.errorString());
-        if (length == 0)
-            break;
         for (qint64 written = 0; written < length;) {
             const qint64 step = output.write(copyBuffer + written, length - written);
             if (step < 0)
                 return failOn(target, output.errorString());
             written += step;
         }
+        // The file's read returns less than asked only at its end.
+        if (length < qint64(sizeof copyBuffer))
+            break;
+        if (cancelled())
+            return false;
     }
     countCopied();
     return true;
@@ -287,15 +290,10 @@ void TStpGravelleDocsHandler::countCopied()
     emit progressUpdate(m_filesCopied, m_expectedFiles);
 }
 
-bool TStpGravelleDocsHandler::fail(const QString &text)
-{
-    setErrorText(text);
-    return false;
-}
-
 bool TStpGravelleDocsHandler::failOn(const QString &path, const QString &reason)
 {
-    return fail(tr("%1: %2").arg(path, reason));
+    setErrorText(tr("%1: %2").arg(path, reason));
+    return false;
 }
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element)

@@ -48,7 +48,6 @@ private:
     // Lets the user's Cancel through; true, with the error text, once it came.
     bool cancelled();
     void countCopied();
-    bool fail(const QString &text);
     // The file or directory named, with what went wrong with it.
     bool failOn(const QString &path, const QString &reason);
 
