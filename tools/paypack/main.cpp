@@ -1,6 +1,7 @@
 // paypack: appends a payload archive to an installer program. It works on
 // the library's procedural layer, so that packing loads no toolkit.
 
+#include "fileops.h"
 #include "memmanage.h"
 #include "packoptions.h"
 #include "payarchive.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
-constexpr int kExists = 1005;
 
 void complain(const std::string &text)
 {
@@ -66,7 +66,7 @@ bool added(int code, const char *what, std::string_view name)
 {
     if (code == PAY_OK)
         return true;
-    complain(code == kExists ? quoted(what, name) + " is given twice"
+    complain(code == PAY_EXISTS ? quoted(what, name) + " is given twice"
                              : quoted((std::string("could not add ") + what).c_str(), name));
     return false;
 }
@@ -97,7 +97,7 @@ bool addFiles(PayHandle *handle, const PackOptions &options)
 
 // Opened without blocking and checked first, so that a FIFO cannot stall
 // the tool; -1 after a complaint.
-int openRegularFile(const std::string &name)
+int openRegularFile(const std::string &name, off_t *size)
 {
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -110,17 +110,17 @@ int openRegularFile(const std::string &name)
         complain(quoted("cannot read custom data file", name) + ": not a regular file");
         return -1;
     }
+    *size = status.st_size;
     return fd;
 }
 
 // The whole file into a block of the library's allocator; none when it
 // cannot be read. A file that grows meanwhile is cut at the size it had.
-unsigned char *readAll(int fd, int *length)
+unsigned char *readAll(int fd, off_t fileSize, int *length)
 {
-    struct stat status;
-    if (fstat(fd, &status) != 0 || status.st_size > INT_MAX / 2)
+    if (fileSize > INT_MAX / 2)
         return nullptr;
-    const size_t size = size_t(status.st_size);
+    const size_t size = size_t(fileSize);
     auto *buffer = static_cast<unsigned char *>(pay_checked_alloc(size));
     size_t done = 0;
     while (buffer && done < size) {
@@ -143,11 +143,12 @@ bool putCustomData(PayHandle *handle, std::string_view fileName)
     if (fileName.empty())
         return true;
     const std::string name(fileName);
-    const int fd = openRegularFile(name);
+    off_t size = 0;
+    const int fd = openRegularFile(name, &size);
     if (fd < 0)
         return false;
     int length = 0;
-    unsigned char *buffer = readAll(fd, &length);
+    unsigned char *buffer = readAll(fd, size, &length);
     close(fd);
     if (!buffer) {
         complain(quoted("cannot read custom data file", name));
@@ -159,13 +160,19 @@ bool putCustomData(PayHandle *handle, std::string_view fileName)
 
 // The stub is a path here, not a name to look up along the search path,
 // which an absolute name skips.
-std::string absolute(std::string_view path)
+void setStub(PayHandle *handle, std::string_view path)
 {
-    if (!path.empty() && path.front() == '/')
-        return std::string(path);
-    std::unique_ptr<char, decltype(&free)> directory(getcwd(nullptr, 0), &free);
-    std::string joined(directory ? directory.get() : ".");
-    return joined.append("/").append(path);
+    const Text given(path);
+    if (!path.empty() && path.front() == '/') {
+        pay_set_stub_file(handle, given.get());
+        return;
+    }
+    PayString *joined = pay_current_directory();
+    if (!joined)
+        return;
+    pay_path_join(joined, given.get());
+    pay_set_stub_file(handle, joined);
+    pay_str_free(joined);
 }
 
 int pack(const PackOptions &options)
@@ -176,7 +183,7 @@ int pack(const PackOptions &options)
         complain("out of memory");
         return kFailed;
     }
-    pay_set_stub_file(handle.get(), Text(absolute(options.stub)).get());
+    setStub(handle.get(), options.stub);
     pay_set_search_path(handle.get(), Text(options.searchPath).get());
     if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options)
         || !putCustomData(handle.get(), options.customData))
