@@ -1,14 +1,12 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/privatesettings.h"
 #include "setupwizard.h"
-#include "stpfiledialog.h"
 #include "stpgetdestinationpage.h"
 #include "stpgravelledocsintropage.h"
 #include "ulkdiskspace.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -64,11 +62,6 @@ struct DocsWizard : SetupWizard
         widget.next();
     }
 
-    bool nextEnabled() const
-    {
-        return nexts.last().first().toBool();
-    }
-
     QString text(const char *label) const
     {
         return child<QLabel>(QLatin1String(label))->text();
@@ -81,32 +74,6 @@ struct DocsWizard : SetupWizard
 
     TStpGravelleDocsIntroPage *intro;
     DestinationPage *destination;
-    QSignalSpy nexts { &widget, &TUlkPluginWidget::enableNext };
-};
-
-// Answers the directory dialog with the path given (null: cancelled).
-class DirectoryAnswer
-{
-public:
-    explicit DirectoryAnswer(const QString &path)
-    {
-        stpSetFileDialogRunner([this, path](QFileDialog &dialog) {
-            title = dialog.windowTitle();
-            start = dialog.directory().absolutePath();
-            return path;
-        });
-    }
-
-    DirectoryAnswer(const DirectoryAnswer &) = delete;
-    DirectoryAnswer &operator=(const DirectoryAnswer &) = delete;
-
-    ~DirectoryAnswer()
-    {
-        stpSetFileDialogRunner({});
-    }
-
-    QString title;
-    QString start;
 };
 
 bool makeFile(const QString &path)
@@ -257,10 +224,10 @@ void tst_DocsPages::validatesChosenDestination()
     wizard.destination->freeMegabytes = freeMegabytes;
     wizard.widget.next();
 
-    DirectoryAnswer answer(path(chosen));
+    DialogAnswer answer(path(chosen));
     wizard.change();
-    QCOMPARE(answer.title, QStringLiteral("Select writable destination..."));
-    QCOMPARE(answer.start, path(QStringLiteral("default")));
+    QCOMPARE(answer.seen.title, QStringLiteral("Select writable destination..."));
+    QCOMPARE(answer.seen.directory, path(QStringLiteral("default")));
     const QString expected = message.isNull() ? QString()
                                               : QStringLiteral("<font color=red>%1</font>")
                                                     .arg(message.arg(path(chosen)).toHtmlEscaped());
@@ -288,7 +255,7 @@ void tst_DocsPages::showingAgainStartsOver()
 {
     DocsWizard wizard(path(QStringLiteral("default/Help")));
     wizard.widget.next();
-    DirectoryAnswer answer(path(QStringLiteral("empty")));
+    DialogAnswer answer(path(QStringLiteral("empty")));
     wizard.change();
     wizard.widget.next();
     QCOMPARE(wizard.shownPage()->objectName(), QStringLiteral("StpListPage"));
@@ -308,14 +275,14 @@ void tst_DocsPages::cancelledDialogChangesNothing()
     DocsWizard wizard(path(QStringLiteral("default/Help")));
     wizard.widget.next();
     {
-        DirectoryAnswer answer(path(QStringLiteral("full <b>")));
+        DialogAnswer answer(path(QStringLiteral("full <b>")));
         wizard.change();
     }
     const QString message = wizard.text("fpMsg");
     QVERIFY(!message.isEmpty());
     const qsizetype nexts = wizard.nexts.size();
 
-    DirectoryAnswer answer { QString() };
+    DialogAnswer answer;
     wizard.change();
     QCOMPARE(wizard.destination->destinationText(), path(QStringLiteral("full <b>")));
     QCOMPARE(wizard.text("destIndicator"), path(QStringLiteral("full <b>")));
