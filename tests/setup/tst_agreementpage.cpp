@@ -2,6 +2,7 @@
 #include "../foundation/globalparameters.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stpagreementpage.h"
 #include "ulklocale.h"
@@ -138,10 +139,7 @@ QString tst_AgreementPage::path(const QString &name) const
 
 void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
 {
-    QFile file(path(name));
-    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(data), data.size());
+    QVERIFY(::writeFile(path(name), data));
 }
 
 PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const

@@ -1,5 +1,6 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "setupwizard.h"
 #include "stpgetdestinationpage.h"
 #include "stpgravelledocsintropage.h"
@@ -76,13 +77,6 @@ struct DocsWizard : SetupWizard
     DestinationPage *destination;
 };
 
-bool makeFile(const QString &path)
-{
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-        && file.write("x") == 1;
-}
-
 } // namespace
 
 class tst_DocsPages : public QObject
@@ -118,9 +112,9 @@ void tst_DocsPages::initTestCase()
     QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("default"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("empty"))));
-    QVERIFY(makeFile(path(QStringLiteral("full <b>/doc.txt"))));
-    QVERIFY(makeFile(path(QStringLiteral("hidden/.doc"))));
-    QVERIFY(makeFile(path(QStringLiteral("plain"))));
+    QVERIFY(writeFile(path(QStringLiteral("full <b>/doc.txt")), "x"));
+    QVERIFY(writeFile(path(QStringLiteral("hidden/.doc")), "x"));
+    QVERIFY(writeFile(path(QStringLiteral("plain")), "x"));
 }
 
 void tst_DocsPages::welcome_data()

@@ -1,5 +1,6 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stptmppathpage.h"
 #include "ulkframe.h"
@@ -75,16 +76,12 @@ void tst_TmpPathPage::probeLeavesEverythingAsItWas()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
-    QFile existing(fixture.path("tmp/tmp.txt"));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("mine");
-    existing.close();
+    QVERIFY(writeFile(fixture.path("tmp/tmp.txt"), "mine"));
 
     QCOMPARE(page(fixture)->findLocation(1), fixture.path("tmp"));
 
     QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
-    QVERIFY(existing.open(QIODevice::ReadOnly));
-    QCOMPARE(existing.readAll(), QByteArray("mine"));
+    QCOMPARE(readFile(fixture.path("tmp/tmp.txt")), QByteArray("mine"));
 }
 
 // Without a minimum of its own the payload's size is asked for.
