@@ -86,10 +86,13 @@ public:
         return m_plugin;
     }
 
-    // Null when the payload cannot be written.
-    TStpPlugin *makePlugin(const PackedArchive &archive)
+    // Without an archive the plugin has no payload; null when the payload
+    // cannot be written.
+    TStpPlugin *makePlugin(const PackedArchive *archive)
     {
-        const QString file = write(archive);
+        if (!archive)
+            return makePlugin();
+        const QString file = write(*archive);
         return file.isNull() ? nullptr : makePlugin(file);
     }
 

@@ -157,8 +157,7 @@ PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
 
 bool tst_AgreementPage::start(const QString &document, const PackedArchive *archive)
 {
-    return (archive ? m_fixture->makePlugin(*archive) : m_fixture->makePlugin())
-        && (document.isNull() || m_fixture->describe(document));
+    return m_fixture->makePlugin(archive) && (document.isNull() || m_fixture->describe(document));
 }
 
 TStpAgreementPage *tst_AgreementPage::preparedPage(bool expected)

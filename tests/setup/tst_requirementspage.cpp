@@ -125,8 +125,7 @@ void tst_RequirementsPage::cleanup()
 TStpRequirementsPage *tst_RequirementsPage::start(
     const QString &document, const PackedArchive *archive)
 {
-    if (!(archive ? m_fixture->makePlugin(*archive) : m_fixture->makePlugin())
-        || !m_fixture->describe(document))
+    if (!m_fixture->makePlugin(archive) || !m_fixture->describe(document))
         return nullptr;
     m_fixture->action()->setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_volumes.get());
     return m_fixture->page<TStpRequirementsPage>("StpRequirementsPage");
