@@ -195,9 +195,8 @@ void tst_DocsHandler::welcomeNamesSiteAndMedia()
         "<doc_site>docs.example</doc_site><doc_media_name>{product} Library</doc_media_name>"));
     TUlkPluginPage *page = fixture.install.action()->findPage("StpGravelleDocsIntroPage");
     QVERIFY(page);
-    TUlkFrame frame;
-    QVERIFY(page->build(&frame));
-    const QString text = frame.findChild<QLabel *>("fpHead")->text();
+    QVERIFY(fixture.install.build(page));
+    const QString text = fixture.install.frame().findChild<QLabel *>("fpHead")->text();
     QVERIFY2(text.contains("<b>docs.example</b>"), qPrintable(text));
     QVERIFY2(text.contains("a PDF on the Docs Library CD."), qPrintable(text));
 }

@@ -89,7 +89,7 @@ tst_ListPage::Run tst_ListPage::run(InstallFixture &fixture, const QByteArray &s
     QSignalSpy captions(&fixture.widget(), &TUlkPluginWidget::buttonCaption);
     QSignalSpy next(&fixture.widget(), &TUlkPluginWidget::enableNext);
     QSignalSpy shutdown(&fixture.widget(), &TUlkPluginWidget::shutdown);
-    auto *page = static_cast<TStpListPage *>(fixture.action()->findPage("StpListPage"));
+    auto *page = fixture.page<TStpListPage>("StpListPage");
     fixture.enter();
     [&] { QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3); }();
     QTest::qWait(20);
@@ -206,7 +206,7 @@ void tst_ListPage::statisticsFile()
     TUlkFreeDiskSpaceMonitorCollection monitors(fixture.path("mtab"));
     monitors.tickAll();
     monitors.tickAll();
-    auto *page = static_cast<TStpListPage *>(fixture.action()->findPage("StpListPage"));
+    auto *page = fixture.page<TStpListPage>("StpListPage");
     fixture.action()->setString("product", "Tool", false);
 
     QVERIFY(page->writeStatistics(fixture.path("stats.txt"), &monitors));

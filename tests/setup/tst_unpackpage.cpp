@@ -47,7 +47,7 @@ void tst_UnpackPage::initTestCase()
 
 tst_UnpackPage::Unpacking tst_UnpackPage::builtPage(InstallFixture &fixture)
 {
-    auto *page = static_cast<TStpUnpackPage *>(fixture.action()->findPage("StpUnpackPage"));
+    auto *page = fixture.page<TStpUnpackPage>("StpUnpackPage");
     auto *frame = new TUlkFrame(&fixture.widget(), page);
     page->build(frame);
     return { page, frame };
