@@ -39,10 +39,6 @@ public:
         QDir().mkpath(path("runtime"));
         QFile::setPermissions(
             path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::copy(ULK_WIZARD_DRIVER_PLUGIN, path("plugins/generic/libwizarddriver.so"))
-            || (QDir().mkpath(path("plugins/generic"))
-                && QFile::copy(
-                    ULK_WIZARD_DRIVER_PLUGIN, path("plugins/generic/libwizarddriver.so")));
     }
 
     QString path(const QString &name) const
@@ -81,7 +77,7 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QT_PLUGIN_PATH", path("plugins"));
+        environment.insert("QT_PLUGIN_PATH", ULK_WIZARD_DRIVER_PLUGINS);
         environment.insert("QT_QPA_GENERIC_PLUGINS", "wizarddriver");
         environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
         environment.insert("HOME", path("home"));

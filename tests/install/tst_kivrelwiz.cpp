@@ -1,3 +1,4 @@
+#include "../foundation/globalparameters.h"
 #include "../foundation/privatesettings.h"
 #include "../plugin/wizardfixture.h"
 #include "frmkivrelwiz.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 
@@ -80,25 +83,24 @@ public:
     }
 };
 
-// The brand tag "tqa" for one test.
+// The brand tag "tqa" for one test; the tag is looked up again after the
+// parameter is set and after it is put back.
 class BrandGuard
 {
 public:
     BrandGuard()
     {
-        set(QStringLiteral("tqa"));
+        m_parameters.emplace().set(QStringLiteral("brand"), QStringLiteral("tqa"));
+        ulkResetBrandingTag();
     }
     ~BrandGuard()
     {
-        set(QStringLiteral(""));
+        m_parameters.reset();
+        ulkResetBrandingTag();
     }
 
 private:
-    static void set(const QString &tag)
-    {
-        ulkSetGlobalString(QStringLiteral("brand"), tag, false);
-        ulkResetBrandingTag();
-    }
+    std::optional<GlobalParameters> m_parameters;
 };
 
 // Notes whether anything asked the application to quit.

@@ -41,11 +41,6 @@ void report(QString line)
     std::fflush(stderr);
 }
 
-QString environment(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 QImage normalized(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -56,7 +51,7 @@ class Driver : public QObject
 public:
     Driver()
     {
-        const QDir pictures(environment("WIZARDDRIVER_PICTURES"));
+        const QDir pictures(qEnvironmentVariable("WIZARDDRIVER_PICTURES"));
         if (!pictures.path().isEmpty() && pictures.path() != QLatin1String("."))
             for (const QString &name : pictures.entryList({ QStringLiteral("*.png") }, QDir::Files))
                 m_pictures.insert(name, normalized(QImage(pictures.filePath(name))));
@@ -89,7 +84,7 @@ private:
     // wants the restart page.
     void askForRestart(const TUlkPluginPage *page)
     {
-        if (m_restartAsked || environment("WIZARDDRIVER_REBOOT") != QLatin1String("1"))
+        if (m_restartAsked || !m_restart)
             return;
         const QObject *top = page;
         while (top->parent())
@@ -103,16 +98,16 @@ private:
     }
 
     // Closes the window, or presses Close, when asked to on this page.
-    static bool leave(QMainWindow *window, const QString &page)
+    bool leave(QMainWindow *window, const QString &page) const
     {
         if (page.isEmpty())
             return false;
-        if (page == environment("WIZARDDRIVER_CLOSE")) {
+        if (page == m_closeOn) {
             report(QStringLiteral("closing on %1").arg(page));
             window->close();
             return true;
         }
-        if (page == environment("WIZARDDRIVER_CANCEL")) {
+        if (page == m_cancelOn) {
             report(QStringLiteral("cancelling on %1").arg(page));
             window->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
             return true;
@@ -121,35 +116,33 @@ private:
     }
 
     // As a user would: read to the end, then choose.
-    static void choose(QMainWindow *window)
+    void choose(QMainWindow *window) const
     {
-        const QString text = environment("WIZARDDRIVER_CHOOSE");
         TUlkFrame *frame = frameOf(window);
-        if (text.isEmpty() || !frame)
+        if (m_choice.isEmpty() || !frame)
             return;
         for (QTextEdit *view : frame->findChildren<QTextEdit *>())
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         for (QRadioButton *button : frame->findChildren<QRadioButton *>())
-            if (button->text() == text && button->isEnabled() && !button->isChecked())
+            if (button->text() == m_choice && button->isEnabled() && !button->isChecked())
                 button->click();
     }
 
     // As shown: a disabled list shows its pictures in their disabled form.
     // Only where a user could: a disabled list takes no ticks.
-    static void tick(QMainWindow *window)
+    void tick(QMainWindow *window) const
     {
-        const QString text = environment("WIZARDDRIVER_TICK");
         TUlkFrame *frame = frameOf(window);
-        if (text.isEmpty() || !frame)
+        if (m_ticked.isEmpty() || !frame)
             return;
         for (QTreeWidget *list : frame->findChildren<QTreeWidget *>()) {
             if (!list->isEnabled())
                 continue;
             for (QTreeWidgetItem *item :
-                list->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
+                list->findItems(m_ticked, Qt::MatchExactly | Qt::MatchRecursive))
                 if (item->flags().testFlag(Qt::ItemIsUserCheckable)
                     && item->checkState(0) != Qt::Checked) {
-                    report(QStringLiteral("ticking %1").arg(text));
+                    report(QStringLiteral("ticking %1").arg(m_ticked));
                     item->setCheckState(0, Qt::Checked);
                 }
         }
@@ -186,9 +179,8 @@ private:
                        .arg(QLatin1String(name), button->text(),
                            button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
         }
-        const QString shots = environment("WIZARDDRIVER_SHOTS");
-        if (!shots.isEmpty())
-            window->grab().save(QDir(shots).filePath(page + QStringLiteral(".png")));
+        if (!m_shots.isEmpty())
+            window->grab().save(QDir(m_shots).filePath(page + QStringLiteral(".png")));
     }
 
     // A page has settled when it stayed the same for three looks with
@@ -224,6 +216,12 @@ private:
         }
     }
 
+    const QString m_closeOn = qEnvironmentVariable("WIZARDDRIVER_CLOSE");
+    const QString m_cancelOn = qEnvironmentVariable("WIZARDDRIVER_CANCEL");
+    const QString m_choice = qEnvironmentVariable("WIZARDDRIVER_CHOOSE");
+    const QString m_ticked = qEnvironmentVariable("WIZARDDRIVER_TICK");
+    const QString m_shots = qEnvironmentVariable("WIZARDDRIVER_SHOTS");
+    const bool m_restart = qEnvironmentVariable("WIZARDDRIVER_REBOOT") == QLatin1String("1");
     QTimer m_timer;
     QString m_page;
     int m_steady = 0;

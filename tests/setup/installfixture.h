@@ -4,6 +4,7 @@
 #include "../foundation/currentdirectoryguard.h"
 #include "../foundation/environmentguard.h"
 #include "../foundation/globalparameters.h"
+#include "../payload/filetree.h"
 #include "../payload/packedarchive.h"
 #include "stpinstallaction.h"
 #include "stpmanager.h"
@@ -85,10 +86,13 @@ public:
         return m_plugin;
     }
 
-    // Null when the payload cannot be written.
-    TStpPlugin *makePlugin(const PackedArchive &archive)
+    // Without an archive the plugin has no payload; null when the payload
+    // cannot be written.
+    TStpPlugin *makePlugin(const PackedArchive *archive)
     {
-        const QString file = write(archive);
+        if (!archive)
+            return makePlugin();
+        const QString file = write(*archive);
         return file.isNull() ? nullptr : makePlugin(file);
     }
 
@@ -102,12 +106,10 @@ public:
     // The same for a setup manager of the test's own.
     bool describe(const QString &document, TStpManager *manager)
     {
-        QFile file(path(QStringLiteral("described/setup.xml")));
-        if (!QDir().mkpath(path(QStringLiteral("described"))) || !file.open(QIODevice::WriteOnly)
-            || file.write(document.toUtf8()) < 0)
+        const QString file = path(QStringLiteral("described/setup.xml"));
+        if (!writeFile(file, document.toUtf8()))
             return false;
-        file.close();
-        manager->setConfigPath(file.fileName());
+        manager->setConfigPath(file);
         return manager->isConfigured();
     }
 

@@ -2,6 +2,7 @@
 #define SETUPWIZARD_H
 
 #include "installfixture.h"
+#include "stpfiledialog.h"
 #include "stpmanager.h"
 #include "ulkframe.h"
 #include "ulkplugin.h"
@@ -10,7 +11,9 @@
 #include "ulkpluginwidget.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
 
 // A setup plugin in small: a plugin holding a setup manager as
@@ -44,6 +47,12 @@ struct SetupWizard
         return frame ? frame->page() : nullptr;
     }
 
+    // The last state of the wizard's "Next" button.
+    bool nextEnabled() const
+    {
+        return nexts.last().first().toBool();
+    }
+
     template <class Widget> Widget *child(const QString &name) const
     {
         const auto *frame = qobject_cast<TUlkFrame *>(widget.currentWidget());
@@ -55,6 +64,7 @@ struct SetupWizard
     TStpManager *setupManager = new TStpManager(QString(), plugin);
     TUlkPluginAction *action = new TUlkPluginAction(plugin, QStringLiteral("SetupInstallAction"));
     TUlkPluginWidget &widget = install.widget();
+    QSignalSpy nexts { &widget, &TUlkPluginWidget::enableNext };
 };
 
 // Clicks the only button of the next message box shown, and keeps its text.
@@ -83,6 +93,54 @@ public:
 private:
     QTimer m_timer;
     QString m_text;
+};
+
+// How the page set up the dialog it asked for.
+struct DialogSeen
+{
+    QString name;
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool dirsOnly = false;
+    QStringList filters;
+    QString directory;
+};
+
+// Answers every dialog with the path it holds (null: cancelled) and counts
+// them.
+class DialogAnswer
+{
+public:
+    explicit DialogAnswer(const QString &path = QString())
+        : m_path(path)
+    {
+        stpSetFileDialogRunner([this](QFileDialog &dialog) {
+            ++asked;
+            seen = { dialog.objectName(), dialog.windowTitle(), dialog.fileMode(),
+                dialog.testOption(QFileDialog::ShowDirsOnly), dialog.nameFilters(),
+                dialog.directory().absolutePath() };
+            return m_path;
+        });
+    }
+
+    DialogAnswer(const DialogAnswer &) = delete;
+    DialogAnswer &operator=(const DialogAnswer &) = delete;
+
+    ~DialogAnswer()
+    {
+        stpSetFileDialogRunner({});
+    }
+
+    void setPath(const QString &path)
+    {
+        m_path = path;
+    }
+
+    int asked = 0;
+    DialogSeen seen;
+
+private:
+    QString m_path;
 };
 
 #endif

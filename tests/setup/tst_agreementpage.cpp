@@ -2,6 +2,7 @@
 #include "../foundation/globalparameters.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stpagreementpage.h"
 #include "ulklocale.h"
@@ -138,10 +139,7 @@ QString tst_AgreementPage::path(const QString &name) const
 
 void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
 {
-    QFile file(path(name));
-    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(data), data.size());
+    QVERIFY(::writeFile(path(name), data));
 }
 
 PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
@@ -159,8 +157,7 @@ PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
 
 bool tst_AgreementPage::start(const QString &document, const PackedArchive *archive)
 {
-    return (archive ? m_fixture->makePlugin(*archive) : m_fixture->makePlugin())
-        && (document.isNull() || m_fixture->describe(document));
+    return m_fixture->makePlugin(archive) && (document.isNull() || m_fixture->describe(document));
 }
 
 TStpAgreementPage *tst_AgreementPage::preparedPage(bool expected)

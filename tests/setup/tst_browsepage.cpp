@@ -2,64 +2,14 @@
 #include "setupwizard.h"
 #include "stpbrowsepage.h"
 #include "stpbrowsevalidator.h"
-#include "stpfiledialog.h"
 
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// How the page set up the dialog it asked for.
-struct DialogSeen
-{
-    QString name;
-    QString title;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    bool dirsOnly = false;
-    QStringList filters;
-    QString directory;
-};
-
-// Answers every dialog with the path it holds (null: cancelled) and counts
-// them.
-class DialogAnswer
-{
-public:
-    explicit DialogAnswer(const QString &path = QString())
-        : m_path(path)
-    {
-        stpSetFileDialogRunner([this](QFileDialog &dialog) {
-            ++asked;
-            seen = { dialog.objectName(), dialog.windowTitle(), dialog.fileMode(),
-                dialog.testOption(QFileDialog::ShowDirsOnly), dialog.nameFilters(),
-                dialog.directory().absolutePath() };
-            return m_path;
-        });
-    }
-
-    DialogAnswer(const DialogAnswer &) = delete;
-    DialogAnswer &operator=(const DialogAnswer &) = delete;
-
-    ~DialogAnswer()
-    {
-        stpSetFileDialogRunner({});
-    }
-
-    void setPath(const QString &path)
-    {
-        m_path = path;
-    }
-
-    int asked = 0;
-    DialogSeen seen;
-
-private:
-    QString m_path;
-};
 
 class RejectingValidator : public TStpBrowseValidator
 {
@@ -88,11 +38,6 @@ struct BrowseWizard : SetupWizard
         widget.next();
     }
 
-    bool nextEnabled() const
-    {
-        return nexts.last().first().toBool();
-    }
-
     QString targetText() const
     {
         return child<QLabel>(QStringLiteral("targetPath"))->text();
@@ -109,7 +54,6 @@ struct BrowseWizard : SetupWizard
     }
 
     TStpBrowsePage *page = new TStpBrowsePage(action);
-    QSignalSpy nexts { &widget, &TUlkPluginWidget::enableNext };
 };
 
 } // namespace

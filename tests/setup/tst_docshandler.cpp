@@ -1,6 +1,7 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stpgravelledocshandler.h"
 #include "stpimages.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-bool makeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-        && file.write(contents) == contents.size();
-}
-
 bool makeLink(const QByteArray &text, const QString &path)
 {
     return ::symlink(text.constData(), QFile::encodeName(path).constData()) == 0;
@@ -39,12 +33,6 @@ QByteArray linkText(const QString &path)
     char text[4096];
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
     return length < 0 ? QByteArray() : QByteArray(text, int(length));
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Takes the superuser's right to read and write any file away while it
@@ -85,7 +73,7 @@ public:
     {
         QDir().mkpath(path(QStringLiteral("home")));
         m_environment.set("HOME", QFile::encodeName(path(QStringLiteral("home"))));
-        makeFile(path(QStringLiteral("cwd/setup.xml")),
+        writeFile(path(QStringLiteral("cwd/setup.xml")),
             QStringLiteral("<setup><product>Docs</product><version>2</version>%1</setup>")
                 .arg(fill(setup))
                 .toUtf8());
@@ -207,9 +195,8 @@ void tst_DocsHandler::welcomeNamesSiteAndMedia()
         "<doc_site>docs.example</doc_site><doc_media_name>{product} Library</doc_media_name>"));
     TUlkPluginPage *page = fixture.install.action()->findPage("StpGravelleDocsIntroPage");
     QVERIFY(page);
-    TUlkFrame frame;
-    QVERIFY(page->build(&frame));
-    const QString text = frame.findChild<QLabel *>("fpHead")->text();
+    QVERIFY(fixture.install.build(page));
+    const QString text = fixture.install.frame().findChild<QLabel *>("fpHead")->text();
     QVERIFY2(text.contains("<b>docs.example</b>"), qPrintable(text));
     QVERIFY2(text.contains("a PDF on the Docs Library CD."), qPrintable(text));
 }
@@ -219,10 +206,10 @@ void tst_DocsHandler::copiesTheTree()
     LogCapture log;
     DocsFixture fixture(component("<srcdir>{src}</srcdir><filecount>2</filecount>"));
     const QDir source(fixture.path("src"));
-    QVERIFY(makeFile(source.filePath("top.txt"), "top"));
-    QVERIFY(makeFile(source.filePath("a/b/c.txt"), "deep"));
-    QVERIFY(makeFile(source.filePath(".hidden"), "h"));
-    QVERIFY(makeFile(source.filePath(".hiddendir/inner.txt"), "i"));
+    QVERIFY(writeFile(source.filePath("top.txt"), "top"));
+    QVERIFY(writeFile(source.filePath("a/b/c.txt"), "deep"));
+    QVERIFY(writeFile(source.filePath(".hidden"), "h"));
+    QVERIFY(writeFile(source.filePath(".hiddendir/inner.txt"), "i"));
     QVERIFY(makeLink("b/c.txt", source.filePath("a/to-file")));
     QVERIFY(makeLink("../..", source.filePath("a/b/up")));
     QVERIFY(makeLink("/", source.filePath("slash")));
@@ -236,10 +223,10 @@ void tst_DocsHandler::copiesTheTree()
     QVERIFY(fixture.copyTo(target.path()));
     QCOMPARE(handler->status(), STP::eStatusOk);
 
-    QCOMPARE(contents(target.filePath("top.txt")), "top");
-    QCOMPARE(contents(target.filePath("a/b/c.txt")), "deep");
-    QCOMPARE(contents(target.filePath(".hidden")), "h");
-    QCOMPARE(contents(target.filePath(".hiddendir/inner.txt")), "i");
+    QCOMPARE(readFile(target.filePath("top.txt")), "top");
+    QCOMPARE(readFile(target.filePath("a/b/c.txt")), "deep");
+    QCOMPARE(readFile(target.filePath(".hidden")), "h");
+    QCOMPARE(readFile(target.filePath(".hiddendir/inner.txt")), "i");
     // Links stay links, with their own text: nothing they point to is read.
     for (const char *link : { "a/to-file", "a/b/up", "slash", "dangling" }) {
         QVERIFY2(QFileInfo(target.filePath(link)).isSymLink(), link);
@@ -258,21 +245,21 @@ void tst_DocsHandler::copiesTheTree()
 void tst_DocsHandler::replacesLinksInTheDestination()
 {
     DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
-    QVERIFY(makeFile(fixture.path("src/top.txt"), "new"));
-    QVERIFY(makeFile(fixture.path("src/a/inner.txt"), "inner"));
-    QVERIFY(makeFile(fixture.path("victim.txt"), "keep"));
+    QVERIFY(writeFile(fixture.path("src/top.txt"), "new"));
+    QVERIFY(writeFile(fixture.path("src/a/inner.txt"), "inner"));
+    QVERIFY(writeFile(fixture.path("victim.txt"), "keep"));
     QDir().mkpath(fixture.path("victimdir"));
     QDir().mkpath(fixture.path("out"));
     QVERIFY(makeLink(QFile::encodeName(fixture.path("victim.txt")), fixture.path("out/top.txt")));
     QVERIFY(makeLink(QFile::encodeName(fixture.path("victimdir")), fixture.path("out/a")));
 
     QVERIFY(fixture.copyTo(fixture.path("out")));
-    QCOMPARE(contents(fixture.path("victim.txt")), "keep");
+    QCOMPARE(readFile(fixture.path("victim.txt")), "keep");
     QVERIFY(QDir(fixture.path("victimdir")).isEmpty());
     QVERIFY(!QFileInfo(fixture.path("out/top.txt")).isSymLink());
-    QCOMPARE(contents(fixture.path("out/top.txt")), "new");
+    QCOMPARE(readFile(fixture.path("out/top.txt")), "new");
     QVERIFY(!QFileInfo(fixture.path("out/a")).isSymLink());
-    QCOMPARE(contents(fixture.path("out/a/inner.txt")), "inner");
+    QCOMPARE(readFile(fixture.path("out/a/inner.txt")), "inner");
 }
 
 void tst_DocsHandler::failures_data()
@@ -336,9 +323,9 @@ void tst_DocsHandler::failures()
     QFETCH(QString, unreadable);
 
     DocsFixture fixture(component(QStringLiteral("<srcdir>%1</srcdir>").arg(srcdir)));
-    QVERIFY(makeFile(fixture.path("src/a.txt"), "a"));
-    QVERIFY(makeFile(fixture.path("src/b.txt"), "b"));
-    QVERIFY(makeFile(fixture.path("src/sub/c.txt"), "c"));
+    QVERIFY(writeFile(fixture.path("src/a.txt"), "a"));
+    QVERIFY(writeFile(fixture.path("src/b.txt"), "b"));
+    QVERIFY(writeFile(fixture.path("src/sub/c.txt"), "c"));
     QVERIFY(makeLink(QFile::encodeName(fixture.path("src")), fixture.path("srclink")));
     if (!blocked.isEmpty())
         QVERIFY(QDir().mkpath(fixture.fill(blocked)));
@@ -373,7 +360,7 @@ void tst_DocsHandler::cancelStopsTheCopy()
 {
     DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
     for (const char *name : { "a.txt", "b.txt", "c.txt" })
-        QVERIFY(makeFile(fixture.path("src/") + name, name));
+        QVERIFY(writeFile(fixture.path("src/") + name, name));
     TStpGravelleDocsHandler *handler = fixture.handler();
     TStpManager *manager = fixture.install.setupManager();
     QSignalSpy progress(handler, &TStpHandler::progressUpdate);
@@ -405,8 +392,8 @@ void tst_DocsHandler::installsThroughItsPages()
     QFETCH(bool, cancel);
 
     DocsFixture fixture(component("<srcdir>{src}</srcdir><size>1</size>"));
-    QVERIFY(makeFile(fixture.path("src/guide/a.html"), "<html/>"));
-    QVERIFY(makeFile(fixture.path("src/guide/b.html"), "<html/>"));
+    QVERIFY(writeFile(fixture.path("src/guide/a.html"), "<html/>"));
+    QVERIFY(writeFile(fixture.path("src/guide/b.html"), "<html/>"));
     TUlkPluginWidget &widget = fixture.install.widget();
     fixture.install.enter();
     QCOMPARE(fixture.install.currentPage(), QString("StpGravelleDocsIntroPage"));

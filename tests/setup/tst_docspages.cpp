@@ -1,14 +1,13 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "setupwizard.h"
-#include "stpfiledialog.h"
 #include "stpgetdestinationpage.h"
 #include "stpgravelledocsintropage.h"
 #include "ulkdiskspace.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -64,11 +63,6 @@ struct DocsWizard : SetupWizard
         widget.next();
     }
 
-    bool nextEnabled() const
-    {
-        return nexts.last().first().toBool();
-    }
-
     QString text(const char *label) const
     {
         return child<QLabel>(QLatin1String(label))->text();
@@ -81,40 +75,7 @@ struct DocsWizard : SetupWizard
 
     TStpGravelleDocsIntroPage *intro;
     DestinationPage *destination;
-    QSignalSpy nexts { &widget, &TUlkPluginWidget::enableNext };
 };
-
-// Answers the directory dialog with the path given (null: cancelled).
-class DirectoryAnswer
-{
-public:
-    explicit DirectoryAnswer(const QString &path)
-    {
-        stpSetFileDialogRunner([this, path](QFileDialog &dialog) {
-            title = dialog.windowTitle();
-            start = dialog.directory().absolutePath();
-            return path;
-        });
-    }
-
-    DirectoryAnswer(const DirectoryAnswer &) = delete;
-    DirectoryAnswer &operator=(const DirectoryAnswer &) = delete;
-
-    ~DirectoryAnswer()
-    {
-        stpSetFileDialogRunner({});
-    }
-
-    QString title;
-    QString start;
-};
-
-bool makeFile(const QString &path)
-{
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-        && file.write("x") == 1;
-}
 
 } // namespace
 
@@ -151,9 +112,9 @@ void tst_DocsPages::initTestCase()
     QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("default"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("empty"))));
-    QVERIFY(makeFile(path(QStringLiteral("full <b>/doc.txt"))));
-    QVERIFY(makeFile(path(QStringLiteral("hidden/.doc"))));
-    QVERIFY(makeFile(path(QStringLiteral("plain"))));
+    QVERIFY(writeFile(path(QStringLiteral("full <b>/doc.txt")), "x"));
+    QVERIFY(writeFile(path(QStringLiteral("hidden/.doc")), "x"));
+    QVERIFY(writeFile(path(QStringLiteral("plain")), "x"));
 }
 
 void tst_DocsPages::welcome_data()
@@ -257,10 +218,10 @@ void tst_DocsPages::validatesChosenDestination()
     wizard.destination->freeMegabytes = freeMegabytes;
     wizard.widget.next();
 
-    DirectoryAnswer answer(path(chosen));
+    DialogAnswer answer(path(chosen));
     wizard.change();
-    QCOMPARE(answer.title, QStringLiteral("Select writable destination..."));
-    QCOMPARE(answer.start, path(QStringLiteral("default")));
+    QCOMPARE(answer.seen.title, QStringLiteral("Select writable destination..."));
+    QCOMPARE(answer.seen.directory, path(QStringLiteral("default")));
     const QString expected = message.isNull() ? QString()
                                               : QStringLiteral("<font color=red>%1</font>")
                                                     .arg(message.arg(path(chosen)).toHtmlEscaped());
@@ -288,7 +249,7 @@ void tst_DocsPages::showingAgainStartsOver()
 {
     DocsWizard wizard(path(QStringLiteral("default/Help")));
     wizard.widget.next();
-    DirectoryAnswer answer(path(QStringLiteral("empty")));
+    DialogAnswer answer(path(QStringLiteral("empty")));
     wizard.change();
     wizard.widget.next();
     QCOMPARE(wizard.shownPage()->objectName(), QStringLiteral("StpListPage"));
@@ -308,14 +269,14 @@ void tst_DocsPages::cancelledDialogChangesNothing()
     DocsWizard wizard(path(QStringLiteral("default/Help")));
     wizard.widget.next();
     {
-        DirectoryAnswer answer(path(QStringLiteral("full <b>")));
+        DialogAnswer answer(path(QStringLiteral("full <b>")));
         wizard.change();
     }
     const QString message = wizard.text("fpMsg");
     QVERIFY(!message.isEmpty());
     const qsizetype nexts = wizard.nexts.size();
 
-    DirectoryAnswer answer { QString() };
+    DialogAnswer answer;
     wizard.change();
     QCOMPARE(wizard.destination->destinationText(), path(QStringLiteral("full <b>")));
     QCOMPARE(wizard.text("destIndicator"), path(QStringLiteral("full <b>")));

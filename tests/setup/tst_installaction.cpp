@@ -1,5 +1,6 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stphandler.h"
 #include "stpimages.h"
@@ -103,10 +104,7 @@ void tst_InstallAction::pluginHoldsManagerAndTask()
 void tst_InstallAction::texts()
 {
     InstallFixture fixture;
-    QFile description(fixture.path("cwd/setup.xml"));
-    QVERIFY(description.open(QIODevice::WriteOnly));
-    description.write("<setup><product>Tool</product></setup>");
-    description.close();
+    QVERIFY(writeFile(fixture.path("cwd/setup.xml"), "<setup><product>Tool</product></setup>"));
     fixture.makePlugin();
     const TStpInstallAction *action = fixture.action();
 

@@ -1,5 +1,6 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "scriptedhandler.h"
 #include "stpimages.h"
@@ -81,17 +82,14 @@ void tst_ListPage::initTestCase()
 
 tst_ListPage::Run tst_ListPage::run(InstallFixture &fixture, const QByteArray &setup, bool reboot)
 {
-    QFile file(fixture.path("cwd/setup.xml"));
-    file.open(QIODevice::WriteOnly);
-    file.write(setup);
-    file.close();
+    writeFile(fixture.path("cwd/setup.xml"), setup);
     fixture.makePlugin();
     if (reboot)
         QMetaObject::invokeMethod(fixture.setupManager(), "setNeedReboot");
     QSignalSpy captions(&fixture.widget(), &TUlkPluginWidget::buttonCaption);
     QSignalSpy next(&fixture.widget(), &TUlkPluginWidget::enableNext);
     QSignalSpy shutdown(&fixture.widget(), &TUlkPluginWidget::shutdown);
-    auto *page = static_cast<TStpListPage *>(fixture.action()->findPage("StpListPage"));
+    auto *page = fixture.page<TStpListPage>("StpListPage");
     fixture.enter();
     [&] { QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3); }();
     QTest::qWait(20);
@@ -202,22 +200,19 @@ void tst_ListPage::statisticsFile()
 {
     InstallFixture fixture;
     fixture.makePlugin();
-    QFile mounts(fixture.path("mtab"));
-    QVERIFY(mounts.open(QIODevice::WriteOnly));
-    mounts.write(QFile::encodeName("/dev/one " + fixture.path("tmp") + " ext4 rw 0 0\n/dev/two "
-        + fixture.path("cwd") + " ext4 rw 0 0\n"));
-    mounts.close();
+    QVERIFY(writeFile(fixture.path("mtab"),
+        QFile::encodeName("/dev/one " + fixture.path("tmp") + " ext4 rw 0 0\n/dev/two "
+            + fixture.path("cwd") + " ext4 rw 0 0\n")));
     TUlkFreeDiskSpaceMonitorCollection monitors(fixture.path("mtab"));
     monitors.tickAll();
     monitors.tickAll();
-    auto *page = static_cast<TStpListPage *>(fixture.action()->findPage("StpListPage"));
+    auto *page = fixture.page<TStpListPage>("StpListPage");
     fixture.action()->setString("product", "Tool", false);
 
     QVERIFY(page->writeStatistics(fixture.path("stats.txt"), &monitors));
 
-    QFile written(fixture.path("stats.txt"));
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLocal8Bit(written.readAll()).split('\n');
+    const QStringList lines
+        = QString::fromLocal8Bit(readFile(fixture.path("stats.txt"))).split('\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith("# This file contains disk file usage statistics for Tool "));
     QVERIFY(lines[0].contains(" # 6) lowest sample value # 7) number of samples #---"));

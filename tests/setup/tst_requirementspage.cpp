@@ -1,5 +1,6 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stprequirementspage.h"
 #include "ulkfreediskspacemonitor.h"
@@ -124,8 +125,7 @@ void tst_RequirementsPage::cleanup()
 TStpRequirementsPage *tst_RequirementsPage::start(
     const QString &document, const PackedArchive *archive)
 {
-    if (!(archive ? m_fixture->makePlugin(*archive) : m_fixture->makePlugin())
-        || !m_fixture->describe(document))
+    if (!m_fixture->makePlugin(archive) || !m_fixture->describe(document))
         return nullptr;
     m_fixture->action()->setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_volumes.get());
     return m_fixture->page<TStpRequirementsPage>("StpRequirementsPage");
@@ -143,14 +143,11 @@ void tst_RequirementsPage::mount(const QString &tempVolume)
         QVERIFY(QDir().mkpath(path(name + QStringLiteral("/tmp"))));
         table += QStringLiteral("/dev/%1 %2 ext4 rw 0 0\n").arg(name, path(name));
     }
-    QFile mtab(path(QStringLiteral("mtab")));
-    QVERIFY(mtab.open(QIODevice::WriteOnly));
-    QVERIFY(mtab.write(table.toUtf8()) > 0);
-    mtab.close();
+    const QString mtab = path(QStringLiteral("mtab"));
+    QVERIFY(writeFile(mtab, table.toUtf8()));
     m_environment->set("TMPDIR", QFile::encodeName(path(tempVolume + QStringLiteral("/tmp"))));
     m_volumes.reset();
-    m_volumes
-        = std::make_unique<TUlkFreeDiskSpaceMonitorCollection>(mtab.fileName(), newFixedMonitor);
+    m_volumes = std::make_unique<TUlkFreeDiskSpaceMonitorCollection>(mtab, newFixedMonitor);
     QCOMPARE(m_volumes->monitors().size(), 2);
 }
 

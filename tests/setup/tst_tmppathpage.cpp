@@ -1,5 +1,6 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stptmppathpage.h"
 #include "ulkframe.h"
@@ -45,46 +46,38 @@ private slots:
     void pathChange_data();
     void pathChange();
     void browseAndLeave();
-
-private:
-    static TStpTmpPathPage *page(InstallFixture &fixture)
-    {
-        return static_cast<TStpTmpPathPage *>(fixture.action()->findPage("StpTmpPathPage"));
-    }
 };
 
 void tst_TmpPathPage::usableDirectoryIsTakenUnseen()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     const LogCapture log;
     EnvironmentGuard environment;
     environment.set("TMPDIR", QFile::encodeName(fixture.path("missing")));
     environment.set("TMP", QFile::encodeName(fixture.path("tmp")));
 
-    QVERIFY(!page(fixture)->prepare());
+    QVERIFY(!page->prepare());
 
     QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("tmp"));
     QCOMPARE(fixture.action()->intValue("tmp_path_shown"), 0);
     QVERIFY(log.lines().contains("tmp path using: " + fixture.path("tmp")));
     QCOMPARE(fixture.action()->pendingRequests().size(), 1);
-    QCOMPARE(fixture.action()->pendingRequests().first()->pages, page(fixture)->nextPages());
+    QCOMPARE(fixture.action()->pendingRequests().first()->pages, page->nextPages());
 }
 
 void tst_TmpPathPage::probeLeavesEverythingAsItWas()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
-    QFile existing(fixture.path("tmp/tmp.txt"));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("mine");
-    existing.close();
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
+    QVERIFY(writeFile(fixture.path("tmp/tmp.txt"), "mine"));
 
-    QCOMPARE(page(fixture)->findLocation(1), fixture.path("tmp"));
+    QCOMPARE(page->findLocation(1), fixture.path("tmp"));
 
     QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
-    QVERIFY(existing.open(QIODevice::ReadOnly));
-    QCOMPARE(existing.readAll(), QByteArray("mine"));
+    QCOMPARE(readFile(fixture.path("tmp/tmp.txt")), QByteArray("mine"));
 }
 
 // Without a minimum of its own the payload's size is asked for.
@@ -92,13 +85,14 @@ void tst_TmpPathPage::minimumFromThePayload()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack(QByteArray(1500 - 8, ' ') + "<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     const LogCapture log;
 
-    page(fixture)->prepare();
+    page->prepare();
 
     QVERIFY(log.lines().contains("tmp path free min: 0"));
     ulkSetGlobalInt("min_free_space", INT_MAX, false);
-    QVERIFY(page(fixture)->prepare());
+    QVERIFY(page->prepare());
     QVERIFY(
         log.lines().contains(QStringLiteral("tmppath findLocation %1 does not have enough space %2")
                                  .arg(fixture.path("tmp"))
@@ -109,9 +103,10 @@ void tst_TmpPathPage::shownForDebugging()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     ulkSetGlobalInt("DEBUG", 100, false);
 
-    QVERIFY(page(fixture)->prepare());
+    QVERIFY(page->prepare());
     QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("tmp"));
     QCOMPARE(fixture.action()->intValue("tmp_path_shown"), 0);
 }
@@ -120,11 +115,12 @@ void tst_TmpPathPage::shownWhenNothingQualifies()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     ulkSetGlobalInt("min_free_space", INT_MAX, false);
     QSignalSpy next(&fixture.manager(), &TUlkPluginManager::nextEnableChange);
     const LogCapture log;
 
-    QVERIFY(page(fixture)->prepare());
+    QVERIFY(page->prepare());
 
     QVERIFY(log.lines().contains("Can't find a good path"));
     QCOMPARE(fixture.action()->intValue("tmp_path_shown"), 1);
@@ -166,22 +162,21 @@ void tst_TmpPathPage::pathChange()
 
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
     ulkSetGlobalInt("min_free_space", minimum, false);
-    TStpTmpPathPage *tmpPage = page(fixture);
-    tmpPage->prepare();
-    TUlkFrame frame(nullptr, tmpPage);
-    tmpPage->build(&frame);
-    QSignalSpy enabled(tmpPage, &TUlkPluginPage::enableNext);
+    page->prepare();
+    fixture.build(page);
+    QSignalSpy enabled(page, &TUlkPluginPage::enableNext);
 
-    tmpPage->pathChange(path.isEmpty() ? path : fixture.path(path));
+    page->pathChange(path.isEmpty() ? path : fixture.path(path));
 
     // Free space moves while other work goes on: any figure will do.
     QStringList parts = message.split("%1");
     for (QString &part : parts)
         part = QRegularExpression::escape(part);
     const QString pattern = parts.join("\\d+");
-    const QString shown = frame.findChild<QLabel *>("fileMsg")->text();
+    const QString shown = fixture.frame().findChild<QLabel *>("fileMsg")->text();
     QVERIFY2(
         QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(shown).hasMatch(),
         qPrintable(shown));

@@ -1,5 +1,6 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stphandler.h"
 #include "stpunpackpage.h"
@@ -15,12 +16,6 @@ namespace {
 
 const QByteArray twoComponents = "<setup><product>Packed</product>"
                                  "<component name=\"a\"/><component name=\"b\"/></setup>";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -52,7 +47,7 @@ void tst_UnpackPage::initTestCase()
 
 tst_UnpackPage::Unpacking tst_UnpackPage::builtPage(InstallFixture &fixture)
 {
-    auto *page = static_cast<TStpUnpackPage *>(fixture.action()->findPage("StpUnpackPage"));
+    auto *page = fixture.page<TStpUnpackPage>("StpUnpackPage");
     auto *frame = new TUlkFrame(&fixture.widget(), page);
     page->build(frame);
     return { page, frame };
@@ -70,7 +65,7 @@ void tst_UnpackPage::readsTheUnpackedDescription()
     unpacking.page->unpack();
 
     const QString work = fixture.action()->workDirectory();
-    QCOMPARE(readAll(work + "/data/file.txt"), QByteArray("content"));
+    QCOMPARE(readFile(work + "/data/file.txt"), QByteArray("content"));
     QVERIFY(log.lines().contains("asking payload to unpack to: " + work));
     QVERIFY(fixture.action()->isUnpacked());
     TStpManager *manager = fixture.setupManager();
@@ -83,10 +78,7 @@ void tst_UnpackPage::readsTheUnpackedDescription()
 void tst_UnpackPage::leavesAConfiguredManagerAlone()
 {
     InstallFixture fixture;
-    QFile local(fixture.path("cwd/setup.xml"));
-    QVERIFY(local.open(QIODevice::WriteOnly));
-    local.write("<setup><product>Local</product></setup>");
-    local.close();
+    QVERIFY(writeFile(fixture.path("cwd/setup.xml"), "<setup><product>Local</product></setup>"));
     fixture.makePlugin(fixture.pack(twoComponents));
     ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
     const QString rootPath = fixture.setupManager()->rootPath();
@@ -106,7 +98,7 @@ void tst_UnpackPage::loadsMissingTranslations()
     InstallFixture fixture;
     ulkSetLocaleCode("de_DE");
     fixture.makePlugin(fixture.pack("<setup/>",
-        { { "second.de_DE.qm", "", "l10n/second.de_DE.qm", readAll(ULK_TRANSLATION_FIXTURE) } }));
+        { { "second.de_DE.qm", "", "l10n/second.de_DE.qm", readFile(ULK_TRANSLATION_FIXTURE) } }));
     ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
     fixture.setupManager()->setTranslationList({ "first", "second", "third" });
     const Unpacking unpacking = builtPage(fixture);
