@@ -1,4 +1,3 @@
-#include "../foundation/globalparameters.h"
 #include "../foundation/privatesettings.h"
 #include "../plugin/wizardfixture.h"
 #include "frmkivrelwiz.h"
@@ -19,7 +18,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <optional>
 
 namespace {
 
@@ -84,23 +82,24 @@ public:
 };
 
 // The brand tag "tqa" for one test; the tag is looked up again after the
-// parameter is set and after it is put back.
+// parameter is set and after the old one is put back.
 class BrandGuard
 {
 public:
     BrandGuard()
+        : m_saved(ulkGlobalString(QStringLiteral("brand")))
     {
-        m_parameters.emplace().set(QStringLiteral("brand"), QStringLiteral("tqa"));
+        ulkSetGlobalString(QStringLiteral("brand"), QStringLiteral("tqa"), false);
         ulkResetBrandingTag();
     }
     ~BrandGuard()
     {
-        m_parameters.reset();
+        ulkSetGlobalString(QStringLiteral("brand"), m_saved, false);
         ulkResetBrandingTag();
     }
 
 private:
-    std::optional<GlobalParameters> m_parameters;
+    const QString m_saved;
 };
 
 // Notes whether anything asked the application to quit.
