@@ -190,7 +190,6 @@ class tst_InstallRun : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void installsRpmPackagesIntoAThrowawayRoot_data();
     void installsRpmPackagesIntoAThrowawayRoot();
@@ -200,29 +199,7 @@ private slots:
     void closingLeavesNothingBehind();
     void payloadComesFromTheRunningProgram();
     void choosingPagesComeUpInTheirOrder();
-
-private:
-    QTemporaryDir m_packages;
 };
-
-// A package whose dependency no root has, built like the sample's.
-void tst_InstallRun::initTestCase()
-{
-    const QString top = m_packages.filePath("top");
-    QVERIFY(writeFile(top + "/kvdep.spec",
-        "Name: kvdep\nVersion: 1.0\nRelease: 1\nSummary: test\nLicense: none\nBuildArch: noarch\n"
-        "AutoReqProv: no\nRequires: kv-missing-thing\n%description\ntest\n%install\n"
-        "mkdir -p %{buildroot}/opt/kvdep\necho kvdep > %{buildroot}/opt/kvdep/kvdep.txt\n"
-        "%files\n/opt/kvdep/kvdep.txt\n"));
-    QProcess build;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", top);
-    build.setProcessEnvironment(environment);
-    build.start("rpmbuild",
-        { "--quiet", "--define", "_topdir " + top, "--define", "_dbpath " + top + "/db", "-bb",
-            top + "/kvdep.spec" });
-    QVERIFY2(build.waitForFinished(60000) && build.exitCode() == 0, build.readAllStandardError());
-}
 
 void tst_InstallRun::init()
 {
@@ -279,7 +256,7 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot_data()
 
     QTest::newRow("installs") << ULK_SAMPLE_PACKAGE << "/opt/kvsample/README" << QStringList();
     QTest::newRow("unmet dependency")
-        << m_packages.filePath("top/RPMS/noarch/kvdep-1.0-1.noarch.rpm") << QString()
+        << ULK_DEPENDENCY_PACKAGE << QString()
         << QStringList { "title=Installing Sample 1.0 Test",
                "fpHead=Sample Setup has finished installing the following software.",
                "methodMsg=error: Failed dependencies:\\n\tkv-missing-thing is needed by "
