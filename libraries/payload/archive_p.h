@@ -8,14 +8,11 @@
 // Shared inside the reader.
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
-// True for a record in a block of its own, false for one in the loaded
-// directory or in the writer's slabs.
-bool pay_owns_record(const PayHandle *handle, const unsigned char *record);
-// The writer's records lie many to a block, freed together at reset: one
-// large block touches its memory at once, a block per record a page at a
-// time. The copy is none when memory ran out.
+// The writer's records, and the loaded ones that cannot stay in the
+// directory, lie many to a block, freed together at reset: one large block
+// touches its memory at once, a block per record a page at a time. The
+// copy is none when memory ran out.
 unsigned char *pay_slab_copy(PayHandle *handle, const unsigned char *record, int size);
-bool pay_in_slab(const PayHandle *handle, const unsigned char *record);
 void pay_free_slabs(PayHandle *handle);
 // Makes the string hold exactly these bytes, unconverted.
 void pay_set_raw(PayString *string, const char *bytes, size_t length);
