@@ -27,9 +27,12 @@ void pay_clear_flag(unsigned char *record, int offset, int flag);
 bool pay_same_text(const unsigned char *record, int offset, const unsigned char *other,
     int otherOffset, int width);
 
-// pay_find_in_path with another test of the candidates than existence.
-int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
-    bool (*accept)(PayString *candidate, void *context), void *context);
+// pay_find_in_path with another test of the candidates than existence,
+// and a second list (or none) searched after the first, as though joined
+// to it by ":".
+int pay_find_in_path_using(const PayString *name, const PayString *directories,
+    const PayString *more, PayString *found, bool (*accept)(PayString *candidate, void *context),
+    void *context);
 
 // The record list of what unpacks created. An item is named by its
 // unpack's destination, its group, its entry (none for directories) and
