@@ -8,14 +8,11 @@
 // Shared inside the reader.
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
-// True for a record in a block of its own, false for one in the loaded
-// directory or in the writer's slabs.
-bool pay_owns_record(const PayHandle *handle, const unsigned char *record);
-// The writer's records lie many to a block, freed together at reset: one
-// large block touches its memory at once, a block per record a page at a
-// time. The copy is none when memory ran out.
+// The writer's records, and the loaded ones that cannot stay in the
+// directory, lie many to a block, freed together at reset: one large block
+// touches its memory at once, a block per record a page at a time. The
+// copy is none when memory ran out.
 unsigned char *pay_slab_copy(PayHandle *handle, const unsigned char *record, int size);
-bool pay_in_slab(const PayHandle *handle, const unsigned char *record);
 void pay_free_slabs(PayHandle *handle);
 // Makes the string hold exactly these bytes, unconverted.
 void pay_set_raw(PayString *string, const char *bytes, size_t length);
@@ -30,9 +27,12 @@ void pay_clear_flag(unsigned char *record, int offset, int flag);
 bool pay_same_text(const unsigned char *record, int offset, const unsigned char *other,
     int otherOffset, int width);
 
-// pay_find_in_path with another test of the candidates than existence.
-int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
-    bool (*accept)(PayString *candidate, void *context), void *context);
+// pay_find_in_path with another test of the candidates than existence,
+// and a second list (or none) searched after the first, as though joined
+// to it by ":".
+int pay_find_in_path_using(const PayString *name, const PayString *directories,
+    const PayString *more, PayString *found, bool (*accept)(PayString *candidate, void *context),
+    void *context);
 
 // The record list of what unpacks created. An item is named by its
 // unpack's destination, its group, its entry (none for directories) and

@@ -112,9 +112,9 @@ enum RecordKind { EntryRecord, GroupRecord };
 // Records are used where they stand in the directory, which the handle
 // keeps. The bit maps count in units of 8 bytes, where the writer lays
 // records; one that does not start on a unit or overlaps a record used so
-// before (a damaged or hostile directory) gets a block of its own, so that
-// no two records share bytes. One met again at the same place is the same
-// record.
+// before (a damaged or hostile directory) is copied into the handle's
+// slabs, so that no two records share bytes. One met again at the same
+// place is the same record.
 constexpr int kUnit = 8;
 
 struct Walk
@@ -162,30 +162,20 @@ bool placeInPlace(Walk *walk, long long offset, int size, RecordKind kind)
     return true;
 }
 
+// A copy that is replaced or refused later stays in its slab until reset;
+// the walk's bounds keep all copies within twice the directory's size.
 unsigned char *recordAt(Walk *walk, long long offset, int size, RecordKind kind)
 {
     unsigned char *inPlace = walk->directory.bytes + offset;
-    if (placeInPlace(walk, offset, size, kind))
-        return inPlace;
-    auto *copy = static_cast<unsigned char *>(pay_checked_alloc(size_t(size)));
-    if (copy)
-        memcpy(copy, inPlace, size_t(size));
-    return copy;
+    return placeInPlace(walk, offset, size, kind) ? inPlace
+                                                  : pay_slab_copy(walk->handle, inPlace, size);
 }
 
 // A later record of the same name takes the earlier one's place.
 bool enter(Walk *walk, PayHashTable *table, unsigned char *record)
 {
     pay_take_text(walk->name, record, PAY_GROUP_NAME, PAY_NAME_WIDTH);
-    unsigned char *replaced = pay_lookup(table, walk->name);
-    if (!pay_hash_insert(table, walk->name, record)) {
-        if (pay_owns_record(walk->handle, record))
-            memory_free(record);
-        return false;
-    }
-    if (replaced && replaced != record && pay_owns_record(walk->handle, replaced))
-        memory_free(replaced);
-    return true;
+    return pay_hash_insert(table, walk->name, record) != nullptr;
 }
 
 bool entryDataFits(const unsigned char *entry, const Directory &directory)
@@ -255,11 +245,10 @@ int walkGroups(Walk *walk)
 }
 
 // The directory becomes the handle's before the walk, so that a failed
-// walk's reset frees it with the records.
+// walk's reset frees it with the copied records.
 int walkRecords(PayHandle *handle, const Directory &directory)
 {
     handle->directory = directory.bytes;
-    handle->directory_size = directory.size;
     const size_t words = size_t(directory.size / kUnit + 64) / 64;
     Walk walk { handle, directory, nullptr, {}, pay_str_new(), 0 };
     walk.used = static_cast<uint64_t *>(pay_checked_alloc(words * sizeof(uint64_t)));

@@ -29,6 +29,9 @@ unsigned hashString(const void *key)
     return hash;
 }
 
+// What the operations record names for a key's copy and release. A node
+// holds its key's copy in its own block (newNode), freed with the node, so
+// the table never calls these.
 void *copyString(const void *key)
 {
     return pay_str_copy(static_cast<const PayString *>(key));

@@ -21,6 +21,8 @@ struct PayHashOperations
     size_t value_size;
     int (*compare)(const void *key, const void *other);
     unsigned (*hash)(const void *key);
+    // Describe the string keys only: the table copies a key into its node's
+    // block itself and does not call them.
     void *(*copy_key)(const void *key);
     void (*free_key)(void *key);
     bool copies_keys;

@@ -48,18 +48,30 @@ bool setKey(PayKnownEntries *known, const char *directory, size_t length, const 
     return true;
 }
 
+// Counted before any name is kept, so that a listing given up for its
+// size leaves no names behind.
+bool fewEnoughNames(DIR *listing)
+{
+    int names = 0;
+    while (readdir(listing)) {
+        if (++names > kMostNames)
+            return false;
+    }
+    rewinddir(listing);
+    return true;
+}
+
 bool keepNames(PayKnownEntries *known, const char *directory, size_t length)
 {
     DIR *listing = opendir(known->key->data);
     if (!listing)
         return false;
     int names = 0;
-    bool kept = true;
-    while (const dirent *entry = readdir(listing)) {
+    bool kept = fewEnoughNames(listing);
+    // One that grew meanwhile is given up all the same.
+    for (const dirent *entry; kept && (entry = readdir(listing));) {
         kept = ++names <= kMostNames && setKey(known, directory, length, entry->d_name)
             && pay_hash_insert(known->paths, known->key, &kListed);
-        if (!kept)
-            break;
     }
     closedir(listing);
     return kept;

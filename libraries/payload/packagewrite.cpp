@@ -42,6 +42,12 @@ struct Writer
     long long dataEnd;
     PayHashTable *lastInGroup; // group name -> the entry chained last
     PayKnownEntries known; // where sources were missing
+    PayString *searchPath; // the handle's, or "." for none
+    // Kept for each file in turn, so that a file costs no allocation.
+    PayString *groupName;
+    PayString *groupDirectory;
+    PayString *relative;
+    PayString *found;
 };
 
 const char *textOf(const PayString *string)
@@ -85,19 +91,25 @@ int placed(PayPlacement placement)
     return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
 }
 
-int checkEntryGroup(PayHandle *handle, const unsigned char *entry)
+// The entry's group, its name left in the writer's scratch string.
+unsigned char *entryGroup(Writer *writer, const unsigned char *entry)
 {
-    PayString *group = pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
-    const int code = pay_lookup(handle->groups, group)
-        ? PAY_OK
-        : pay_error(PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", textOf(group));
-    pay_str_free(group);
-    return code;
+    pay_take_text(writer->groupName, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    return pay_lookup(writer->handle->groups, writer->groupName);
+}
+
+int checkEntryGroup(Writer *writer, const unsigned char *entry)
+{
+    if (entryGroup(writer, entry))
+        return PAY_OK;
+    return pay_error(
+        PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", textOf(writer->groupName));
 }
 
 // Everything the reader would refuse or misplace is refused before writing.
-int checkPlacement(PayHandle *handle)
+int checkPlacement(Writer *writer)
 {
+    PayHandle *handle = writer->handle;
     PayGroupPlaces *places = pay_places_new();
     if (!places)
         return outOfMemory();
@@ -107,7 +119,7 @@ int checkPlacement(PayHandle *handle)
     });
     if (code == PAY_OK) {
         code = forEach(handle->files, [&](unsigned char *entry, int) {
-            const int known = checkEntryGroup(handle, entry);
+            const int known = checkEntryGroup(writer, entry);
             return known == PAY_OK
                 ? placed(pay_place_entry(handle, places, nullptr, entry, relative))
                 : known;
@@ -155,9 +167,8 @@ int openTemporary(Writer *writer)
 
 // Only regular files are archived or used as stubs. Opened without
 // blocking, so that a FIFO is refused rather than waited on.
-int openRegular(PayString *path, struct stat *status)
+int openRegular(const PayString *path, struct stat *status)
 {
-    pay_path_normalize(path);
     int fd = open(textOf(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && (fstat(fd, status) != 0 || !S_ISREG(status->st_mode))) {
         close(fd);
@@ -192,11 +203,13 @@ bool opens(PayString *candidate, void *context)
     return opening->fd >= 0 || opening->failed;
 }
 
-int openAlong(const PayString *name, const PayString *directories, PayString *found,
-    struct stat *status, PayKnownEntries *known, const char *missing, const char *unreadable)
+// Along directories, then along more (none for none).
+int openAlong(const PayString *name, const PayString *directories, const PayString *more,
+    PayString *found, struct stat *status, PayKnownEntries *known, const char *missing,
+    const char *unreadable)
 {
     Opening opening { status, known, -1, false };
-    const int code = pay_find_in_path_using(name, directories, found, opens, &opening);
+    const int code = pay_find_in_path_using(name, directories, more, found, opens, &opening);
     if (code != PAY_OK)
         pay_error(PAY_ERROR_LEVEL, missing, textOf(name));
     else if (opening.failed)
@@ -296,8 +309,9 @@ int copyStub(Writer *writer)
         return pay_error(PAY_ERROR_LEVEL, "Could not find stub file: %s\n", "");
     struct stat status;
     writer->stub = pay_str_new();
-    const int stub = openAlong(handle->stub_file, handle->search_path, writer->stub, &status,
-        nullptr, "Could not find stub file: %s\n", "Could not open stub file for read : %s\n");
+    const int stub
+        = openAlong(handle->stub_file, handle->search_path, nullptr, writer->stub, &status, nullptr,
+            "Could not find stub file: %s\n", "Could not open stub file for read : %s\n");
     if (stub < 0)
         return PAY_REPORTED;
     writer->stubMode = status.st_mode;
@@ -335,46 +349,25 @@ void addTo(unsigned char *record, int field, long long amount)
 }
 
 // Index positions for now; made relative to each record when written.
+// The group's name is the writer's, as its entry gave it.
 int chain(Writer *writer, unsigned char *entry, unsigned char *group, int index)
 {
-    PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
+    const PayString *name = writer->groupName;
     auto *last = static_cast<unsigned char *>(pay_lookup(writer->lastInGroup, name));
     const int position = index * PAY_ENTRY_SIZE;
     pay_put_i32(last ? last : group, last ? PAY_ENTRY_NEXT : PAY_GROUP_FIRST_FILE, position);
-    const bool entered = pay_hash_insert(writer->lastInGroup, name, entry) != nullptr;
-    pay_str_free(name);
-    return entered ? PAY_OK : outOfMemory();
+    return pay_hash_insert(writer->lastInGroup, name, entry) ? PAY_OK : outOfMemory();
 }
 
-// The search path, and the group's own directory as one more entry.
-PayString *directoriesFor(const PayHandle *handle, const unsigned char *group)
-{
-    PayString *directories = pay_str_is_empty(handle->search_path)
-        ? pay_str_new_utf8(".")
-        : pay_str_copy(handle->search_path);
-    PayString *own = pay_get_text(group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
-    if (!pay_str_is_empty(own)) {
-        PayString *separator = pay_str_new_utf8(":");
-        pay_str_append(directories, separator);
-        pay_str_append(directories, own);
-        pay_str_free(separator);
-    }
-    pay_str_free(own);
-    return directories;
-}
-
+// Along the search path, then the group's own directory.
 int openSource(
     Writer *writer, const unsigned char *entry, const unsigned char *group, struct stat *status)
 {
-    const PayHandle *handle = writer->handle;
-    PayString *relative = pay_get_text(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
-    PayString *directories = directoriesFor(handle, group);
-    PayString *found = pay_str_new();
-    const int file = openAlong(relative, directories, found, status, &writer->known,
-        "Could not find payload file: %s\n", "Could not open payload file for read :%s\n");
-    for (PayString *string : { relative, directories, found })
-        pay_str_free(string);
-    return file;
+    pay_take_text(writer->relative, entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
+    pay_take_text(writer->groupDirectory, group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
+    return openAlong(writer->relative, writer->searchPath, writer->groupDirectory, writer->found,
+        status, &writer->known, "Could not find payload file: %s\n",
+        "Could not open payload file for read :%s\n");
 }
 
 int entryTooLarge(const unsigned char *entry)
@@ -402,9 +395,7 @@ int appendSource(
 int copyFile(Writer *writer, unsigned char *entry, int index)
 {
     PayHandle *handle = writer->handle;
-    PayString *groupName = pay_get_text(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
-    unsigned char *group = pay_lookup(handle->groups, groupName);
-    pay_str_free(groupName);
+    unsigned char *group = entryGroup(writer, entry);
     struct stat status;
     const int source = openSource(writer, entry, group, &status);
     if (source < 0)
@@ -523,12 +514,26 @@ int finish(Writer *writer, long long trailerPosition)
     return code;
 }
 
+bool makeStrings(Writer *writer)
+{
+    const PayHandle *handle = writer->handle;
+    writer->searchPath = pay_str_is_empty(handle->search_path) ? pay_str_new_utf8(".")
+                                                               : pay_str_copy(handle->search_path);
+    bool made = writer->searchPath;
+    for (PayString **string :
+        { &writer->groupName, &writer->groupDirectory, &writer->relative, &writer->found }) {
+        *string = pay_str_new();
+        made = made && *string;
+    }
+    return made;
+}
+
 int prepare(Writer *writer)
 {
     PayHandle *handle = writer->handle;
-    int code = checkMarker(handle);
+    int code = makeStrings(writer) ? checkMarker(handle) : outOfMemory();
     if (code == PAY_OK)
-        code = checkPlacement(handle);
+        code = checkPlacement(writer);
     if (code == PAY_OK)
         code = checkDirectorySize(writer);
     if (code == PAY_OK && !handle->trailer)
@@ -567,7 +572,8 @@ void release(Writer *writer)
         close(writer->fd);
     if (writer->created)
         unlink(writer->temporary->data);
-    for (PayString *string : { writer->output, writer->temporary, writer->stub })
+    for (PayString *string : { writer->output, writer->temporary, writer->stub, writer->searchPath,
+             writer->groupName, writer->groupDirectory, writer->relative, writer->found })
         pay_str_free(string);
     pay_hash_destroy(writer->lastInGroup);
     pay_known_entries_release(&writer->known);

@@ -46,8 +46,7 @@ struct PayHandle
     PayHashTable *files; // name -> the file entry
     // The loaded directory, where loaded records lie unless they overlap.
     unsigned char *directory;
-    long long directory_size;
-    struct PaySlab *slabs; // where the writer's records lie
+    struct PaySlab *slabs; // where the writer's records and overlapping loaded ones lie
     bool loaded;
     unsigned char *custom_data;
     int custom_length;

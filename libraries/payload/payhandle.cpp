@@ -12,32 +12,12 @@ namespace {
 
 constexpr int kBuckets = 17;
 
-void freeRecords(const PayHandle *handle, PayHashTable *table)
-{
-    PayHashIterator *at = pay_hash_begin(table);
-    for (; at && !pay_hash_at_end(at); pay_hash_next(at)) {
-        auto *record = static_cast<unsigned char *>(pay_hash_value(at));
-        if (pay_owns_record(handle, record))
-            memory_free(record);
-    }
-    pay_hash_iterator_free(at);
-    pay_hash_clear(table);
-}
-
 int sizeIn(int32_t bytes, int unit)
 {
     return bytes / (unit < 1 ? 1 : unit);
 }
 
 } // namespace
-
-bool pay_owns_record(const PayHandle *handle, const unsigned char *record)
-{
-    const auto start = reinterpret_cast<uintptr_t>(handle->directory);
-    const auto at = reinterpret_cast<uintptr_t>(record);
-    const bool inDirectory = start && at >= start && at - start < uintptr_t(handle->directory_size);
-    return !inDirectory && !pay_in_slab(handle, record);
-}
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name)
 {
@@ -131,12 +111,12 @@ void pay_delete(PayHandle *handle)
 
 void pay_reset(PayHandle *handle)
 {
-    freeRecords(handle, handle->groups);
-    freeRecords(handle, handle->files);
+    // Every record lies in the directory or in a slab.
+    pay_hash_clear(handle->groups);
+    pay_hash_clear(handle->files);
     pay_free_slabs(handle);
     memory_free(handle->directory);
     handle->directory = nullptr;
-    handle->directory_size = 0;
     for (PayString *string : { handle->stub_file, handle->default_destination, handle->spare[0],
              handle->spare[1], handle->spare[2], handle->archive_file, handle->search_path })
         pay_str_empty(string);

@@ -147,19 +147,22 @@ int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path
     return enter(handle, handle->files, name, entry, PAY_ENTRY_SIZE);
 }
 
-int pay_find_in_path_using(const PayString *name, const PayString *directories, PayString *found,
-    bool (*accept)(PayString *candidate, void *context), void *context)
+int pay_find_in_path_using(const PayString *name, const PayString *directories,
+    const PayString *more, PayString *found, bool (*accept)(PayString *candidate, void *context),
+    void *context)
 {
     // Joined to a directory, an absolute name would name another file.
-    if (pay_str_is_empty(directories) || pay_str_at(name, 0) == '/') {
+    if ((pay_str_is_empty(directories) && pay_str_is_empty(more)) || pay_str_at(name, 0) == '/') {
         pay_str_assign(name, found);
         return accept(found, context) ? PAY_OK : PAY_NOT_FOUND;
     }
-    const char *list = directories->data;
-    while (nextDirectory(&list, found)) {
-        pay_path_join(found, name);
-        if (accept(found, context))
-            return PAY_OK;
+    for (const PayString *directoryList : { directories, more }) {
+        const char *list = directoryList && directoryList->data ? directoryList->data : "";
+        while (nextDirectory(&list, found)) {
+            pay_path_join(found, name);
+            if (accept(found, context))
+                return PAY_OK;
+        }
     }
     pay_str_empty(found);
     return PAY_NOT_FOUND;
@@ -168,7 +171,7 @@ int pay_find_in_path_using(const PayString *name, const PayString *directories, 
 int pay_find_in_path(const PayString *name, const PayString *directories, PayString *found)
 {
     return pay_find_in_path_using(
-        name, directories, found,
+        name, directories, nullptr, found,
         [](PayString *candidate, void *) { return pay_exists(candidate); }, nullptr);
 }
 

@@ -24,11 +24,6 @@ unsigned char *recordsOf(PaySlab *slab)
     return reinterpret_cast<unsigned char *>(slab + 1);
 }
 
-const unsigned char *recordsOf(const PaySlab *slab)
-{
-    return reinterpret_cast<const unsigned char *>(slab + 1);
-}
-
 PaySlab *slabWithRoom(PayHandle *handle, size_t size)
 {
     PaySlab *slab = handle->slabs;
@@ -56,16 +51,6 @@ unsigned char *pay_slab_copy(PayHandle *handle, const unsigned char *record, int
     memcpy(place, record, size_t(size));
     slab->used += size_t(size);
     return place;
-}
-
-bool pay_in_slab(const PayHandle *handle, const unsigned char *record)
-{
-    for (const PaySlab *slab = handle->slabs; slab; slab = slab->next) {
-        const unsigned char *start = recordsOf(slab);
-        if (record >= start && record < start + slab->used)
-            return true;
-    }
-    return false;
 }
 
 void pay_free_slabs(PayHandle *handle)

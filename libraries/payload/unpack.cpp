@@ -34,19 +34,33 @@ bool writeAll(int fd, const unsigned char *bytes, size_t length)
     return true;
 }
 
-bool refillWindow(PayUnpackContext *context, long long offset)
+// False, with the reason reported, when a read or copy of the archive's
+// data gave nothing.
+bool gotData(ssize_t got)
 {
-    ssize_t got;
-    do
-        got = pread(context->archiveFd, context->buffer, context->bufferBytes, off_t(offset));
-    while (got < 0 && errno == EINTR);
-    context->windowStart = offset;
-    context->windowLength = got > 0 ? got : 0;
     if (got < 0)
         pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
     else if (got == 0)
         pay_error(PAY_ERROR_LEVEL, "Payload file data ends early\n");
     return got > 0;
+}
+
+ssize_t readArchive(
+    PayUnpackContext *context, unsigned char *buffer, size_t length, long long offset)
+{
+    ssize_t got;
+    do
+        got = pread(context->archiveFd, buffer, length, off_t(offset));
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+bool refillWindow(PayUnpackContext *context, long long offset)
+{
+    const ssize_t got = readArchive(context, context->buffer, context->bufferBytes, offset);
+    context->windowStart = offset;
+    context->windowLength = got > 0 ? got : 0;
+    return gotData(got);
 }
 
 // Small files share one read: the buffer keeps a window of the archive
@@ -82,14 +96,8 @@ DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, lon
         if (copied < 0 && left == size
             && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             return DirectCopy::Unsupported;
-        if (copied < 0) {
-            pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+        if (!gotData(copied))
             return DirectCopy::Failed;
-        }
-        if (copied == 0) {
-            pay_error(PAY_ERROR_LEVEL, "Payload file data ends early\n");
-            return DirectCopy::Failed;
-        }
         left -= copied;
     }
     return DirectCopy::Done;
@@ -104,17 +112,9 @@ bool copyInBlocks(PayUnpackContext *context, int fd, long long offset, long long
     if (!context->block)
         return copyThroughBuffer(context, fd, offset, size);
     while (size > 0) {
-        const ssize_t got = pread(context->archiveFd, context->block,
-            size_t(std::min(size, kDirectCopyBytes)), off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            pay_error(PAY_ERROR_LEVEL,
-                got < 0 ? "error copying file: 0X%08X\n" : "Payload file data ends early\n",
-                unsigned(errno));
-            return false;
-        }
-        if (!writeAll(fd, context->block, size_t(got)))
+        const ssize_t got = readArchive(
+            context, context->block, size_t(std::min(size, kDirectCopyBytes)), offset);
+        if (!gotData(got) || !writeAll(fd, context->block, size_t(got)))
             return false;
         offset += got;
         size -= got;
