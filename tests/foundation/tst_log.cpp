@@ -120,14 +120,15 @@ void tst_Log::reopenSameNameKeepsLines()
 
 void tst_Log::otherNameTruncates()
 {
-    write(path("b.txt"), "old content\n");
+    // Longer than what is written: without the truncation its tail would stay.
+    write(path("b.txt"), QByteArray("old content\n").repeated(20));
     TUlkLog log(path("a.txt"));
     log.debug("first");
     log.open(path("b.txt"));
     log.debug("second");
     QVERIFY(read(path("a.txt")).endsWith(" : first\n"));
     const QByteArray content = read(path("b.txt"));
-    QVERIFY(!content.contains("old content"));
+    QCOMPARE(content.count('\n'), 1);
     QVERIFY(content.endsWith(" : second\n"));
 }
 
