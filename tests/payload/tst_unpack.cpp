@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,7 @@ private slots:
     void buildsPaths();
     void nonAsciiNamesStayApart();
     void longParentChains();
+    void moreDirectoriesThanDescriptors();
     void archiveCutShortAfterLoading();
     void largeFileFromAnotherFileSystem();
     void hostileArchives_data();
@@ -538,6 +540,36 @@ void tst_Unpack::longParentChains()
     QCOMPARE(pay_unpack(orphaned.get(), all.get(), dest.get()), 1006);
     QCOMPARE(errors.text().count("Payload group does not exist :gone"), 3);
     QCOMPARE(pathsOf(snapshot(destination())), QStringList({ "x.txt", "y.txt", "z.txt" }));
+}
+
+// The open directories are closed again before they reach the process's
+// descriptor limit, so a payload may have more directories than that.
+void tst_Unpack::moreDirectoriesThanDescriptors()
+{
+    constexpr int kDirectories = 800;
+    PackedArchive packed(packing());
+    QStringList expected;
+    for (int i = 0; i < kDirectories; ++i) {
+        const QByteArray name = "g" + QByteArray::number(i);
+        packed.addGroup({ name, "d" + QByteArray::number(i), "" });
+        packed.addFile({ "f" + QByteArray::number(i), name, "f" + QByteArray::number(i), "x" });
+        expected << QString::fromLatin1("d" + QByteArray::number(i))
+                 << QString::fromLatin1("d" + QByteArray::number(i) + "/f" + QByteArray::number(i));
+    }
+    expected.sort();
+    const PayHandlePtr handle = load(packed.build());
+    QVERIFY(handle);
+
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 384;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const int unpacked = pay_unpack(handle.get(), payText("").get(), payPath(destination()).get());
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    QCOMPARE(unpacked, 0);
+    QCOMPARE(pathsOf(snapshot(destination())), expected);
 }
 
 void tst_Unpack::archiveCutShortAfterLoading()
