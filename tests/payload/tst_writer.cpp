@@ -1,5 +1,6 @@
 #include "allocationcheck.h"
 #include "archiveformat.h"
+#include "errorcapture.h"
 #include "filetree.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
@@ -353,7 +354,8 @@ void tst_Writer::keepsEveryRecordOfALargeArchive()
         QVERIFY(entry);
         QCOMPARE(textField(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH), name);
         QCOMPARE(textField(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH), name + ".txt");
-        QCOMPARE(textField(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH), "g" + QByteArray::number(i % 7));
+        QCOMPARE(
+            textField(entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH), "g" + QByteArray::number(i % 7));
         QCOMPARE(pay_get_i32(entry, PAY_RECORD_SIZE), PAY_ENTRY_SIZE);
     }
     QCOMPARE(textField(record(handle->groups, "g3"), PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH),
@@ -434,24 +436,35 @@ void tst_Writer::refusesTextsThatDoNotFit()
 void tst_Writer::refusesBrokenArchives_data()
 {
     QTest::addColumn<int>("refusal");
-    QTest::newRow("missing source") << int(MissingSource);
-    QTest::newRow("source is a directory") << int(SourceIsADirectory);
-    QTest::newRow("missing stub") << int(MissingStub);
-    QTest::newRow("no stub name") << int(NoStubName);
-    QTest::newRow("path climbs out") << int(PathClimbsOut);
-    QTest::newRow("path names no file") << int(PathNamesNoFile);
-    QTest::newRow("group directory climbs out") << int(GroupDirectoryClimbsOut);
-    QTest::newRow("missing parent group") << int(MissingParent);
-    QTest::newRow("parent cycle") << int(ParentCycle);
-    QTest::newRow("marker too long") << int(MarkerTooLong);
-    QTest::newRow("output directory missing") << int(OutputDirectoryMissing);
-    QTest::newRow("output below a file") << int(OutputBelowAFile);
-    QTest::newRow("too large") << int(TooLarge);
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing source")
+        << int(MissingSource) << "Could not find payload file: gone.txt";
+    QTest::newRow("source is a directory")
+        << int(SourceIsADirectory) << "Could not open payload file for read :";
+    QTest::newRow("missing stub") << int(MissingStub) << "Could not find stub file: no-such-stub";
+    QTest::newRow("no stub name") << int(NoStubName) << "Could not find stub file: ";
+    QTest::newRow("path climbs out")
+        << int(PathClimbsOut) << "Payload path leaves the destination: dir/../../ok.txt";
+    QTest::newRow("path names no file")
+        << int(PathNamesNoFile) << "Payload path names no file: dir/";
+    QTest::newRow("group directory climbs out")
+        << int(GroupDirectoryClimbsOut) << "Payload path leaves the destination: up";
+    QTest::newRow("missing parent group")
+        << int(MissingParent) << "Payload group does not exist :nobody";
+    QTest::newRow("parent cycle") << int(ParentCycle) << "Payload group parents form a cycle :a";
+    QTest::newRow("marker too long")
+        << int(MarkerTooLong) << "Marker does not fit the trailer: pAyLodE12";
+    QTest::newRow("output directory missing")
+        << int(OutputDirectoryMissing) << "Could not open temp file for write: ";
+    QTest::newRow("output below a file")
+        << int(OutputBelowAFile) << "Could not open temp file for write: ";
+    QTest::newRow("too large") << int(TooLarge) << "Payload archive too large: huge";
 }
 
 void tst_Writer::refusesBrokenArchives()
 {
     QFETCH(int, refusal);
+    QFETCH(QString, says);
 
     PackedArchive packed(m_dir->path());
     packed.addFile({ "ok", "", "ok.txt", "ok" }).addFile({ "dir/x", "", "dir/x", "x" });
@@ -517,7 +530,9 @@ void tst_Writer::refusesBrokenArchives()
     case MarkerTooLong:
         break;
     }
+    const ErrorCapture errors;
     QCOMPARE(pay_write_package(handle.get(), payPath(target).get()), 1006);
+    QVERIFY2(errors.text().startsWith(says.toUtf8()), errors.text().constData());
     QCOMPARE(entries(), before);
     QCOMPARE(readFile(output), QByteArray("old"));
 }
