@@ -1,13 +1,16 @@
 #include "ulkpluginlibrary.h"
 
 #include "ulklog.h"
-#include "ulkpluginfiletrust_p.h"
+#include "ulkpluginfiletrust.h"
 #include "ulkxmlelement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,17 +22,24 @@ QList<TUlkPluginLibrary *> &keptLibraries()
     return *kept;
 }
 
-// A candidate found by a search must pass the checks for root; one opened
-// as named is the caller's choice.
+// A checked file is read through the descriptor that passed; one opened as
+// named is the caller's choice.
 bool openTrusted(QFile &file, const QString &fileName, bool checked)
 {
     file.setFileName(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!checked)
+        return file.open(QIODevice::ReadOnly);
+    const int fd = ulkOpenTrustedPluginFile(fileName);
+    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+bool isMapped(const QString &loaderName)
+{
+    void *handle = dlopen(QFile::encodeName(loaderName).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
         return false;
-    if (!checked || ulkIsTrustedPluginFile(fileName))
-        return true;
-    file.close();
-    return false;
+    dlclose(handle);
+    return true;
 }
 
 } // namespace
@@ -50,6 +60,7 @@ TUlkPluginLibrary::~TUlkPluginLibrary()
     keptLibraries().removeOne(this);
     if (m_loader && m_autoUnload && !m_entryCalled)
         m_loader->unload();
+    closeDescriptor();
 }
 
 QFunctionPointer TUlkPluginLibrary::resolve(const char *symbol)
@@ -65,10 +76,34 @@ bool TUlkPluginLibrary::load()
                        .arg(m_libraryName, QStringLiteral("%1")));
             ulkLog(QStringLiteral(" to get: %1").arg(m_libraryName));
         }
+        m_loader = std::make_unique<QLibrary>();
+        const QString loaderName = checkedLoaderName();
         ulkLog(QStringLiteral("loading lib:%1").arg(m_libraryName));
-        m_loader = std::make_unique<QLibrary>(m_libraryName);
+        if (loaderName.isNull())
+            return false;
+        m_loader->setFileName(loaderName);
     }
     return m_loader->load();
+}
+
+// A library path that must pass the checks is loaded through the descriptor
+// that passed them, so no later change at the path is what runs. Null when
+// refused.
+QString TUlkPluginLibrary::checkedLoaderName()
+{
+    if (!m_trustRequired || !m_libraryName.contains(QLatin1Char('/')))
+        return m_libraryName;
+    m_descriptor = ulkOpenTrustedPluginFile(m_libraryName);
+    return m_descriptor < 0 ? QString() : ulkDescriptorPath(m_descriptor);
+}
+
+// The system's loader knows a library by the name it was opened under and
+// answers that name with it for as long as it is mapped; the descriptor then
+// stays open, so that its number never names another file.
+void TUlkPluginLibrary::closeDescriptor()
+{
+    if (m_descriptor >= 0 && !isMapped(ulkDescriptorPath(m_descriptor)))
+        ::close(m_descriptor);
 }
 
 bool TUlkPluginLibrary::unload()
@@ -106,12 +141,13 @@ bool TUlkPluginLibrary::parseConfig()
 {
     m_configElement.reset();
     QFile file;
-    if (!openDescription(file) || !takeConfigElement(file))
+    const QString found = openDescription(file);
+    if (found.isNull() || !takeConfigElement(file))
         return false;
     const QString driver = m_configElement->attribute(QStringLiteral("driver"));
     if (driver.isEmpty())
         return true;
-    if (!ulkIsTrustedPluginDriver(file.fileName(), driver)) {
+    if (!ulkIsTrustedPluginDriver(found, driver)) {
         m_configElement.reset();
         return false;
     }
@@ -119,23 +155,24 @@ bool TUlkPluginLibrary::parseConfig()
 }
 
 // A description looked for under a plugin's name is checked wherever it is
-// found; one named as the library is checked only along the search paths.
-bool TUlkPluginLibrary::openDescription(QFile &file) const
+// found; one named as the library is checked along the search paths, and as
+// named only when the name must be trusted. Answers the file opened, or null.
+QString TUlkPluginLibrary::openDescription(QFile &file) const
 {
     const bool named = m_descriptionFile == m_libraryName;
-    if (openTrusted(file, m_descriptionFile, !named)) {
+    if (openTrusted(file, m_descriptionFile, !named || m_trustRequired)) {
         ulkLog(QStringLiteral("  There is a configuration at: %1").arg(m_descriptionFile));
-        return true;
+        return m_descriptionFile;
     }
     for (const QString &path : searchPaths()) {
         const QString candidate = QDir(path).absoluteFilePath(m_descriptionFile);
         ulkLog(QStringLiteral("  looking for a configuration at: %1").arg(candidate));
         if (openTrusted(file, candidate, true)) {
             ulkLog(QStringLiteral("  Found a configuration at: %1").arg(candidate));
-            return true;
+            return candidate;
         }
     }
-    return false;
+    return QString();
 }
 
 // A document that does not read to its end is not handed on in part.
@@ -208,6 +245,11 @@ QString TUlkPluginLibrary::configBaseName() const
 QString TUlkPluginLibrary::fileName() const
 {
     return m_loader ? m_loader->fileName() : QString();
+}
+
+void TUlkPluginLibrary::setTrustRequired(bool required)
+{
+    m_trustRequired = required;
 }
 
 void TUlkPluginLibrary::setAutoUnload(bool enable)

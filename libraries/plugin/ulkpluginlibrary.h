@@ -52,6 +52,12 @@ public:
     QStringList searchPaths() const;
     void setSearchPaths(const QStringList &paths);
 
+    // On, a library or description that the name itself gives as a path is
+    // opened once and used through that descriptor; running as root, only
+    // when it passes the plugin file checks. Off, the name is the caller's
+    // own choice.
+    void setTrustRequired(bool required);
+
     TUlkXmlElement *configElement() const;
     QString configBaseName() const;
     QString fileName() const;
@@ -66,9 +72,11 @@ private:
         void operator()(TUlkXmlElement *element) const;
     };
 
-    bool openDescription(QFile &file) const;
+    QString openDescription(QFile &file) const;
     bool takeConfigElement(QFile &file);
     bool selectDriver(const QString &driver);
+    QString checkedLoaderName();
+    void closeDescriptor();
 
     std::unique_ptr<QLibrary> m_loader;
     std::unique_ptr<TUlkXmlElement, XmlTreeDeleter> m_configElement;
@@ -76,6 +84,8 @@ private:
     QString m_descriptionFile;
     QStringList m_searchPaths;
     bool m_searchPathsSet = false;
+    bool m_trustRequired = false;
+    int m_descriptor = -1;
     bool m_autoUnload = true;
     bool m_entryCalled = false;
 };

@@ -8,7 +8,7 @@
 #include "ulklog.h"
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
-#include "ulkpluginfiletrust_p.h"
+#include "ulkpluginfiletrust.h"
 #include "ulkpluginlibrary.h"
 #include "ulkpluginpage.h"
 #include "ulksettings.h"
@@ -480,21 +480,41 @@ int TUlkPluginManager::loadPlugins()
     buildPluginList(list);
     ulkLog(QStringLiteral("PluginPaths: %1").arg(m_pluginPaths.join(QLatin1Char(':'))));
     ulkLog(QStringLiteral("Plugins:     %1").arg(list.join(QLatin1Char(' '))));
+    // Entries of the command line are the operator's choice; files found by
+    // the scan must pass the checks again when they are used.
+    const bool scanned = plainArguments(m_commandLine).isEmpty();
     for (const QString &entry : std::as_const(list))
-        loadPlugin(entry);
+        loadPlugin(entry, scanned);
     return 0;
 }
 
+namespace {
+
+// The settings store need not be root's own, so running as root its path
+// must pass the checks; a refused one leaves the entry as it is.
+QString pathSetting(const QString &entry)
+{
+    const QString key = QStringLiteral("/qvkvw/plugins/%1/path").arg(entry);
+    const QString path = ulkReadSetting(key);
+    if (path.isNull() || ulkIsTrustedPluginFile(path))
+        return path;
+    ulkLogInstance()->error(
+        QStringLiteral("Refusing the setting %1: %2 is not a trusted plugin file").arg(key, path));
+    return QString();
+}
+
+} // namespace
+
 // A library whose entry function ran stays loaded even when it registered
 // nothing: objects it made may still point into its code.
-void TUlkPluginManager::loadPlugin(const QString &entry)
+void TUlkPluginManager::loadPlugin(const QString &entry, bool scanned)
 {
-    QString path = ulkReadSetting(QStringLiteral("/qvkvw/plugins/%1/path").arg(entry));
-    if (path.isNull())
-        path = entry;
+    const QString setting = pathSetting(entry);
+    const QString path = setting.isNull() ? entry : setting;
     ulkLog(QStringLiteral("-------------------------- Library: %1").arg(path));
     auto library = std::make_unique<TUlkPluginLibrary>(path);
     library->setSearchPaths(m_pluginPaths);
+    library->setTrustRequired(scanned || !setting.isNull());
     if (!library->load()) {
         library->unload();
         qWarning("%s",

@@ -127,7 +127,7 @@ signals:
 private:
     void deletePlugins();
     void callLater(QObject *receiver, const char *member);
-    void loadPlugin(const QString &entry);
+    void loadPlugin(const QString &entry, bool scanned);
 
     QList<TUlkPlugin *> m_plugins;
     QMap<QString, TUlkPlugin *> m_pluginNames;

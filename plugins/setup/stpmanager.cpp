@@ -6,6 +6,7 @@
 #include "ulkglobal.h"
 #include "ulklocale.h"
 #include "ulklog.h"
+#include "ulkpluginfiletrust.h"
 #include "ulksubstitute.h"
 #include "ulksystemhelpers.h"
 #include "ulkxmlelement.h"
@@ -26,14 +27,14 @@ QMap<QString, TStpHandlerFactory> &handlerFactories()
     return factories;
 }
 
-// The "setup" element of the file, or the null node. A document that is not
-// well formed counts as none, so a cut-off file never installs half a list.
-TUlkXmlNode *readDescription(const QString &fileName)
+// The "setup" element of the opened file, or the null node. A document that
+// is not well formed counts as none, so a cut-off file never installs half a
+// list.
+TUlkXmlNode *readDescription(QFile &file, const QString &fileName)
 {
-    QFile file(fileName);
     auto *document = new TUlkXmlElement(nullptr, QString());
     TUlkXmlNode *root = ulkNullXmlNode();
-    if (file.open(QIODevice::ReadOnly) && document->read(&file))
+    if (file.isOpen() && document->read(&file))
         root = document->takeChild(QStringLiteral("setup"));
     else
         ulkLog(QStringLiteral("Could not read a configuration from %1").arg(fileName));
@@ -41,14 +42,48 @@ TUlkXmlNode *readDescription(const QString &fileName)
     return root;
 }
 
-// The file as named, else below the root path; a null string when neither
-// is there.
-QString locateDescription(const QString &name, const QString &rootPath)
+// Running as root, a description the search found decides what runs as
+// root, so it is read through the descriptor that passed the plugin file
+// checks. Null when refused.
+TUlkXmlNode *readTrustedDescription(const QString &fileName)
 {
-    if (QFileInfo(name).isFile())
-        return name;
-    const QString belowRoot = QDir(rootPath).filePath(name);
-    return QFileInfo(belowRoot).isFile() ? belowRoot : QString();
+    QString fault;
+    const int fd = ulkOpenTrustedFile(fileName, fault);
+    if (!fault.isNull()) {
+        ulkLogInstance()->error(
+            QStringLiteral("%1 is not owned by root or is writable by others; ignored")
+                .arg(QFileInfo(fileName).absoluteFilePath()));
+        return nullptr;
+    }
+    QFile file;
+    if (fd >= 0)
+        file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return readDescription(file, fileName);
+}
+
+TUlkXmlNode *readNamedDescription(const QString &fileName)
+{
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    return readDescription(file, fileName);
+}
+
+// The description of the first file that is there and not refused: as
+// named, else below the root path; null when there is none.
+TUlkXmlNode *findDescription(
+    const QString &name, const QString &rootPath, bool searched, QString &fileName)
+{
+    for (const QString &candidate : { name, QDir(rootPath).filePath(name) }) {
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        TUlkXmlNode *root
+            = searched ? readTrustedDescription(candidate) : readNamedDescription(candidate);
+        if (root) {
+            fileName = candidate;
+            return root;
+        }
+    }
+    return nullptr;
 }
 
 // A child that is there but empty reads as the empty text, not as missing.
@@ -131,12 +166,15 @@ void TStpManager::setConfigPath(const QString &path)
     QString name = path;
     if (name.isEmpty())
         name = ulkGlobalString(QStringLiteral("setup_config"));
-    if (name.isEmpty())
+    // A name given by the operator is theirs to choose; the default is
+    // looked for in places others may write to.
+    const bool searched = name.isEmpty();
+    if (searched)
         name = QStringLiteral("setup.xml");
-    const QString fileName = locateDescription(name, m_rootPath);
-    if (fileName.isNull())
+    QString fileName;
+    m_configRoot = findDescription(name, m_rootPath, searched, fileName);
+    if (!m_configRoot)
         return;
-    m_configRoot = readDescription(fileName);
     if (ulkIsNotNullXmlNode(m_configRoot)) {
         ulkLog(QStringLiteral("Found a configuration at %1, setting parameters.").arg(fileName));
         applyConfigSymbols();

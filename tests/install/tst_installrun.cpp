@@ -198,6 +198,7 @@ private slots:
     void closingLeavesNothingBehind_data();
     void closingLeavesNothingBehind();
     void payloadComesFromTheRunningProgram();
+    void plantedDescriptionPassedOver();
     void choosingPagesComeUpInTheirOrder();
 };
 
@@ -365,6 +366,27 @@ void tst_InstallRun::payloadComesFromTheRunningProgram()
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY2(Installer::logged(run, "stpinstall payload at " + program), qPrintable(run.log));
+    QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+}
+
+// A setup.xml another user left in root's working directory is refused; the
+// payload's own description is the one that runs.
+void tst_InstallRun::plantedDescriptionPassedOver()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(failingComponent, {}, program));
+    const QString planted = installer.path("cwd/setup.xml");
+    QVERIFY(writeFile(planted, "<setup><product>Planted</product></setup>"));
+    QVERIFY(chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+
+    const Run run = installer.run(program, {}, installer.path("cwd"));
+
+    const QString refusal
+        = "ERROR " + planted + " is not owned by root or is writable by others; ignored";
+    QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
+    QVERIFY2(!run.log.contains("Found a configuration at " + planted), qPrintable(run.log));
+    QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
 }
 

@@ -63,18 +63,28 @@ inline bool setMode(const QString &path, mode_t mode)
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-// Makes a plugin file or its directory one that root must not trust:
-// "file" or "directory" goes to another user, a "+g" or "+o" after it makes
-// it writable by group or others. Nothing asked, nothing done.
+// Makes a plugin file or a directory above it one that root must not trust:
+// "file", "directory" or "ancestor" (the directory above that) goes to
+// another user, a "+g" or "+o" after it makes it writable by group or
+// others, a "+t" writable by others but sticky; "link" gives the file a
+// second name. Nothing asked, nothing done.
 inline bool spoil(const QString &fault, const QString &file, const QString &directory)
 {
+    if (fault == QLatin1String("link"))
+        return ::link(QFile::encodeName(file).constData(),
+                   QFile::encodeName(directory + QStringLiteral("/second")).constData())
+            == 0;
     const bool onFile = fault.startsWith(QLatin1String("file"));
-    const QString &target = onFile ? file : directory;
+    const QString target = onFile                     ? file
+        : fault.startsWith(QLatin1String("ancestor")) ? QFileInfo(directory).path()
+                                                      : directory;
     const mode_t mode = onFile ? 0644 : 0755;
     if (fault.endsWith(QLatin1String("+g")))
         return setMode(target, mode | S_IWGRP);
     if (fault.endsWith(QLatin1String("+o")))
         return setMode(target, mode | S_IWOTH);
+    if (fault.endsWith(QLatin1String("+t")))
+        return setMode(target, mode | S_IWOTH | S_ISVTX);
     return fault.isEmpty() || giveToOtherUser(target);
 }
 

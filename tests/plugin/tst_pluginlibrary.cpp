@@ -82,6 +82,8 @@ private slots:
     void untrustedDescriptionPassedOver();
     void pathDriverRefused_data();
     void pathDriverRefused();
+    void checkedLibraryPath_data();
+    void checkedLibraryPath();
 };
 
 void tst_PluginLibrary::descriptionChoosesLibrary_data()
@@ -299,6 +301,12 @@ void tst_PluginLibrary::untrustedDescriptionPassedOver_data()
         << "directory+o"
         << "Second"
         << "{dir}/kvw_foo.xml: its directory {dir} is writable by group or others";
+    QTest::newRow("second hard link")
+        << "foo"
+        << "first"
+        << "link"
+        << "Second"
+        << "{dir}/kvw_foo.xml: the file {dir}/kvw_foo.xml has 2 links";
     QTest::newRow("working directory of another user")
         << "foo"
         << "work"
@@ -370,6 +378,69 @@ void tst_PluginLibrary::pathDriverRefused()
     QCOMPARE(log.lines().filter(QStringLiteral("ERROR")),
         QStringList { "ERROR Refusing plugin description " + file + ": its driver " + driver
             + " is a path, not a library name" });
+}
+
+void tst_PluginLibrary::checkedLibraryPath_data()
+{
+    // What makes the library at outer/plugins untrusted (see spoil).
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("trustRequired");
+    // The refusal's reason; {dir} is the library's directory, {outer} the
+    // one above it. Null: the library loads.
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("trusted") << "" << true << QString();
+    QTest::newRow("file of another user")
+        << "file" << true << "the file {dir}/libkvw_tasks.so is owned by uid 65534, not by root";
+    QTest::newRow("second hard link")
+        << "link" << true << "the file {dir}/libkvw_tasks.so has 2 links";
+    QTest::newRow("directory writable by group")
+        << "directory+g" << true << "its directory {dir} is writable by group or others";
+    QTest::newRow("ancestor writable by others")
+        << "ancestor+o" << true << "the directory {outer} is writable by group or others";
+    QTest::newRow("ancestor of another user")
+        << "ancestor" << true << "the directory {outer} is owned by uid 65534, not by root";
+    QTest::newRow("sticky ancestor") << "ancestor+t" << true << QString();
+    QTest::newRow("named by the caller") << "link" << false << QString();
+}
+
+// A path that must be trusted is loaded through the descriptor that passed
+// the checks.
+void tst_PluginLibrary::checkedLibraryPath()
+{
+    if (!runningAsRoot())
+        QSKIP("only root refuses plugin files");
+    QFETCH(QString, fault);
+    QFETCH(bool, trustRequired);
+    QFETCH(QString, refusal);
+
+    const DescriptionFixture fixture;
+    const QString outer = fixture.path(QStringLiteral("outer"));
+    const QString directory = outer + "/plugins";
+    const QString path = placeLibrary(QStringLiteral("tasks"), directory);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(spoil(fault, path, directory));
+
+    const LogCapture log;
+    TUlkPluginLibrary library(path);
+    library.setTrustRequired(trustRequired);
+    QCOMPARE(library.load(), refusal.isNull());
+    QCOMPARE(isLoaded(path), refusal.isNull());
+    const QStringList refusals = log.lines().filter(QStringLiteral("ERROR"));
+    if (!refusal.isNull()) {
+        QCOMPARE(refusals,
+            QStringList { "ERROR Refusing plugin file " + path + ": "
+                + refusal.replace("{dir}", directory).replace("{outer}", outer) });
+        return;
+    }
+    QCOMPARE(refusals, QStringList());
+    QCOMPARE(library.name(), "::" + path);
+    if (trustRequired) {
+        QVERIFY(library.fileName().startsWith(QStringLiteral("/proc/self/fd/")));
+        QCOMPARE(QFileInfo(library.fileName()).canonicalFilePath(), path);
+    } else {
+        QCOMPARE(library.fileName(), path);
+    }
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_PluginLibrary, QApplication)

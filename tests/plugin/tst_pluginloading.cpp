@@ -46,6 +46,8 @@ private slots:
     void loadedLibraryRegisters();
     void librariesThatRegisterNothing();
     void descriptionReachedTwice();
+    void fileChangedAfterTheScan_data();
+    void fileChangedAfterTheScan();
     void settingReplacesEntry_data();
     void settingReplacesEntry();
     void widgetLoadsIntoItsOwnManager();
@@ -140,6 +142,11 @@ void tst_PluginLoading::untrustedFilesPassedOver_data()
         << "plugins"
         << "directory+g"
         << "its directory {dir} is writable by group or others";
+    QTest::newRow("second hard link") << "plugins"
+                                      << "link"
+                                      << "the file {dir}/libkvw_foo.so has 2 links";
+    QTest::newRow("sticky directory writable by others") << "plugins"
+                                                         << "directory+t" << QString();
     QTest::newRow("link to a directory of another user")
         << "link"
         << "directory"
@@ -198,7 +205,10 @@ void tst_PluginLoading::loadedLibraryRegisters()
 
     const QString key = "::" + path;
     QCOMPARE(manager.libraries().keys(), QStringList { key });
-    QCOMPARE(manager.libraries().value(key)->fileName(), path);
+    // Loaded through the descriptor that was checked.
+    const QString loaded = manager.libraries().value(key)->fileName();
+    QVERIFY(loaded.startsWith("/proc/self/fd/"));
+    QCOMPARE(QFileInfo(loaded).canonicalFilePath(), path);
     QVERIFY(manager.findPlugin("Tasks"));
     QCOMPARE(QCoreApplication::libraryPaths(), toolkitPaths);
     const QString l10n = TUlkPluginManager::appPath() + "/l10n";
@@ -272,40 +282,128 @@ void tst_PluginLoading::descriptionReachedTwice()
         }));
 }
 
+void tst_PluginLoading::fileChangedAfterTheScan_data()
+{
+    // What the swap plugin, loaded first, changes after the scan checked the
+    // path of kvw_tasks: the file, replaced by another user's, or the search
+    // path, a link turned to another user's directory.
+    QTest::addColumn<QString>("changed");
+    // The refusal's reason; {dir} is the directory the library then lies in.
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("file replaced")
+        << "file"
+        << "the file {dir}/libkvw_tasks.so is owned by uid 65534, not by root";
+    QTest::newRow("directory replaced") << "directory"
+                                        << "its directory {dir} is owned by uid 65534, not by root";
+}
+
+void tst_PluginLoading::fileChangedAfterTheScan()
+{
+    if (!runningAsRoot())
+        QSKIP("only root refuses plugin files");
+    QFETCH(QString, changed);
+    QFETCH(QString, refusal);
+
+    LoadingFixture fixture;
+    const QString plugins = fixture.path("plugins");
+    QVERIFY(!placeLibrary("swap", plugins).isEmpty());
+    QVERIFY(!placeLibrary("tasks", plugins).isEmpty());
+    QVERIFY(QFile::link(plugins, fixture.path("link")));
+    // The other user's code under the name of kvw_tasks.
+    const QString spare = fixture.path("spare");
+    QVERIFY(QDir().mkpath(spare));
+    QVERIFY(QFile::copy(builtLibrary("kvw_silent"), spare + "/libkvw_tasks.so"));
+    const bool file = changed == "file";
+    QVERIFY(giveToOtherUser(file ? spare + "/libkvw_tasks.so" : spare));
+    QVERIFY(QFile::link(spare, fixture.path("turned")));
+    qputenv("ULK_TEST_SWAP_FROM",
+        QFile::encodeName(file ? spare + "/libkvw_tasks.so" : fixture.path("turned")));
+    qputenv("ULK_TEST_SWAP_TO",
+        QFile::encodeName(file ? plugins + "/libkvw_tasks.so" : fixture.path("link")));
+    const auto unset = qScopeGuard([] {
+        qunsetenv("ULK_TEST_SWAP_FROM");
+        qunsetenv("ULK_TEST_SWAP_TO");
+    });
+    fixture.search({ "link" });
+    fixture.expectFailure("swap");
+    fixture.expectFailure("tasks");
+    const QString path = fixture.path("link/libkvw_tasks.so");
+    fixture.expectFailure(path);
+
+    const LogCapture log;
+    TUlkPluginManager manager;
+    manager.loadPlugins();
+    QVERIFY(log.lines().contains("kvw_swap initialised without configuration"));
+    QCOMPARE(QFileInfo(path).canonicalPath(), file ? plugins : spare);
+    QCOMPARE(log.lines().filter("kvw_silent"), QStringList());
+    QCOMPARE(log.lines().filter("ERROR"),
+        QStringList { "ERROR Refusing plugin file " + path + ": "
+            + refusal.replace("{dir}", file ? plugins : spare) });
+    QVERIFY(manager.libraries().isEmpty());
+}
+
 void tst_PluginLoading::settingReplacesEntry_data()
 {
     // Where the setting for "tasks" points: another copy or the listed one.
     QTest::addColumn<QString>("setting");
+    // What makes the setting's file untrusted (see spoil).
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("initCalls");
 
     QTest::newRow("another copy") << "elsewhere/libkvw_tasks.so"
-                                  << QStringList { "::{dir}/elsewhere/libkvw_tasks.so" } << 2;
+                                  << "" << QStringList { "::{dir}/elsewhere/libkvw_tasks.so" } << 2;
     // The listed path is then the same library under the same key.
     QTest::newRow("the listed copy")
-        << "plugins/libkvw_tasks.so" << QStringList { "::{dir}/plugins/libkvw_tasks.so" } << 1;
+        << "plugins/libkvw_tasks.so"
+        << "" << QStringList { "::{dir}/plugins/libkvw_tasks.so" } << 1;
+    // Refused: the entry is loaded as it is, and only the scanned copy loads.
+    QTest::newRow("copy of another user")
+        << "elsewhere/libkvw_tasks.so"
+        << "file" << QStringList { "::{dir}/plugins/libkvw_tasks.so" } << 1;
+    QTest::newRow("copy in a directory writable by others")
+        << "elsewhere/libkvw_tasks.so"
+        << "directory+o" << QStringList { "::{dir}/plugins/libkvw_tasks.so" } << 1;
 }
 
 void tst_PluginLoading::settingReplacesEntry()
 {
     QFETCH(QString, setting);
+    QFETCH(QString, fault);
     QFETCH(QStringList, keys);
     QFETCH(int, initCalls);
+    if (!fault.isEmpty() && !runningAsRoot())
+        QSKIP("only root refuses plugin files");
 
     LoadingFixture fixture;
     QVERIFY(!placeLibrary("tasks", fixture.path("plugins")).isEmpty());
     QVERIFY(!placeLibrary("tasks", fixture.path("elsewhere")).isEmpty());
+    const QString settingFile = fixture.path(setting);
+    QVERIFY(spoil(fault, settingFile, QFileInfo(settingFile).path()));
     fixture.search({ "plugins" });
     const QString key = QStringLiteral("/qvkvw/plugins/tasks/path");
-    ulkWriteSetting(key, fixture.path(setting), true);
+    ulkWriteSetting(key, settingFile, true);
     const auto forget = qScopeGuard([&key] { ulkOpenSettings()->remove(key); });
+    if (!fault.isEmpty())
+        fixture.expectFailure("tasks");
 
     const LogCapture log;
     TUlkPluginManager manager;
     manager.loadPlugins();
     QCOMPARE(manager.libraries().keys(), keys.replaceInStrings("{dir}", fixture.path("")));
     QCOMPARE(log.lines().filter("kvw_tasks initialised").size(), initCalls);
-    QVERIFY(log.lines().contains("-------------------------- Library: " + fixture.path(setting)));
+    const QStringList refusals = log.lines().filter("ERROR");
+    if (fault.isEmpty()) {
+        QVERIFY(log.lines().contains("-------------------------- Library: " + settingFile));
+        QCOMPARE(refusals, QStringList());
+        return;
+    }
+    QVERIFY(log.lines().contains("-------------------------- Library: tasks"));
+    QCOMPARE(refusals.size(), 2);
+    QVERIFY(refusals[0].startsWith("ERROR Refusing plugin file " + settingFile + ": "));
+    QCOMPARE(refusals[1],
+        "ERROR Refusing the setting " + key + ": " + settingFile + " is not a trusted plugin file");
 }
 
 void tst_PluginLoading::widgetLoadsIntoItsOwnManager()

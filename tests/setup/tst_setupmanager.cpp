@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class tst_SetupManager : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ private slots:
     void identity();
     void locatesDescription_data();
     void locatesDescription();
+    void untrustedDescriptionPassedOver_data();
+    void untrustedDescriptionPassedOver();
     void descriptionWithoutSetupElement_data();
     void descriptionWithoutSetupElement();
     void topLevelValuesBecomeSymbols();
@@ -160,6 +165,92 @@ void tst_SetupManager::locatesDescription()
     QTEST(manager.isConfigured(), "configured");
     QCOMPARE(manager.handlerCount(), manager.isConfigured() ? 1 : 0);
     QCOMPARE(manager.configRoot() != nullptr, manager.isConfigured());
+}
+
+void tst_SetupManager::untrustedDescriptionPassedOver_data()
+{
+    // What is wrong with cwd/setup.xml: it or its directory belongs to another
+    // user, is writable by others, is a link or has a second one.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("setupConfig");
+    // The product of the description read: "Here" from the current
+    // directory, "Root" from the root path.
+    QTest::addColumn<QString>("product");
+
+    QTest::newRow("trusted") << ""
+                             << ""
+                             << "Here";
+    QTest::newRow("file of another user") << "file"
+                                          << ""
+                                          << "Root";
+    QTest::newRow("file writable by others") << "file+o"
+                                             << ""
+                                             << "Root";
+    QTest::newRow("directory of another user") << "directory"
+                                               << ""
+                                               << "Root";
+    QTest::newRow("directory writable by group") << "directory+g"
+                                                 << ""
+                                                 << "Root";
+    QTest::newRow("symbolic link") << "link"
+                                   << ""
+                                   << "Root";
+    QTest::newRow("second hard link") << "hard link"
+                                      << ""
+                                      << "Root";
+    QTest::newRow("named by the operator") << "file"
+                                           << "setup.xml"
+                                           << "Here";
+}
+
+void tst_SetupManager::untrustedDescriptionPassedOver()
+{
+    if (geteuid() != 0)
+        QSKIP("only root refuses descriptions");
+    QFETCH(QString, fault);
+    QFETCH(QString, setupConfig);
+    QFETCH(QString, product);
+
+    QTemporaryDir dir;
+    const QString here = dir.filePath(QStringLiteral("cwd"));
+    const QString file = here + QStringLiteral("/setup.xml");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.xml"));
+    writeFile(elsewhere, QStringLiteral("<setup><product>Here</product></setup>"));
+    writeFile(dir.filePath(QStringLiteral("root/setup.xml")),
+        QStringLiteral("<setup><product>Root</product></setup>"));
+    QDir().mkpath(here);
+    if (fault == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, file));
+    else if (fault == QLatin1String("hard link"))
+        QVERIFY(
+            ::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(file).constData())
+            == 0);
+    else
+        QVERIFY(QFile::copy(elsewhere, file));
+    const QByteArray target
+        = QFile::encodeName(fault.startsWith(QLatin1String("file")) ? file : here);
+    if (fault == QLatin1String("file") || fault == QLatin1String("directory"))
+        QVERIFY(::chown(target.constData(), 65534, 65534) == 0);
+    if (fault.endsWith(QLatin1String("+o")) || fault.endsWith(QLatin1String("+g")))
+        QVERIFY(::chmod(target.constData(), fault.endsWith(QLatin1Char('o')) ? 0646 : 0775) == 0);
+    CurrentDirectoryGuard cwd;
+    QDir::setCurrent(here);
+    GlobalParameters parameters;
+    parameters.set(QStringLiteral("setup_config"), setupConfig);
+
+    const LogCapture log;
+    TStpManager manager(dir.filePath(QStringLiteral("root")));
+    manager.setConfigPath(QString());
+
+    QVERIFY(manager.isConfigured());
+    QCOMPARE(manager.stringValue(QStringLiteral("product")), product);
+    const QStringList refusals = log.lines().filter(QStringLiteral("ERROR"));
+    if (product == QLatin1String("Root"))
+        QCOMPARE(refusals,
+            QStringList {
+                "ERROR " + file + " is not owned by root or is writable by others; ignored" });
+    else
+        QCOMPARE(refusals, QStringList());
 }
 
 void tst_SetupManager::descriptionWithoutSetupElement_data()
