@@ -241,9 +241,10 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
 
     const QString root = readText(top.filePath("root-path")).trimmed();
     QVERIFY(!root.isEmpty());
-    QCOMPARE(
-        QProcess::execute("rpm", { "--root", root, "--dbpath", "/var/lib/rpm", "-q", "kvsample" }),
-        0);
+    QProcess query;
+    query.start("rpm", { "--root", root, "--dbpath", "/var/lib/rpm", "-q", "kvsample" });
+    QVERIFY(query.waitForFinished());
+    QCOMPARE(query.exitCode(), 0);
     QVERIFY(QFile::exists(root + "/opt/kvsample/extras/NOTES"));
     QVERIFY(!readText(top.filePath("setup.log")).isEmpty());
     QVERIFY(QFile::exists(top.filePath("stats.txt")));
