@@ -10,20 +10,40 @@ namespace {
 constexpr int UnitCount = 5;
 constexpr double UnitStep = 1024;
 
-const QStringList &longPlural()
+// The long texts read in the user's language; the short ones are the same in
+// every language.
+const char *const longPluralSources[UnitCount] = {
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 bytes"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 kilobytes"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 megabytes"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 gigabytes"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 terabytes"),
+};
+
+const char *const longSingularSources[UnitCount] = {
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 byte"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 kilobyte"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 megabyte"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 gigabyte"),
+    QT_TRANSLATE_NOOP("TUlkNumberFormatter", "%1 terabyte"),
+};
+
+QStringList translated(const char *const (&sources)[UnitCount])
 {
-    static const QStringList texts { QStringLiteral("%1 bytes"), QStringLiteral("%1 kilobytes"),
-        QStringLiteral("%1 megabytes"), QStringLiteral("%1 gigabytes"),
-        QStringLiteral("%1 terabytes") };
+    QStringList texts;
+    for (const char *source : sources)
+        texts.append(TUlkNumberFormatter::tr(source));
     return texts;
 }
 
-const QStringList &longSingular()
+QStringList longPlural()
 {
-    static const QStringList texts { QStringLiteral("%1 byte"), QStringLiteral("%1 kilobyte"),
-        QStringLiteral("%1 megabyte"), QStringLiteral("%1 gigabyte"),
-        QStringLiteral("%1 terabyte") };
-    return texts;
+    return translated(longPluralSources);
+}
+
+QStringList longSingular()
+{
+    return translated(longSingularSources);
 }
 
 const QStringList &shortPlural()

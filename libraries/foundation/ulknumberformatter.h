@@ -18,7 +18,8 @@ public:
     // A unit of -1 is chosen for each value; 0 to 4 fix bytes to terabytes.
     TUlkNumberFormatter(int flags, int unit);
 
-    // Short units win over long ones; without either the texts stay.
+    // Short units win over long ones; without either the texts stay. The
+    // long texts are taken in the language of the translations installed now.
     void setFlags(int flags);
     int flags() const;
 

@@ -17,11 +17,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const int listedPriority = 100;
 const int openingPriority = 5000;
 const int imperativePriority = 49999;
+
+bool isImperative(const TUlkPluginAction *task)
+{
+    return task->priority() > imperativePriority;
+}
 
 void alignLikeText(QLabel *label)
 {
@@ -123,7 +130,7 @@ void TUlkHomePage::doFindTasks()
         for (TUlkPluginAction *task : tasks) {
             const int priority = task->priority();
             TUlkActionListBoxItem *row = priority >= listedPriority ? addTaskRow(task) : nullptr;
-            if (priority > imperativePriority && !imperative) {
+            if (isImperative(task) && !imperative) {
                 ulkLog(QStringLiteral("Setting imperative action: %1").arg(task->objectName()));
                 imperative = task;
                 imperativeRow = row;
@@ -189,6 +196,19 @@ void TUlkHomePage::showStatus()
     }
     m_mainLabel->setFont(font);
     m_mainLabel->setPalette(palette);
+}
+
+bool TUlkHomePage::entersTaskByItself() const
+{
+    const TUlkPluginManager *owner = manager();
+    if (!owner)
+        return false;
+    for (const TUlkPlugin *plugin : owner->plugins()) {
+        const QList<TUlkPluginAction *> tasks = plugin->actions();
+        if (std::any_of(tasks.cbegin(), tasks.cend(), isImperative))
+            return true;
+    }
+    return false;
 }
 
 bool TUlkHomePage::isOnScreen() const

@@ -31,6 +31,9 @@ public:
     TUlkActionListBoxItem *categoryItem(const QString &path);
     TUlkPluginAction *selectedTask() const;
     QTreeWidgetItem *firstTaskItem() const;
+    // Shown, the page would enter a task at once: one of the tasks is
+    // imperative by the priorities found last.
+    bool entersTaskByItself() const;
 
 public slots:
     bool build(TUlkFrame *frame) override;

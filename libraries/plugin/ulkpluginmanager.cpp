@@ -164,6 +164,13 @@ bool TUlkPluginManager::isLastPage() const
     return m_currentAction && m_currentAction->isLastPage();
 }
 
+TUlkPluginManager::BackTarget TUlkPluginManager::backTarget() const
+{
+    if (!currentPage() || m_history.isEmpty())
+        return BackTarget::None;
+    return m_history.first() ? BackTarget::Page : BackTarget::ActionStart;
+}
+
 bool TUlkPluginManager::isRunningDeferredSlot() const
 {
     return m_deferredDepth > 0;

@@ -25,6 +25,9 @@ class TUlkPluginManager : public TUlkPluginBase
 public:
     // The wizard's buttons, as changeButtonCaption numbers them.
     enum Button { CloseButton = 1, BackButton = 2, NextButton = 3 };
+    // Where Back from the current page leads: nowhere, to an earlier page,
+    // or to the state before the action's first page.
+    enum class BackTarget { None, Page, ActionStart };
 
     explicit TUlkPluginManager(
         QObject *parent = nullptr, const char *name = nullptr, int flags = 0);
@@ -62,6 +65,7 @@ public:
     TUlkPluginAction *currentAction() const;
     TUlkPluginPage *currentPage() const;
     bool isLastPage() const;
+    BackTarget backTarget() const;
     // True while a slot that a page asked for with progressBegin or
     // progressEnd runs.
     bool isRunningDeferredSlot() const;

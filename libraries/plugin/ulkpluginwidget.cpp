@@ -271,7 +271,7 @@ void TUlkPluginWidget::hidePage(bool commit)
 
 void TUlkPluginWidget::refreshButtons()
 {
-    emit enableBack(m_manager && m_manager->currentPage());
+    emit enableBack(backLeadsSomewhere());
     if (!m_manager || !m_manager->isLastPage()) {
         m_lastPageShown = false;
         return;
@@ -280,6 +280,16 @@ void TUlkPluginWidget::refreshButtons()
         return;
     m_lastPageShown = true;
     emit enableNext(true);
+}
+
+// From a task's first page Back leads to the home page, which enters an
+// imperative task again at once: there Back would change nothing.
+bool TUlkPluginWidget::backLeadsSomewhere() const
+{
+    using Target = TUlkPluginManager::BackTarget;
+    const Target target = m_manager ? m_manager->backTarget() : Target::None;
+    return target == Target::Page
+        || (target == Target::ActionStart && !m_homePage->entersTaskByItself());
 }
 
 void TUlkPluginWidget::changeTask(TUlkPluginAction *action)

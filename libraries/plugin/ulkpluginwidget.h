@@ -86,6 +86,7 @@ private:
     TUlkFrame *frameFor(TUlkPluginPage *page);
     void hidePage(bool commit);
     bool mayMove(const char *what) const;
+    bool backLeadsSomewhere() const;
     void navigate(Move move, const char *what);
     void step(Move move);
     void goNext();

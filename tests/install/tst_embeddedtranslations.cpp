@@ -1,4 +1,5 @@
 #include "embeddedtranslations.h"
+#include "ulknumberformatter.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -12,6 +13,8 @@ private slots:
     void onlyTheExactLocaleInstalls();
     void japaneseTextsInTheirContexts_data();
     void japaneseTextsInTheirContexts();
+    void japaneseUnitTexts_data();
+    void japaneseUnitTexts();
 };
 
 void tst_EmbeddedTranslations::onlyTheExactLocaleInstalls_data()
@@ -30,7 +33,7 @@ void tst_EmbeddedTranslations::onlyTheExactLocaleInstalls()
     QCOMPARE(QCoreApplication::translate("frmKivrelWiz", "Close"), QString("Close"));
 }
 
-// Runs last: the translators stay installed.
+// From here on the Japanese translators stay installed.
 void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
 {
     QCOMPARE(installEmbeddedTranslations(QStringLiteral("ja_JP")), 5);
@@ -102,6 +105,22 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts()
     QFETCH(QString, translation);
     QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()),
         translation);
+}
+
+void tst_EmbeddedTranslations::japaneseUnitTexts_data()
+{
+    QTest::addColumn<double>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("singular") << 1.0 << "1 バイト";
+    QTest::newRow("plural") << 4.0 * 1024 * 1024 * 1024 * 1024 + 1 << "4 テラバイト";
+}
+
+// A formatter made once the translations are installed speaks their language.
+void tst_EmbeddedTranslations::japaneseUnitTexts()
+{
+    QFETCH(double, bytes);
+    const TUlkNumberFormatter formatter(TUlkNumberFormatter::LongUnits, -1);
+    QTEST(formatter.format(bytes), "text");
 }
 
 QTEST_GUILESS_MAIN(tst_EmbeddedTranslations)

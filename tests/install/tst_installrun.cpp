@@ -421,6 +421,7 @@ void tst_InstallRun::choosingPagesComeUpInTheirOrder()
             "settled StpComponentPage", "settled StpListPage" }));
     // The description is read only once the payload is unpacked.
     const QStringList requirements = Installer::settled(run, "StpRequirementsPage");
+    QVERIFY2(requirements.contains("pbBack < Back off"), qPrintable(requirements.join('\n')));
     QVERIFY2(requirements.contains("fpHead={product} {version} {variant} cannot be installed at "
                                    "this time because the following resources on this computer "
                                    "are not sufficient:"),

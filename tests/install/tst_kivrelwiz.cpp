@@ -176,13 +176,15 @@ void tst_KivrelWiz::walksTheImperativeTaskWithTheButtons()
     QCOMPARE(wizard.caption(), QString("Title of One"));
     QCOMPARE(wizard.sideBar(), QSize(20, 30));
     QVERIFY(wizard.enabled("pbNext"));
-    QVERIFY(wizard.enabled("pbBack"));
+    // Back would lead to the home page, which enters the task again at once.
+    QVERIFY(!wizard.enabled("pbBack"));
     QVERIFY(wizard.child<QProgressBar>("fpProgress")->isHidden());
     QVERIFY(wizard.child<QLabel>("fpProgressLabel")->isHidden());
 
     wizard.click("pbNext");
     QCOMPARE(wizard.caption(), QString("Title of Two"));
     QCOMPARE(wizard.task->one->commits, 1);
+    QVERIFY(wizard.enabled("pbBack"));
     QVERIFY(wizard.sideBar().isEmpty());
 
     wizard.click("pbBack");

@@ -50,6 +50,8 @@ class tst_PluginWidget : public QObject
 
 private slots:
     void walksTheTaskAndBuildsEachPageOnce();
+    void backFromTheFirstPageOnlyWhereTheHomePageStays_data();
+    void backFromTheFirstPageOnlyWhereTheHomePageStays();
     void lastPageEnablesNextOnce();
     void finishingWithShutdownClosesLaterAndOnlyOnce();
     void finishingWithoutShutdownReturnsHome();
@@ -98,6 +100,33 @@ void tst_PluginWidget::walksTheTaskAndBuildsEachPageOnce()
     wizard.widget.back();
     QCOMPARE(wizard.shownPage(), wizard.widget.homePage());
     QCOMPARE(backs.last().first().toBool(), false);
+}
+
+void tst_PluginWidget::backFromTheFirstPageOnlyWhereTheHomePageStays_data()
+{
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<bool>("firstPageBack");
+    QTest::newRow("task chosen on the home page") << 100 << true;
+    // The home page would enter it again at once.
+    QTest::newRow("imperative task") << 50000 << false;
+}
+
+void tst_PluginWidget::backFromTheFirstPageOnlyWhereTheHomePageStays()
+{
+    QFETCH(int, priority);
+    Wizard wizard;
+    wizard.action->nextPriority = priority;
+    wizard.action->updatePriority();
+    QSignalSpy backs(&wizard.widget, &TUlkPluginWidget::enableBack);
+
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.action->one);
+    QTEST(backs.last().first().toBool(), "firstPageBack");
+    wizard.widget.next();
+    QCOMPARE(backs.last().first().toBool(), true);
+    wizard.widget.back();
+    QCOMPARE(wizard.shownPage(), wizard.action->one);
+    QTEST(backs.last().first().toBool(), "firstPageBack");
 }
 
 void tst_PluginWidget::lastPageEnablesNextOnce()

@@ -126,6 +126,7 @@ private slots:
     void readsItsValues_data();
     void readsItsValues();
     void welcomeNamesSiteAndMedia();
+    void sampleWelcomeNamesItsOwnSite();
     void copiesTheTree();
     void replacesLinksInTheDestination();
     void failures_data();
@@ -199,6 +200,22 @@ void tst_DocsHandler::welcomeNamesSiteAndMedia()
     const QString text = fixture.install.frame().findChild<QLabel *>("fpHead")->text();
     QVERIFY2(text.contains("<b>docs.example</b>"), qPrintable(text));
     QVERIFY2(text.contains("a PDF on the Docs Library CD."), qPrintable(text));
+}
+
+// The sample names an address, not the fallback "the ... web site".
+void tst_DocsHandler::sampleWelcomeNamesItsOwnSite()
+{
+    QFile sample(ULK_SAMPLE_DESCRIPTION);
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    InstallFixture install;
+    install.makePlugin();
+    QVERIFY(install.describe(QString::fromUtf8(sample.readAll())));
+    TUlkPluginPage *page = install.action()->findPage("StpGravelleDocsIntroPage");
+    QVERIFY(page);
+    QVERIFY(install.build(page));
+    const QString text = install.frame().findChild<QLabel *>("fpHead")->text();
+    QVERIFY2(text.contains("<b>https://docs.kivrel-sample.example/1.0/</b>"), qPrintable(text));
+    QVERIFY2(text.contains("a PDF on the Kivrel Sample Documentation CD."), qPrintable(text));
 }
 
 void tst_DocsHandler::copiesTheTree()

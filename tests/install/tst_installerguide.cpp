@@ -1,0 +1,257 @@
+#include "../foundation/environmentguard.h"
+#include "stpagreementpage.h"
+#include "stpgravelledocshandler.h"
+#include "stphandler.h"
+#include "stpinstexehandler.h"
+#include "stpinstrpmhandler.h"
+#include "stpmanager.h"
+#include "stpplugin.h"
+#include "ulkpluginaction.h"
+#include "ulkpluginmanager.h"
+#include "ulkxmlelement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// A fenced block of the guide, with the HTML comment that came before it.
+struct Block
+{
+    QString language;
+    QString label;
+    QString text;
+};
+
+QList<Block> fencedBlocks(const QString &guide)
+{
+    QList<Block> blocks;
+    QString label;
+    Block *open = nullptr;
+    for (const QString &line : guide.split(QLatin1Char('\n'))) {
+        if (open && line == QLatin1String("```")) {
+            open = nullptr;
+            label.clear();
+        } else if (open) {
+            open->text += line + QLatin1Char('\n');
+        } else if (line.startsWith(QLatin1String("```"))) {
+            blocks.append({ line.mid(3), label, QString() });
+            open = &blocks.last();
+        } else if (line.startsWith(QLatin1String("<!-- "))
+            && line.endsWith(QLatin1String(" -->"))) {
+            label = line.mid(5, line.size() - 9);
+        } else if (!line.isEmpty()) {
+            label.clear();
+        }
+    }
+    return blocks;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+QString blockLabelled(const QString &label)
+{
+    for (const Block &block : fencedBlocks(readText(ULK_GUIDE)))
+        if (block.label == label)
+            return block.text;
+    return QString();
+}
+
+// The name of the document's top-level element; null when it is not well formed.
+QString topElement(const QString &document)
+{
+    TUlkXmlElement tree(nullptr, QString());
+    if (!tree.read(document))
+        return QString();
+    for (auto it = tree.begin(); it != tree.end(); it.next())
+        return it.current()->nodeName();
+    return QString();
+}
+
+int componentCount(TUlkXmlNode *setup)
+{
+    int count = 0;
+    for (auto it = setup->begin(QStringLiteral("component")); it != setup->end(); it.next())
+        ++count;
+    return count;
+}
+
+// Every line of the excerpt, in its order, among the lines of the text.
+bool isExcerptOf(const QString &excerpt, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype at = 0;
+    for (const QString &wanted : excerpt.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        while (at < lines.size() && lines[at] != wanted)
+            ++at;
+        if (at == lines.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+// The guide to making an installer shows what the project does: its XML
+// examples are read by the setup manager, its excerpt is the sample's own
+// description, and its worked example packs and installs the sample.
+class tst_InstallerGuide : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void xmlExamplesAreRead_data();
+    void xmlExamplesAreRead();
+    void excerptIsTheSamplesDescription();
+    void indexExampleChoosesByLocale_data();
+    void indexExampleChoosesByLocale();
+    void workedExampleInstallsTheSample();
+};
+
+void tst_InstallerGuide::initTestCase()
+{
+    stpRegisterDefaultHandler();
+    stpRegisterRpmHandler();
+    stpRegisterExeHandler();
+    stpRegisterDocsHandler();
+}
+
+void tst_InstallerGuide::xmlExamplesAreRead_data()
+{
+    QTest::addColumn<QString>("document");
+    const QList<Block> blocks = fencedBlocks(readText(ULK_GUIDE));
+    QVERIFY(!blocks.isEmpty());
+    int number = 0;
+    for (const Block &block : blocks) {
+        ++number;
+        if (block.language == QLatin1String("xml"))
+            QTest::addRow("block %d", number) << block.text;
+    }
+}
+
+// A description loads with a handler for every component, that is with
+// kinds that exist; a requirements document has what the page reads.
+void tst_InstallerGuide::xmlExamplesAreRead()
+{
+    QFETCH(QString, document);
+    const QString top = topElement(document);
+    if (top == QLatin1String("requirements")) {
+        TUlkXmlElement tree(nullptr, QString());
+        QVERIFY(tree.read(document));
+        QVERIFY(ulkIsNotNullXmlNode(tree.child(top)->child(QStringLiteral("storage"))));
+        return;
+    }
+    QCOMPARE(top, QString("setup"));
+    QTemporaryDir work;
+    const QString file = work.filePath("setup.xml");
+    QVERIFY(writeText(file, document));
+    TStpManager manager(work.path(), nullptr);
+    manager.setConfigPath(file);
+    QVERIFY(manager.isConfigured());
+    QCOMPARE(manager.handlerCount(), componentCount(manager.configRoot()));
+}
+
+void tst_InstallerGuide::excerptIsTheSamplesDescription()
+{
+    const QString excerpt = blockLabelled("excerpt of samples/sample/setup.xml");
+    QVERIFY(!excerpt.isEmpty());
+    QVERIFY(isExcerptOf(excerpt, readText(ULK_SOURCE_DIR "/samples/sample/setup.xml")));
+}
+
+void tst_InstallerGuide::indexExampleChoosesByLocale_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("licence");
+    QTest::newRow("second ISO code") << QByteArray("de_AT.UTF-8") << "DE.htm";
+    QTest::newRow("first entry") << QByteArray("en_US.UTF-8") << "US.htm";
+}
+
+void tst_InstallerGuide::indexExampleChoosesByLocale()
+{
+    QFETCH(QByteArray, locale);
+    QTemporaryDir work;
+    QVERIFY(writeText(work.filePath("agreements.ini"), blockLabelled("agreement index")));
+    TUlkPluginManager manager;
+    auto *plugin = new TStpPlugin(&manager, "Setup");
+    auto *page = qobject_cast<TStpAgreementPage *>(
+        plugin->actions().first()->findPage("StpAgreementPage"));
+    QVERIFY(page);
+    QVERIFY(page->loadIniFile("agreements.ini", work.path()));
+    EnvironmentGuard environment;
+    environment.set("LANG", locale);
+    QTEST(page->localeEntry().licence, "licence");
+}
+
+// The guide's commands, run as written from a tree that has the sources'
+// samples and the build side by side, with the wizard driver as the user.
+void tst_InstallerGuide::workedExampleInstallsTheSample()
+{
+    if (geteuid() != 0)
+        QSKIP("the installer runs only for root");
+    const QString pack = blockLabelled("pack the sample");
+    const QString run = blockLabelled("run the sample");
+    QVERIFY(!pack.isEmpty() && !run.isEmpty());
+
+    QTemporaryDir work;
+    const QDir top(work.path());
+    QVERIFY(QFile::link(ULK_SOURCE_DIR "/samples", top.filePath("samples")));
+    QVERIFY(QFile::link(ULK_BUILD_DIR, top.filePath("build")));
+    for (const char *directory : { "tmp", "home", "runtime" })
+        QVERIFY(top.mkpath(directory));
+    QFile::setPermissions(
+        top.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", top.filePath("tmp"));
+    environment.insert("HOME", top.filePath("home"));
+    environment.insert("XDG_CONFIG_HOME", top.filePath("home/.config"));
+    environment.insert("XDG_RUNTIME_DIR", top.filePath("runtime"));
+    environment.insert("LANG", "en_US.UTF-8");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_PLUGIN_PATH", ULK_WIZARD_DRIVER_PLUGINS);
+    environment.insert("QT_QPA_GENERIC_PLUGINS", "wizarddriver");
+    environment.insert("WIZARDDRIVER_CHOOSE", "I accept the terms and conditions.");
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(top.path());
+    shell.start("bash", { "-c", "set -eu\n" + pack + "echo \"$root\" >root-path\n" + run });
+    QVERIFY(shell.waitForFinished(240000));
+    const QString errors = QString::fromUtf8(shell.readAllStandardError());
+    QVERIFY2(
+        shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0, qPrintable(errors));
+
+    const QString root = readText(top.filePath("root-path")).trimmed();
+    QVERIFY(!root.isEmpty());
+    QProcess query;
+    query.start("rpm", { "--root", root, "--dbpath", "/var/lib/rpm", "-q", "kvsample" });
+    QVERIFY(query.waitForFinished());
+    QCOMPARE(query.exitCode(), 0);
+    QVERIFY(QFile::exists(root + "/opt/kvsample/extras/NOTES"));
+    QVERIFY(!readText(top.filePath("setup.log")).isEmpty());
+    QVERIFY(QFile::exists(top.filePath("stats.txt")));
+    // The private unpack directory is gone; the example's own two stay.
+    QCOMPARE(
+        QDir(top.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+}
+
+QTEST_MAIN(tst_InstallerGuide)
+#include "tst_installerguide.moc"
