@@ -5,6 +5,10 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 status=0
+if [ "$(id -u)" -ne 0 ]; then
+    echo "test.sh: warning: not root, so the tests of what only root may do are skipped" \
+        "(under CI, where CI is set, they fail instead)" >&2
+fi
 for config in "build:OFF" "build-sanitize:ON"; do
     dir=$top/${config%%:*}
     "$top/scripts/setup.sh" "$dir" "${config##*:}" || exit 1

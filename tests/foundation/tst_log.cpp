@@ -1,3 +1,4 @@
+#include "rootonly.h"
 #include "ulklog.h"
 
 #include <QFile>
@@ -180,8 +181,7 @@ void tst_Log::refusesPlantedFileAsRoot_data()
 void tst_Log::refusesPlantedFileAsRoot()
 {
     QFETCH(bool, hardLink);
-    if (geteuid() != 0)
-        QSKIP("only root refuses such files");
+    ULK_REQUIRE_ROOT("only root refuses such files");
     write(path("victim.txt"), "precious\n");
     const QByteArray log = QFile::encodeName(path("log.txt"));
     if (hardLink)

@@ -1,4 +1,5 @@
 #include "../foundation/environmentguard.h"
+#include "rootonly.h"
 #include "stpagreementpage.h"
 #include "stpgravelledocshandler.h"
 #include "stphandler.h"
@@ -205,8 +206,7 @@ void tst_InstallerGuide::indexExampleChoosesByLocale()
 // samples and the build side by side, with the wizard driver as the user.
 void tst_InstallerGuide::workedExampleInstallsTheSample()
 {
-    if (geteuid() != 0)
-        QSKIP("the installer runs only for root");
+    ULK_REQUIRE_ROOT("the installer runs only for root");
     const QString pack = blockLabelled("pack the sample");
     const QString run = blockLabelled("run the sample");
     QVERIFY(!pack.isEmpty() && !run.isEmpty());

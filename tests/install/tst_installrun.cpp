@@ -1,3 +1,5 @@
+#include "rootonly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,8 +206,7 @@ private slots:
 
 void tst_InstallRun::init()
 {
-    if (geteuid() != 0)
-        QSKIP("the installer runs only for root");
+    ULK_REQUIRE_ROOT("the installer runs only for root");
 }
 
 void tst_InstallRun::runsThePayloadsDescription_data()

@@ -1,3 +1,5 @@
+#include "rootonly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,8 +182,7 @@ void tst_StartUp::refusesUnprivilegedUser()
 
 void tst_StartUp::closingTheWindowEndsTheProgram()
 {
-    if (geteuid() != 0)
-        QSKIP("the wizard's window opens only for root");
+    ULK_REQUIRE_ROOT("the wizard's window opens only for root");
     QTemporaryDir work;
     QVERIFY(work.isValid());
     QVERIFY(stageWizard(work));
@@ -194,8 +195,7 @@ void tst_StartUp::closingTheWindowEndsTheProgram()
 // its own; one put there by another user is refused.
 void tst_StartUp::pluginsBesideTheProgramAreLoaded()
 {
-    if (geteuid() != 0)
-        QSKIP("the wizard's window opens only for root");
+    ULK_REQUIRE_ROOT("the wizard's window opens only for root");
     QTemporaryDir work;
     QVERIFY(work.isValid());
     QVERIFY(stageWizard(work));

@@ -4,6 +4,7 @@
 #include "filetree.h"
 #include "packedarchive.h"
 #include "payloadfixture.h"
+#include "rootonly.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -385,8 +386,7 @@ void tst_Unpack::removalLeavesWhatItDidNotMake()
         QVERIFY(mkdir(directoryName.constData(), 0755) == 0);
         break;
     case DirectoryMadeAgainByAnotherUser: {
-        if (geteuid() != 0)
-            QSKIP("only root can make a directory for another user");
+        ULK_REQUIRE_ROOT("only root can make a directory for another user");
         const ino_t inode = inodeOf(directory);
         QVERIFY(QFile::remove(directory + QStringLiteral("/index.htm")));
         QVERIFY(rmdir(directoryName.constData()) == 0);
@@ -711,8 +711,8 @@ void tst_Unpack::hostileArchives()
     QFETCH(int, code);
     QFETCH(QStringList, made);
 
-    if (needsRoot(Plant(planted)) && geteuid() != 0)
-        QSKIP("only root can plant this");
+    if (needsRoot(Plant(planted)))
+        ULK_REQUIRE_ROOT("only root can plant this");
     plant(Plant(planted), destination());
     const QMap<QString, QString> before = snapshot(destination());
     // Only an existing file of the unpacker's own is written over.

@@ -2,6 +2,7 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
 #include "pluginfixture.h"
+#include "rootonly.h"
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
 #include "ulkpluginlibrary.h"
@@ -321,8 +322,7 @@ void tst_PluginLibrary::untrustedDescriptionPassedOver_data()
 
 void tst_PluginLibrary::untrustedDescriptionPassedOver()
 {
-    if (!runningAsRoot())
-        QSKIP("only root refuses plugin files");
+    ULK_REQUIRE_ROOT("only root refuses plugin files");
     QFETCH(QString, entry);
     QFETCH(QString, place);
     QFETCH(QString, fault);
@@ -360,8 +360,7 @@ void tst_PluginLibrary::pathDriverRefused_data()
 
 void tst_PluginLibrary::pathDriverRefused()
 {
-    if (!runningAsRoot())
-        QSKIP("only root refuses drivers");
+    ULK_REQUIRE_ROOT("only root refuses drivers");
     QFETCH(QString, driver);
 
     const DescriptionFixture fixture;
@@ -408,8 +407,7 @@ void tst_PluginLibrary::checkedLibraryPath_data()
 // the checks.
 void tst_PluginLibrary::checkedLibraryPath()
 {
-    if (!runningAsRoot())
-        QSKIP("only root refuses plugin files");
+    ULK_REQUIRE_ROOT("only root refuses plugin files");
     QFETCH(QString, fault);
     QFETCH(bool, trustRequired);
     QFETCH(QString, refusal);

@@ -1,6 +1,7 @@
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
 #include "pluginfixture.h"
+#include "rootonly.h"
 #include "ulkplugin.h"
 #include "ulkpluginlibrary.h"
 #include "ulkpluginmanager.h"
@@ -155,8 +156,7 @@ void tst_PluginLoading::untrustedFilesPassedOver_data()
 
 void tst_PluginLoading::untrustedFilesPassedOver()
 {
-    if (!runningAsRoot())
-        QSKIP("only root refuses plugin files");
+    ULK_REQUIRE_ROOT("only root refuses plugin files");
     QFETCH(QString, searched);
     QFETCH(QString, fault);
     QFETCH(QString, refusal);
@@ -300,8 +300,7 @@ void tst_PluginLoading::fileChangedAfterTheScan_data()
 
 void tst_PluginLoading::fileChangedAfterTheScan()
 {
-    if (!runningAsRoot())
-        QSKIP("only root refuses plugin files");
+    ULK_REQUIRE_ROOT("only root refuses plugin files");
     QFETCH(QString, changed);
     QFETCH(QString, refusal);
 
@@ -373,8 +372,8 @@ void tst_PluginLoading::settingReplacesEntry()
     QFETCH(QString, fault);
     QFETCH(QStringList, keys);
     QFETCH(int, initCalls);
-    if (!fault.isEmpty() && !runningAsRoot())
-        QSKIP("only root refuses plugin files");
+    if (!fault.isEmpty())
+        ULK_REQUIRE_ROOT("only root refuses plugin files");
 
     LoadingFixture fixture;
     QVERIFY(!placeLibrary("tasks", fixture.path("plugins")).isEmpty());

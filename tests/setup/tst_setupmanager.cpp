@@ -2,6 +2,7 @@
 #include "../foundation/globalparameters.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "rootonly.h"
 #include "scriptedhandler.h"
 #include "setupfixture.h"
 #include "stphandler.h"
@@ -205,8 +206,7 @@ void tst_SetupManager::untrustedDescriptionPassedOver_data()
 
 void tst_SetupManager::untrustedDescriptionPassedOver()
 {
-    if (geteuid() != 0)
-        QSKIP("only root refuses descriptions");
+    ULK_REQUIRE_ROOT("only root refuses descriptions");
     QFETCH(QString, fault);
     QFETCH(QString, setupConfig);
     QFETCH(QString, product);
