@@ -1,6 +1,7 @@
 #ifndef STPINSTALLACTION_H
 #define STPINSTALLACTION_H
 
+#include "stpworkdirectory.h"
 #include "ulkpluginaction.h"
 
 #include <QString>
@@ -24,13 +25,14 @@ public:
     ~TStpInstallAction() override;
 
     TStpPlugin *setupPlugin() const;
-    // The file the payload is read from.
-    QString payloadFile() const;
 
     // Made with mode 0700 below the temporary directory "tmp_path" on first
     // use, and made anew when that directory changed; null when it cannot be
     // made.
     QString workDirectory();
+    // The work directory held open, which unpacks write below whatever its
+    // path leads to; -1 while there is none.
+    int workDescriptor() const;
     // Whether this run unpacked the whole payload into the work directory.
     bool isUnpacked() const;
     void setUnpacked(bool unpacked);
@@ -49,7 +51,7 @@ private:
     TPayload *m_payload = nullptr;
     TUlkFreeDiskSpaceMonitorCollection *m_monitors;
     QString m_payloadFile;
-    QString m_workDirectory;
+    TStpWorkDirectory m_workDirectory;
     QString m_workBase;
     bool m_unpacked = false;
 };

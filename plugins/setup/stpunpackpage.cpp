@@ -89,10 +89,10 @@ bool TStpUnpackPage::unpackInto(const QString &destination)
     m_installAction->setUnpacked(false);
     if (destination.isNull())
         return false;
-    if (!payload->isLoaded() && !payload->open(TStr(m_installAction->payloadFile())))
+    if (!payload->isLoaded())
         return false;
     ulkLog(QStringLiteral("asking payload to unpack to: %1").arg(destination));
-    if (!payload->unpack(TStr::null, TStr(destination))) {
+    if (!payload->unpackAt(TStr::null, TStr(destination), m_installAction->workDescriptor())) {
         ulkLogInstance()->error(QStringLiteral("Unpacking to %1 failed: %2")
                                     .arg(destination)
                                     .arg(payload->lastError()));
