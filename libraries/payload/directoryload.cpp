@@ -24,7 +24,7 @@ struct TrailerPlace
 int damaged(const char *what)
 {
     pay_error(0, "Payload directory is damaged: %s\n", what);
-    return PAY_NO_ARCHIVE;
+    return PAY_DAMAGED;
 }
 
 bool readExactly(int fd, unsigned char *buffer, long long length, long long position)
@@ -64,6 +64,12 @@ int locateTrailer(PayHandle *handle, int fd, TrailerPlace *place)
     if (recorded > 0 && recorded <= size - PAY_TRAILER_SIZE && trailerAt(handle, fd, recorded)) {
         *place = { recorded, false };
         return PAY_OK;
+    }
+    // A program that an archive was packed onto records where its trailer
+    // lies: missing there, it was cut off or overwritten.
+    if (recorded > 0) {
+        pay_error(0, "Payload trailer is missing where the program records it: %lld\n", recorded);
+        return PAY_DAMAGED;
     }
     return pay_no_archive("no trailer found");
 }

@@ -181,3 +181,9 @@ int TPayload::lastError() const
 {
     return m_lastError;
 }
+
+TStr TPayload::lastMessage()
+{
+    const char *message = pay_last_message();
+    return TStr(message, int(strlen(message)), PAY_UTF8);
+}

@@ -60,6 +60,8 @@ public:
     bool addFile(const TStr &name, const TStr &path, const TStr &group, int flags);
 
     int lastError() const;
+    // The library's last message, without its line end.
+    static TStr lastMessage();
 
 private:
     bool result(int code);

@@ -1,5 +1,6 @@
 #include "stpinstallaction.h"
 
+#include "payerror.h"
 #include "stpagreementpage.h"
 #include "stpbrowsepage.h"
 #include "stpcomponentpage.h"
@@ -97,11 +98,18 @@ void TStpInstallAction::openPayload()
     const bool opened = fd >= 0 && payload->openDescriptor(fd);
     if (fd >= 0)
         ::close(fd);
-    if (!opened) {
+    // A damaged payload keeps its pages, so that the unpack shows the failure.
+    if (!opened && payload->lastError() != PAY_DAMAGED) {
         ulkLog(QStringLiteral("stpinstall payload not loaded"));
         return;
     }
-    ulkLog(QStringLiteral("stpinstall payload loaded"));
+    if (opened) {
+        ulkLog(QStringLiteral("stpinstall payload loaded"));
+    } else {
+        m_payloadDamage = TPayload::lastMessage().toQString();
+        ulkLogInstance()->error(
+            QStringLiteral("stpinstall payload damaged: %1").arg(m_payloadDamage));
+    }
     m_payload = payload.release();
     setPointerSymbol(QLatin1String(payloadSymbol), m_payload);
 }
@@ -123,6 +131,11 @@ void TStpInstallAction::bridgeMissingPages()
 TStpPlugin *TStpInstallAction::setupPlugin() const
 {
     return m_setupPlugin;
+}
+
+QString TStpInstallAction::payloadDamage() const
+{
+    return m_payloadDamage;
 }
 
 QString TStpInstallAction::workDirectory()

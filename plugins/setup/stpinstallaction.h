@@ -25,6 +25,9 @@ public:
     ~TStpInstallAction() override;
 
     TStpPlugin *setupPlugin() const;
+    // Why the payload packed onto the program cannot be read; empty when it
+    // can be, or when there is none.
+    QString payloadDamage() const;
 
     // Made with mode 0700 below the temporary directory "tmp_path" on first
     // use, and made anew when that directory changed; null when it cannot be
@@ -51,6 +54,7 @@ private:
     TPayload *m_payload = nullptr;
     TUlkFreeDiskSpaceMonitorCollection *m_monitors;
     QString m_payloadFile;
+    QString m_payloadDamage;
     TStpWorkDirectory m_workDirectory;
     QString m_workBase;
     bool m_unpacked = false;

@@ -1,5 +1,6 @@
 #include "stpunpackpage.h"
 
+#include "stpexitcode.h"
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
@@ -62,13 +63,8 @@ void TStpUnpackPage::unpack()
     if (action()->pointerSymbol(QStringLiteral("__payload__"))) {
         const QString destination = m_installAction->workDirectory();
         failed = !unpackInto(destination);
-        if (failed) {
-            m_heading->setText(
-                tr("There was an error unpacking the setup files to %1. Please verify that that "
-                   "path exists and is writable. You can click 'Back' to specify a new path and "
-                   "try again.")
-                    .arg(ulkGlobalString(QStringLiteral("tmp_path"))));
-        }
+        if (failed)
+            showFailure();
         if (!destination.isNull())
             loadTranslations(destination);
     }
@@ -79,6 +75,22 @@ void TStpUnpackPage::unpack()
         return;
     }
     emit moveNext();
+}
+
+// A damaged payload also says why; as it can never be installed, the run
+// has failed.
+void TStpUnpackPage::showFailure()
+{
+    QString message
+        = tr("There was an error unpacking the setup files to %1. Please verify that that path "
+             "exists and is writable. You can click 'Back' to specify a new path and try again.")
+              .arg(ulkGlobalString(QStringLiteral("tmp_path")));
+    const QString damage = m_installAction->payloadDamage();
+    if (!damage.isEmpty()) {
+        message += QLatin1Char(' ') + damage;
+        stpSetExitCode(TStpExitCode::Failed);
+    }
+    m_heading->setText(message);
 }
 
 // Any file that could not be unpacked fails the whole unpack: a half-unpacked
