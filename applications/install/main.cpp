@@ -1,6 +1,7 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
+#include "stpexitcode.h"
 #include "stpgravelledocshandler.h"
 #include "stphandler.h"
 #include "stpimages.h"
@@ -63,5 +64,6 @@ int main(int argc, char *argv[])
     window.start();
     auto *setup = new TStpPlugin(window.pluginWidget()->manager(), "Setup");
     setup->setRootPath(applicationDirectory);
-    return app.exec();
+    const int result = app.exec();
+    return stpExitCode() == TStpExitCode::Failed ? int(TStpExitCode::Failed) : result;
 }

@@ -53,8 +53,10 @@ void pay_refresh_created(
     PayHandle *handle, const PayCreatedNames &names, const struct stat &status);
 void pay_forget_created(PayHandle *handle);
 // Removes the recorded items of that destination whose group or entry name
-// matches (none: all), files first, then directories newest first.
-void pay_remove_created(
-    PayHandle *handle, const PayString *destination, const PayString *group, const PayString *file);
+// matches (none: all), files first, then directories newest first. With a
+// directory descriptor (else -1) the destination is that directory, and
+// items are reached from it without following a link.
+void pay_remove_created(PayHandle *handle, const PayString *destination, const PayString *group,
+    const PayString *file, int directoryFd);
 
 #endif

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,18 +116,65 @@ bool sameObject(const PayCreatedItem &item, const struct stat &status)
         && status.st_ctim.tv_nsec == item.changed.tv_nsec;
 }
 
-// Only the very file or directory that was created is removed; anything
-// else at its path now is left alone and forgotten.
-Outcome removeItem(PayHandle *handle, const PayCreatedItem &item)
+// The directory at the path from relative to end below the one open at
+// directoryFd, opened a component at a time without following a link: a
+// descriptor of its own, or -1 when it cannot be reached.
+int openPath(int directoryFd, const char *relative, const char *end)
 {
-    const char *path = pathOf(handle, item);
-    if (!path)
-        return Outcome::Kept;
+    int current = -1;
+    const char *at = relative;
+    do {
+        const char *slash = static_cast<const char *>(memchr(at, '/', size_t(end - at)));
+        const char *stop = slash ? slash : end;
+        char name[NAME_MAX + 1];
+        const size_t length = size_t(stop - at);
+        const bool fits = length > 0 && length <= NAME_MAX;
+        if (fits) {
+            memcpy(name, at, length);
+            name[length] = 0;
+        }
+        const int from = current < 0 ? directoryFd : current;
+        const int next
+            = fits ? openat(from, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (current >= 0)
+            close(current);
+        current = next;
+        at = stop + 1;
+    } while (current >= 0 && at < end);
+    return current;
+}
+
+// Only the very file or directory that was created is removed; anything
+// else there now is left alone and forgotten.
+Outcome removeNamed(const PayCreatedItem &item, int parentFd, const char *name)
+{
     struct stat status;
-    if (lstat(path, &status) != 0 || !sameObject(item, status))
+    if (fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !sameObject(item, status))
         return Outcome::Gone;
-    const int result = item.directory ? rmdir(path) : unlink(path);
-    return result == 0 ? Outcome::Gone : Outcome::Kept;
+    const int removed = unlinkat(parentFd, name, item.directory ? AT_REMOVEDIR : 0);
+    return removed == 0 ? Outcome::Gone : Outcome::Kept;
+}
+
+// By its whole path, or from the destination's descriptor, which keeps the
+// destination itself.
+Outcome removeItem(PayHandle *handle, const PayCreatedItem &item, int directoryFd)
+{
+    if (directoryFd < 0) {
+        const char *path = pathOf(handle, item);
+        return path ? removeNamed(item, AT_FDCWD, path) : Outcome::Kept;
+    }
+    const char *relative = textAt(handle, item.relative);
+    const char *slash = strrchr(relative, '/');
+    if (!*relative)
+        return Outcome::Kept;
+    if (!slash)
+        return removeNamed(item, directoryFd, relative);
+    const int parentFd = openPath(directoryFd, relative, slash);
+    if (parentFd < 0)
+        return Outcome::Gone;
+    const Outcome outcome = removeNamed(item, parentFd, slash + 1);
+    close(parentFd);
+    return outcome;
 }
 
 // Writes the kept items' texts anew, when many items went; on failure the
@@ -179,18 +227,18 @@ void forgetGone(PayHandle *handle, const bool *gone)
 }
 
 void removeMatching(PayHandle *handle, const PayString *destination, const PayString *group,
-    const PayString *file, bool *gone)
+    const PayString *file, int directoryFd, bool *gone)
 {
     for (int i = 0; i < handle->created_count; ++i) {
         const PayCreatedItem &item = handle->created[i];
         if (!item.directory && matches(handle, item, destination, group, file))
-            gone[i] = removeItem(handle, item) == Outcome::Gone;
+            gone[i] = removeItem(handle, item, directoryFd) == Outcome::Gone;
     }
     // Newest first: a directory goes after everything made inside it.
     for (int i = handle->created_count - 1; i >= 0; --i) {
         const PayCreatedItem &item = handle->created[i];
         if (item.directory && matches(handle, item, destination, group, file))
-            gone[i] = removeItem(handle, item) == Outcome::Gone;
+            gone[i] = removeItem(handle, item, directoryFd) == Outcome::Gone;
     }
 }
 
@@ -251,8 +299,8 @@ void pay_forget_created(PayHandle *handle)
     handle->created_path = nullptr;
 }
 
-void pay_remove_created(
-    PayHandle *handle, const PayString *destination, const PayString *group, const PayString *file)
+void pay_remove_created(PayHandle *handle, const PayString *destination, const PayString *group,
+    const PayString *file, int directoryFd)
 {
     if (handle->created_count == 0)
         return;
@@ -260,7 +308,7 @@ void pay_remove_created(
     auto *gone
         = static_cast<bool *>(pay_checked_alloc(sizeof(bool) * size_t(handle->created_count)));
     if (chosen && gone) {
-        removeMatching(handle, chosen, group, file, gone);
+        removeMatching(handle, chosen, group, file, directoryFd, gone);
         forgetGone(handle, gone);
     }
     memory_free(gone);
@@ -269,18 +317,28 @@ void pay_remove_created(
 
 int pay_remove(PayHandle *handle, const PayString *name, const PayString *destination)
 {
+    return pay_remove_at(handle, name, destination, -1);
+}
+
+// A file of that name, else a group of that name, else (empty) everything.
+int pay_remove_at(
+    PayHandle *handle, const PayString *name, const PayString *destination, int directory_fd)
+{
     if (!handle->loaded)
         return PAY_OK;
-    unsigned char *entry = pay_str_is_empty(name) ? nullptr : pay_lookup(handle->files, name);
-    if (entry)
-        return pay_remove_file(handle, entry, destination);
-    return pay_remove_groups(handle, name, destination);
+    if (pay_str_is_empty(name))
+        pay_remove_created(handle, destination, nullptr, nullptr, directory_fd);
+    else if (pay_lookup(handle->files, name))
+        pay_remove_created(handle, destination, nullptr, name, directory_fd);
+    else if (pay_lookup(handle->groups, name))
+        pay_remove_created(handle, destination, name, nullptr, directory_fd);
+    return PAY_OK;
 }
 
 int pay_remove_groups(PayHandle *handle, const PayString *name, const PayString *destination)
 {
     if (pay_str_is_empty(name)) {
-        pay_remove_created(handle, destination, nullptr, nullptr);
+        pay_remove_created(handle, destination, nullptr, nullptr, -1);
         return PAY_OK;
     }
     if (unsigned char *group = pay_lookup(handle->groups, name))
@@ -291,7 +349,7 @@ int pay_remove_groups(PayHandle *handle, const PayString *name, const PayString 
 int pay_remove_group(PayHandle *handle, unsigned char *group, const PayString *destination)
 {
     PayString *name = pay_get_text(group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
-    pay_remove_created(handle, destination, name, nullptr);
+    pay_remove_created(handle, destination, name, nullptr, -1);
     pay_str_free(name);
     return PAY_OK;
 }
@@ -299,7 +357,7 @@ int pay_remove_group(PayHandle *handle, unsigned char *group, const PayString *d
 int pay_remove_file(PayHandle *handle, unsigned char *entry, const PayString *destination)
 {
     PayString *name = pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
-    pay_remove_created(handle, destination, nullptr, name);
+    pay_remove_created(handle, destination, nullptr, name, -1);
     pay_str_free(name);
     return PAY_OK;
 }

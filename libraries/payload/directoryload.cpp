@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ struct TrailerPlace
 int damaged(const char *what)
 {
     pay_error(0, "Payload directory is damaged: %s\n", what);
-    return PAY_NO_ARCHIVE;
+    return PAY_DAMAGED;
 }
 
 bool readExactly(int fd, unsigned char *buffer, long long length, long long position)
@@ -63,6 +64,12 @@ int locateTrailer(PayHandle *handle, int fd, TrailerPlace *place)
     if (recorded > 0 && recorded <= size - PAY_TRAILER_SIZE && trailerAt(handle, fd, recorded)) {
         *place = { recorded, false };
         return PAY_OK;
+    }
+    // A program that an archive was packed onto records where its trailer
+    // lies: missing there, it was cut off or overwritten.
+    if (recorded > 0) {
+        pay_error(0, "Payload trailer is missing where the program records it: %lld\n", recorded);
+        return PAY_DAMAGED;
     }
     return pay_no_archive("no trailer found");
 }
@@ -289,6 +296,27 @@ int loadInto(PayHandle *handle, int fd)
     return code;
 }
 
+int readThrough(PayHandle *handle, int fd)
+{
+    pay_reset(handle);
+    int code = ensureTrailerBuffer(handle);
+    if (code == PAY_OK)
+        code = loadInto(handle, fd);
+    if (code != PAY_OK) {
+        // The buffer stays, but nothing of a rejected trailer is answered.
+        unsigned char *trailer = handle->trailer;
+        handle->trailer = nullptr;
+        pay_reset(handle);
+        handle->trailer = trailer;
+        if (trailer)
+            memset(trailer, 0, PAY_TRAILER_SIZE);
+        return code;
+    }
+    pay_str_empty(handle->stub_file);
+    handle->loaded = true;
+    return PAY_OK;
+}
+
 } // namespace
 
 int pay_open_file(PayHandle *handle, const PayString *file_name)
@@ -308,25 +336,25 @@ int pay_open_file(PayHandle *handle, const PayString *file_name)
 
 int pay_read_directory(PayHandle *handle, FILE *file)
 {
+    if (file)
+        return readThrough(handle, fileno(file));
     pay_reset(handle);
-    if (!file)
-        return pay_no_archive("no file");
-    int code = ensureTrailerBuffer(handle);
-    if (code == PAY_OK)
-        code = loadInto(handle, fileno(file));
-    if (code != PAY_OK) {
-        // The buffer stays, but nothing of a rejected trailer is answered.
-        unsigned char *trailer = handle->trailer;
-        handle->trailer = nullptr;
+    return pay_no_archive("no file");
+}
+
+int pay_open_descriptor(PayHandle *handle, int fd)
+{
+    const int kept = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
         pay_reset(handle);
-        handle->trailer = trailer;
-        if (trailer)
-            memset(trailer, 0, PAY_TRAILER_SIZE);
-        return code;
+        return pay_error(PAY_ERROR_LEVEL, "Could not open payload file");
     }
-    pay_str_empty(handle->stub_file);
-    handle->loaded = true;
-    return PAY_OK;
+    const int code = readThrough(handle, kept);
+    if (code == PAY_OK)
+        handle->archive_fd = kept;
+    else
+        close(kept);
+    return code;
 }
 
 int pay_find_trailer(PayHandle *handle, FILE *file, long long *position)

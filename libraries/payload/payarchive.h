@@ -40,6 +40,7 @@ struct PayHandle
     PayString *default_destination;
     PayString *spare[3];
     PayString *archive_file;
+    int archive_fd; // kept by pay_open_descriptor; -1 when none
     PayString *search_path;
     unsigned char *trailer; // 76 bytes once used
     PayHashTable *groups; // name -> the group record
@@ -65,6 +66,10 @@ void pay_delete(PayHandle *handle);
 void pay_reset(PayHandle *handle);
 
 int pay_open_file(PayHandle *handle, const PayString *file_name);
+// Reads the directory through the descriptor; once it is loaded the handle
+// keeps a copy of the descriptor and later unpacks read the data through
+// it, whatever the file's name leads to by then.
+int pay_open_descriptor(PayHandle *handle, int fd);
 int pay_read_directory(PayHandle *handle, FILE *file);
 // *position is -1 when the trailer ends the file, else its absolute position.
 int pay_find_trailer(PayHandle *handle, FILE *file, long long *position);
@@ -87,6 +92,12 @@ int pay_write_custom_data_file(PayHandle *handle, const PayString *file_name);
 int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination);
 int pay_extract(
     PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive);
+// The same into the directory open at directory_fd, which destination
+// names in messages and in what is recorded for removal. Whatever the
+// destination's path leads to by then, files go below the directory, and
+// nothing below it is reached through a symbolic link.
+int pay_unpack_at(
+    PayHandle *handle, const PayString *name, const PayString *destination, int directory_fd);
 int pay_unpack_group(PayHandle *handle, const PayString *group, const PayString *destination);
 int pay_extract_group(
     PayHandle *handle, const PayString *group, const PayString *destination, FILE *archive);
@@ -108,6 +119,10 @@ int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char
 // Removal touches only what an unpack into that destination created and
 // what is still the same file or directory.
 int pay_remove(PayHandle *handle, const PayString *name, const PayString *destination);
+// The same through the directory open at directory_fd that an unpack went
+// into; no symbolic link is followed.
+int pay_remove_at(
+    PayHandle *handle, const PayString *name, const PayString *destination, int directory_fd);
 int pay_remove_groups(PayHandle *handle, const PayString *name, const PayString *destination);
 int pay_remove_group(PayHandle *handle, unsigned char *group, const PayString *destination);
 int pay_remove_file(PayHandle *handle, unsigned char *entry, const PayString *destination);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +89,7 @@ PayHandle *pay_new(const PayString *marker)
     for (PayString *&spare : handle->spare)
         spare = pay_str_new();
     handle->archive_file = pay_str_new();
+    handle->archive_fd = -1;
     handle->search_path = pay_str_new_utf8(".");
     handle->groups = pay_hash_create(kBuckets);
     handle->files = pay_hash_create(kBuckets);
@@ -121,6 +123,9 @@ void pay_reset(PayHandle *handle)
              handle->spare[1], handle->spare[2], handle->archive_file, handle->search_path })
         pay_str_empty(string);
     handle->loaded = false;
+    if (handle->archive_fd >= 0)
+        close(handle->archive_fd);
+    handle->archive_fd = -1;
     memory_free(handle->trailer);
     handle->trailer = nullptr;
     pay_clear_custom_data(handle);

@@ -36,6 +36,11 @@ bool TPayload::open(const TStr &fileName)
     return result(pay_open_file(m_handle, fileName.string()));
 }
 
+bool TPayload::openDescriptor(int fd)
+{
+    return result(pay_open_descriptor(m_handle, fd));
+}
+
 bool TPayload::readDirectory(FILE *file)
 {
     return result(pay_read_directory(m_handle, file));
@@ -80,6 +85,16 @@ bool TPayload::unpack(const TStr &name, const TStr &destination, FILE *archive)
 bool TPayload::removeUnpacked(const TStr &name, const TStr &destination)
 {
     return result(pay_remove(m_handle, name.string(), destinationFor(destination).string()));
+}
+
+bool TPayload::unpackAt(const TStr &name, const TStr &destination, int directoryFd)
+{
+    return result(pay_unpack_at(m_handle, name.string(), destination.string(), directoryFd));
+}
+
+bool TPayload::removeUnpackedAt(const TStr &name, const TStr &destination, int directoryFd)
+{
+    return result(pay_remove_at(m_handle, name.string(), destination.string(), directoryFd));
 }
 
 TStr TPayload::customData() const
@@ -165,4 +180,10 @@ bool TPayload::addFile(const TStr &name, const TStr &path, const TStr &group, in
 int TPayload::lastError() const
 {
     return m_lastError;
+}
+
+TStr TPayload::lastMessage()
+{
+    const char *message = pay_last_message();
+    return TStr(message, int(strlen(message)), PAY_UTF8);
 }

@@ -20,6 +20,9 @@ public:
     TPayload &operator=(const TPayload &) = delete;
 
     bool open(const TStr &fileName);
+    // The directory through the descriptor, a copy of which is kept: the
+    // data are read through it later.
+    bool openDescriptor(int fd);
     bool readDirectory(FILE *file);
     bool isLoaded() const;
 
@@ -32,6 +35,10 @@ public:
     bool unpack(const TStr &name, const TStr &destination);
     bool unpack(const TStr &name, const TStr &destination, FILE *archive);
     bool removeUnpacked(const TStr &name, const TStr &destination);
+    // Into and from the directory open at directoryFd, which destination
+    // names; no symbolic link below it is followed.
+    bool unpackAt(const TStr &name, const TStr &destination, int directoryFd);
+    bool removeUnpackedAt(const TStr &name, const TStr &destination, int directoryFd);
 
     // The custom data up to its first zero byte, as ASCII.
     TStr customData() const;
@@ -53,6 +60,8 @@ public:
     bool addFile(const TStr &name, const TStr &path, const TStr &group, int flags);
 
     int lastError() const;
+    // The library's last message, without its line end.
+    static TStr lastMessage();
 
 private:
     bool result(int code);

@@ -273,13 +273,16 @@ int selectEntries(PayHandle *handle, const unsigned char *group, Selected *selec
     return count;
 }
 
-int withContext(PayHandle *handle, const PayString *destination, FILE *archive,
+// With a directory descriptor the destination is that directory.
+int withContext(PayHandle *handle, const PayString *destination, int directoryFd, FILE *archive,
     int (*work)(PayUnpackContext *, void *), void *argument)
 {
     PayUnpackContext context {};
     if (!pay_context_open(&context, handle, destination))
         return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
-    int code = pay_context_open_archive(&context, archive);
+    int code = directoryFd < 0 ? PAY_OK : pay_context_use_directory(&context, directoryFd);
+    if (code == PAY_OK)
+        code = pay_context_open_archive(&context, archive);
     if (code == PAY_OK)
         code = work(&context, argument);
     pay_context_close(&context);
@@ -317,15 +320,24 @@ int notFound(const PayString *name)
     return PAY_NOT_FOUND;
 }
 
-} // namespace
-
-int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination)
+int extractEntry(PayHandle *handle, unsigned char *entry, const PayString *destination,
+    int directoryFd, FILE *archive)
 {
-    return pay_extract(handle, name, destination, nullptr);
+    return withContext(handle, destination, directoryFd, archive, extractSingle, entry);
 }
 
-int pay_extract(
-    PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive)
+int extractGroup(PayHandle *handle, const PayString *group, const PayString *destination,
+    int directoryFd, FILE *archive)
+{
+    unsigned char *record = pay_str_is_empty(group) ? nullptr : pay_lookup(handle->groups, group);
+    if (!record && !pay_str_is_empty(group))
+        return notFound(group);
+    return withContext(handle, destination, directoryFd, archive, extractSelection, record);
+}
+
+// A file of that name first; when it fails, a group of that name.
+int extractNamed(PayHandle *handle, const PayString *name, const PayString *destination,
+    int directoryFd, FILE *archive)
 {
     if (!handle->loaded) {
         pay_error(0, "Payload directory is not loaded\n");
@@ -333,12 +345,31 @@ int pay_extract(
     }
     unsigned char *entry = pay_str_is_empty(name) ? nullptr : pay_lookup(handle->files, name);
     const int fileCode
-        = entry ? pay_extract_file(handle, entry, destination, archive) : PAY_NOT_FOUND;
+        = entry ? extractEntry(handle, entry, destination, directoryFd, archive) : PAY_NOT_FOUND;
     if (fileCode == PAY_OK)
         return PAY_OK;
     if (entry && !pay_lookup(handle->groups, name))
         return fileCode;
-    return pay_extract_group(handle, name, destination, archive);
+    return extractGroup(handle, name, destination, directoryFd, archive);
+}
+
+} // namespace
+
+int pay_unpack(PayHandle *handle, const PayString *name, const PayString *destination)
+{
+    return pay_extract(handle, name, destination, nullptr);
+}
+
+int pay_unpack_at(
+    PayHandle *handle, const PayString *name, const PayString *destination, int directory_fd)
+{
+    return extractNamed(handle, name, destination, directory_fd, nullptr);
+}
+
+int pay_extract(
+    PayHandle *handle, const PayString *name, const PayString *destination, FILE *archive)
+{
+    return extractNamed(handle, name, destination, -1, archive);
 }
 
 int pay_unpack_group(PayHandle *handle, const PayString *group, const PayString *destination)
@@ -349,10 +380,7 @@ int pay_unpack_group(PayHandle *handle, const PayString *group, const PayString 
 int pay_extract_group(
     PayHandle *handle, const PayString *group, const PayString *destination, FILE *archive)
 {
-    if (pay_str_is_empty(group))
-        return pay_extract_files(handle, nullptr, destination, archive);
-    unsigned char *record = pay_lookup(handle->groups, group);
-    return record ? pay_extract_files(handle, record, destination, archive) : notFound(group);
+    return extractGroup(handle, group, destination, -1, archive);
 }
 
 int pay_unpack_file(PayHandle *handle, const PayString *file, const PayString *destination)
@@ -370,11 +398,11 @@ int pay_extract_named_file(
 int pay_extract_files(
     PayHandle *handle, unsigned char *group, const PayString *destination, FILE *archive)
 {
-    return withContext(handle, destination, archive, extractSelection, group);
+    return withContext(handle, destination, -1, archive, extractSelection, group);
 }
 
 int pay_extract_file(
     PayHandle *handle, unsigned char *entry, const PayString *destination, FILE *archive)
 {
-    return withContext(handle, destination, archive, extractSingle, entry);
+    return extractEntry(handle, entry, destination, -1, archive);
 }

@@ -45,7 +45,11 @@ struct PayCreatedOwner
 };
 
 bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayString *destination);
+// The archive given, else the handle's kept descriptor, else its file.
 int pay_context_open_archive(PayUnpackContext *context, FILE *archive);
+// The destination is the directory open at directoryFd, whatever its path
+// leads to: a copy of the descriptor is taken.
+int pay_context_use_directory(PayUnpackContext *context, int directoryFd);
 void pay_context_close(PayUnpackContext *context);
 // Closes the cached directories when many are open.
 void pay_context_trim(PayUnpackContext *context);

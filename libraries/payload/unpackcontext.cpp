@@ -137,6 +137,10 @@ int pay_context_open_archive(PayUnpackContext *context, FILE *archive)
         context->archiveFd = fileno(archive);
         return PAY_OK;
     }
+    if (context->handle->archive_fd >= 0) {
+        context->archiveFd = context->handle->archive_fd;
+        return PAY_OK;
+    }
     const char *name = context->handle->archive_file->data;
     context->archiveFd = name ? open(name, O_RDONLY | O_CLOEXEC) : -1;
     context->ownsArchive = context->archiveFd >= 0;
@@ -144,6 +148,15 @@ int pay_context_open_archive(PayUnpackContext *context, FILE *archive)
         return pay_error(
             PAY_ERROR_LEVEL, "Could not open package file for read:%s", name ? name : "");
     return PAY_OK;
+}
+
+int pay_context_use_directory(PayUnpackContext *context, int directoryFd)
+{
+    context->destinationFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+    if (context->destinationFd >= 0)
+        return PAY_OK;
+    return pay_error(
+        PAY_ERROR_LEVEL, "Could not open destination directory: %s\n", context->destination->data);
 }
 
 void pay_context_close(PayUnpackContext *context)

@@ -140,7 +140,9 @@ TUlkXmlNode *TStpAgreementPage::description(QString &directory)
     ulkLog(QStringLiteral("setup manager does not have a configuration... Checking Payload"));
     TPayload *archive = payload();
     directory = archive ? unpackDirectory() : QString();
-    if (directory.isEmpty() || !archive->unpack(QStringLiteral("config"), directory)) {
+    if (directory.isEmpty()
+        || !archive->unpackAt(
+            QStringLiteral("config"), directory, m_installAction->workDescriptor())) {
         ulkLog(QStringLiteral("Payload could not unpack configuration"));
         return nullptr;
     }
@@ -160,7 +162,8 @@ TUlkXmlNode *TStpAgreementPage::readPayloadDescription(TPayload *archive, const 
     m_ownDescription.reset(document->takeChild(QStringLiteral("setup")));
     ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(file.fileName()));
     file.close();
-    archive->removeUnpacked(QStringLiteral("config"), directory);
+    archive->removeUnpackedAt(
+        QStringLiteral("config"), directory, m_installAction->workDescriptor());
     return m_ownDescription.get();
 }
 
@@ -173,7 +176,8 @@ bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
     TPayload *archive = group.isEmpty() ? nullptr : payload();
     if (archive) {
         directory = unpackDirectory();
-        const bool unpacked = !directory.isEmpty() && archive->unpack(group, directory);
+        const bool unpacked = !directory.isEmpty()
+            && archive->unpackAt(group, directory, m_installAction->workDescriptor());
         const QString line = unpacked ? QStringLiteral("unpacked group %1 to %2")
                                       : QStringLiteral("could not unpack group %1 to %2");
         ulkLog(line.arg(group, directory));
@@ -196,7 +200,7 @@ bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
         answer = index && text;
     }
     if (archive)
-        archive->removeUnpacked(group, directory);
+        archive->removeUnpackedAt(group, directory, m_installAction->workDescriptor());
     return answer;
 }
 

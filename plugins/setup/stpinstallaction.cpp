@@ -1,5 +1,6 @@
 #include "stpinstallaction.h"
 
+#include "payerror.h"
 #include "stpagreementpage.h"
 #include "stpbrowsepage.h"
 #include "stpcomponentpage.h"
@@ -20,25 +21,15 @@
 #include "ulktexthelpers.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
-#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
 const char payloadSymbol[] = "__payload__";
-
-// The real path of a new directory with mode 0700, or null.
-QString makePrivateDirectory(const QString &base)
-{
-    QByteArray pattern
-        = QFile::encodeName(QDir(base).absoluteFilePath(QStringLiteral("setup-XXXXXX")));
-    if (!mkdtemp(pattern.data()))
-        return QString();
-    return QFile::decodeName(pattern);
-}
 
 } // namespace
 
@@ -92,20 +83,33 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
             application, &QCoreApplication::aboutToQuit, this, &TStpInstallAction::removeUnpacked);
 }
 
+// The work directory goes with its member.
 TStpInstallAction::~TStpInstallAction()
 {
-    removeUnpacked();
     delete m_payload;
 }
 
+// Opened once: the payload keeps the descriptor, so a file put at the path
+// later is never what is unpacked.
 void TStpInstallAction::openPayload()
 {
     auto payload = std::make_unique<TPayload>(TStr("pAyLodE"));
-    if (!payload->open(TStr(m_payloadFile))) {
+    const int fd = ::open(QFile::encodeName(m_payloadFile).constData(), O_RDONLY | O_CLOEXEC);
+    const bool opened = fd >= 0 && payload->openDescriptor(fd);
+    if (fd >= 0)
+        ::close(fd);
+    // A damaged payload keeps its pages, so that the unpack shows the failure.
+    if (!opened && payload->lastError() != PAY_DAMAGED) {
         ulkLog(QStringLiteral("stpinstall payload not loaded"));
         return;
     }
-    ulkLog(QStringLiteral("stpinstall payload loaded"));
+    if (opened) {
+        ulkLog(QStringLiteral("stpinstall payload loaded"));
+    } else {
+        m_payloadDamage = TPayload::lastMessage().toQString();
+        ulkLogInstance()->error(
+            QStringLiteral("stpinstall payload damaged: %1").arg(m_payloadDamage));
+    }
     m_payload = payload.release();
     setPointerSymbol(QLatin1String(payloadSymbol), m_payload);
 }
@@ -129,26 +133,31 @@ TStpPlugin *TStpInstallAction::setupPlugin() const
     return m_setupPlugin;
 }
 
-QString TStpInstallAction::payloadFile() const
+QString TStpInstallAction::payloadDamage() const
 {
-    return m_payloadFile;
+    return m_payloadDamage;
 }
 
 QString TStpInstallAction::workDirectory()
 {
     const QString base = ulkGlobalString(QStringLiteral("tmp_path"));
     if (!m_workDirectory.isNull() && base == m_workBase)
-        return m_workDirectory;
+        return m_workDirectory.path();
     removeUnpacked();
     if (base.isEmpty())
         return QString();
-    m_workDirectory = makePrivateDirectory(base);
-    m_workBase = m_workDirectory.isNull() ? QString() : base;
-    if (m_workDirectory.isNull())
+    if (m_workDirectory.make(base)) {
+        m_workBase = base;
+        ulkLog(QStringLiteral("stpinstall work directory: %1").arg(m_workDirectory.path()));
+    } else {
         ulkLogInstance()->error(QStringLiteral("Cannot make a work directory in %1").arg(base));
-    else
-        ulkLog(QStringLiteral("stpinstall work directory: %1").arg(m_workDirectory));
-    return m_workDirectory;
+    }
+    return m_workDirectory.path();
+}
+
+int TStpInstallAction::workDescriptor() const
+{
+    return m_workDirectory.descriptor();
 }
 
 bool TStpInstallAction::isUnpacked() const
@@ -164,14 +173,7 @@ void TStpInstallAction::setUnpacked(bool unpacked)
 void TStpInstallAction::removeUnpacked()
 {
     m_unpacked = false;
-    if (m_workDirectory.isNull())
-        return;
-    if (m_payload)
-        m_payload->removeUnpacked(TStr::null, TStr(m_workDirectory));
-    if (!QDir(m_workDirectory).removeRecursively())
-        ulkLogInstance()->error(
-            QStringLiteral("Cannot remove the work directory %1").arg(m_workDirectory));
-    m_workDirectory.clear();
+    m_workDirectory.remove();
     m_workBase.clear();
 }
 

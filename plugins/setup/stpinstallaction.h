@@ -1,6 +1,7 @@
 #ifndef STPINSTALLACTION_H
 #define STPINSTALLACTION_H
 
+#include "stpworkdirectory.h"
 #include "ulkpluginaction.h"
 
 #include <QString>
@@ -24,13 +25,17 @@ public:
     ~TStpInstallAction() override;
 
     TStpPlugin *setupPlugin() const;
-    // The file the payload is read from.
-    QString payloadFile() const;
+    // Why the payload packed onto the program cannot be read; empty when it
+    // can be, or when there is none.
+    QString payloadDamage() const;
 
     // Made with mode 0700 below the temporary directory "tmp_path" on first
     // use, and made anew when that directory changed; null when it cannot be
     // made.
     QString workDirectory();
+    // The work directory held open, which unpacks write below whatever its
+    // path leads to; -1 while there is none.
+    int workDescriptor() const;
     // Whether this run unpacked the whole payload into the work directory.
     bool isUnpacked() const;
     void setUnpacked(bool unpacked);
@@ -49,7 +54,8 @@ private:
     TPayload *m_payload = nullptr;
     TUlkFreeDiskSpaceMonitorCollection *m_monitors;
     QString m_payloadFile;
-    QString m_workDirectory;
+    QString m_payloadDamage;
+    TStpWorkDirectory m_workDirectory;
     QString m_workBase;
     bool m_unpacked = false;
 };

@@ -11,6 +11,7 @@
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,9 +22,25 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-enum PathCode { PathUsable = 0, PathMissing = 1, PathRemote = 3, PathTooSmall = 5 };
+enum PathCode { PathUsable = 0, PathMissing = 1, PathRemote = 3, PathTooSmall = 5, PathShared = 6 };
+
+// Nobody else can rename or replace what is made in it: it belongs to root
+// or to this process's user, and whoever else may write to it is held back
+// by the sticky bit.
+bool isPrivateBase(const QString &directory)
+{
+    struct stat status;
+    if (stat(QFile::encodeName(directory).constData(), &status) != 0)
+        return false;
+    const bool owned = status.st_uid == 0 || status.st_uid == geteuid();
+    const bool shared = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return owned && (!shared || (status.st_mode & S_ISVTX) != 0);
+}
 
 // An exclusive create under a random name: nothing that is already there,
 // a planted link included, is opened or written.
@@ -54,6 +71,11 @@ QString TStpTmpPathPage::findLocation(int minimumKiB)
     for (const QString &directory : std::as_const(candidates)) {
         if (!QFileInfo(directory).isDir())
             continue;
+        if (!isPrivateBase(directory)) {
+            ulkLog(QStringLiteral("tmppath findLocation %1 can be changed by other users")
+                       .arg(directory));
+            continue;
+        }
         if (!acceptsNewFile(directory)) {
             ulkLog(QStringLiteral("tmppath findLocation %1 is not writable").arg(directory));
             continue;
@@ -72,7 +94,11 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
     freeKiB = 0;
     if (!ulkIsLocalFileSystem(path))
         return PathRemote;
-    if (path.isEmpty() || !QFileInfo(path).isDir() || !acceptsNewFile(path))
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return PathMissing;
+    if (!isPrivateBase(path))
+        return PathShared;
+    if (!acceptsNewFile(path))
         return PathMissing;
     freeKiB = ulkAvailableDiskSpace(path, 1024);
     return freeKiB < m_minimumKiB ? PathTooSmall : PathUsable;
@@ -197,6 +223,12 @@ void TStpTmpPathPage::pathChange(const QString &path)
         message = tr("The path you have entered exists but is located on a remote computer. "
                      "{application} cannot be sure that it will work. click 'next' only if you "
                      "are sure that this path exists and that you can create files there.");
+        break;
+    case PathShared:
+        message = tr("The path you have entered can be changed by other users, so Setup cannot "
+                     "unpack there safely. Please choose a directory that only you can "
+                     "change, or one with the sticky bit set such as /tmp.");
+        usable = false;
         break;
     case PathTooSmall:
         message = tr("The path you have entered is on a filesystem which does not have enough "

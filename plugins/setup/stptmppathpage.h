@@ -21,9 +21,10 @@ public:
     explicit TStpTmpPathPage(TUlkPluginAction *action);
 
     // The first usable candidate of TMPDIR, TEMP, TMP, /tmp and /var/tmp, or
-    // an empty text.
+    // an empty text. One that other users can change is not usable.
     QString findLocation(int minimumKiB);
-    // 0 usable, 1 missing or not writable, 3 remote, 5 too small.
+    // 0 usable, 1 missing or not writable, 3 remote, 5 too small, 6 changeable
+    // by other users.
     int checkPath(const QString &path, int &freeKiB);
 
 public slots:

@@ -1,5 +1,6 @@
 #include "stpunpackpage.h"
 
+#include "stpexitcode.h"
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
@@ -62,13 +63,8 @@ void TStpUnpackPage::unpack()
     if (action()->pointerSymbol(QStringLiteral("__payload__"))) {
         const QString destination = m_installAction->workDirectory();
         failed = !unpackInto(destination);
-        if (failed) {
-            m_heading->setText(
-                tr("There was an error unpacking the setup files to %1. Please verify that that "
-                   "path exists and is writable. You can click 'Back' to specify a new path and "
-                   "try again.")
-                    .arg(ulkGlobalString(QStringLiteral("tmp_path"))));
-        }
+        if (failed)
+            showFailure();
         if (!destination.isNull())
             loadTranslations(destination);
     }
@@ -81,6 +77,22 @@ void TStpUnpackPage::unpack()
     emit moveNext();
 }
 
+// A damaged payload also says why; as it can never be installed, the run
+// has failed.
+void TStpUnpackPage::showFailure()
+{
+    QString message
+        = tr("There was an error unpacking the setup files to %1. Please verify that that path "
+             "exists and is writable. You can click 'Back' to specify a new path and try again.")
+              .arg(ulkGlobalString(QStringLiteral("tmp_path")));
+    const QString damage = m_installAction->payloadDamage();
+    if (!damage.isEmpty()) {
+        message += QLatin1Char(' ') + damage;
+        stpSetExitCode(TStpExitCode::Failed);
+    }
+    m_heading->setText(message);
+}
+
 // Any file that could not be unpacked fails the whole unpack: a half-unpacked
 // payload must not be installed.
 bool TStpUnpackPage::unpackInto(const QString &destination)
@@ -89,10 +101,10 @@ bool TStpUnpackPage::unpackInto(const QString &destination)
     m_installAction->setUnpacked(false);
     if (destination.isNull())
         return false;
-    if (!payload->isLoaded() && !payload->open(TStr(m_installAction->payloadFile())))
+    if (!payload->isLoaded())
         return false;
     ulkLog(QStringLiteral("asking payload to unpack to: %1").arg(destination));
-    if (!payload->unpack(TStr::null, TStr(destination))) {
+    if (!payload->unpackAt(TStr::null, TStr(destination), m_installAction->workDescriptor())) {
         ulkLogInstance()->error(QStringLiteral("Unpacking to %1 failed: %2")
                                     .arg(destination)
                                     .arg(payload->lastError()));

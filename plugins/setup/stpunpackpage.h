@@ -28,6 +28,7 @@ public slots:
 
 private:
     bool unpackInto(const QString &destination);
+    void showFailure();
     void loadTranslations(const QString &directory);
 
     TStpInstallAction *m_installAction;

@@ -108,7 +108,7 @@ void query(PayHandle *handle, PayHashTable *table)
 void expectCode(int code)
 {
     if (code != PAY_OK && code != PAY_NOT_FOUND && code != PAY_NO_ARCHIVE && code != PAY_REPORTED
-        && code != PAY_NOT_LOADED)
+        && code != PAY_NOT_LOADED && code != PAY_DAMAGED)
         std::abort();
 }
 

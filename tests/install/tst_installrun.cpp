@@ -201,6 +201,8 @@ private slots:
     void closingLeavesNothingBehind();
     void payloadComesFromTheRunningProgram();
     void plantedDescriptionPassedOver();
+    void damagedPayloadFailsTheRun_data();
+    void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
 };
 
@@ -389,6 +391,58 @@ void tst_InstallRun::plantedDescriptionPassedOver()
     QVERIFY2(!run.log.contains("Found a configuration at " + planted), qPrintable(run.log));
     QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+}
+
+void tst_InstallRun::damagedPayloadFailsTheRun_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("reason");
+
+    // The trailer's fields, counted from its start.
+    const int groupCount = 20;
+    const int directorySize = 24;
+    QTest::newRow("last bytes cut off")
+        << 10 << -1 << "Payload trailer is missing where the program records it: ";
+    QTest::newRow("directory larger than the file")
+        << 0 << directorySize << "Payload directory is damaged: directory size";
+    QTest::newRow("damaged directory")
+        << 0 << groupCount << "Payload directory is damaged: group count";
+}
+
+// The unpack page says why, nothing is unpacked or installed, and the
+// caller learns of the failure.
+void tst_InstallRun::damagedPayloadFailsTheRun()
+{
+    QFETCH(int, cut);
+    QFETCH(int, field);
+    QFETCH(QString, reason);
+
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(failingComponent, { { "readme.txt", "read me\n" } }, program));
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (field >= 0) {
+        QVERIFY(file.seek(file.size() - 76 + field));
+        QCOMPARE(file.write(QByteArray("\xff\xff\xff\x7f", 4)), 4);
+    }
+    QVERIFY(file.resize(file.size() - cut));
+    file.close();
+
+    const Run run = installer.run(program, { { "WIZARDDRIVER_STUCK", "StpUnpackPage" } });
+
+    QCOMPARE(run.exitCode, 2);
+    const QStringList page = Installer::settled(run, "StpUnpackPage");
+    const QString failure = "fpHead=There was an error unpacking the setup files to "
+        + installer.path("tmp")
+        + ". Please verify that that path exists and is writable. You can click 'Back' to "
+          "specify a new path and try again. "
+        + reason;
+    QVERIFY2(page.filter(failure).size() == 1, qPrintable(page.join('\n') + "\n" + run.errors));
+    QVERIFY(page.contains("pbNext Next > off"));
+    QVERIFY(!run.report.contains("page StpListPage"));
+    QVERIFY(installer.leftNothing());
 }
 
 // No volume holds the installation, the agreement must be read and

@@ -4,6 +4,8 @@
 // settled, its texts and list items, then presses Next. With
 // WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
 // WIZARDDRIVER_CANCEL=<page> it presses Close there, with
+// WIZARDDRIVER_STUCK=<page> that page is described once it stayed for three
+// looks with Next off and the window is closed then, with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
 // they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
 // its texts read to the end and the radio button of that text chosen, with
@@ -205,6 +207,14 @@ private:
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
         if (next && !next->isEnabled())
             choose(main);
+        if (next && !next->isEnabled() && page == m_stuckOn) {
+            if (++m_steady == 3) {
+                describe(main, page);
+                report(QStringLiteral("closing on %1").arg(page));
+                main->close();
+            }
+            return;
+        }
         if (!next || !next->isEnabled() || ++m_steady < 3)
             return;
         if (m_steady == 3)
@@ -218,6 +228,7 @@ private:
 
     const QString m_closeOn = qEnvironmentVariable("WIZARDDRIVER_CLOSE");
     const QString m_cancelOn = qEnvironmentVariable("WIZARDDRIVER_CANCEL");
+    const QString m_stuckOn = qEnvironmentVariable("WIZARDDRIVER_STUCK");
     const QString m_choice = qEnvironmentVariable("WIZARDDRIVER_CHOOSE");
     const QString m_ticked = qEnvironmentVariable("WIZARDDRIVER_TICK");
     const QString m_shots = qEnvironmentVariable("WIZARDDRIVER_SHOTS");

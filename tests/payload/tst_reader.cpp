@@ -171,26 +171,32 @@ void tst_Reader::loadsDirectoryAndAnswersQueries()
 
 void tst_Reader::findsTrailer_data()
 {
+    QTest::addColumn<int>("cut");
     QTest::addColumn<QByteArray>("appended");
     QTest::addColumn<bool>("patch");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("trailer ends the file") << QByteArray() << false << 0;
-    QTest::newRow("trailer ends the file, offset string patched") << QByteArray() << true << 0;
-    QTest::newRow("bytes appended, offset string patched") << QByteArray(100, 'x') << true << 0;
+    QTest::newRow("trailer ends the file") << 0 << QByteArray() << false << 0;
+    QTest::newRow("trailer ends the file, offset string patched") << 0 << QByteArray() << true << 0;
+    QTest::newRow("bytes appended, offset string patched")
+        << 0 << QByteArray(100, 'x') << true << 0;
     QTest::newRow("bytes appended, offset string unpatched")
-        << QByteArray(100, 'x') << false << 1004;
+        << 0 << QByteArray(100, 'x') << false << 1004;
+    // Cut short, the program's own payload is damaged, not missing.
+    QTest::newRow("cut short, offset string patched") << 1 << QByteArray() << true << 1008;
+    QTest::newRow("cut short, offset string unpatched") << 1 << QByteArray() << false << 1004;
 }
 
 void tst_Reader::findsTrailer()
 {
+    QFETCH(int, cut);
     QFETCH(QByteArray, appended);
     QFETCH(bool, patch);
     QFETCH(int, code);
 
     const QByteArray archive = packedSample(m_dir->filePath(QStringLiteral("packing"))).build();
     const qint64 trailer = archive.size() - ArchiveBuilder::kTrailerSize;
-    const QString path = write(archive + appended);
+    const QString path = write(archive.chopped(cut) + appended);
     std::unique_ptr<OffsetStringPatch> patched;
     if (patch)
         patched = std::make_unique<OffsetStringPatch>(trailer);
@@ -246,26 +252,26 @@ void tst_Reader::rejectsDamagedArchives_data()
     longer[trailer + 7] = 'X';
     QTest::newRow("marker without terminator") << longer << 1004;
     QTest::newRow("directory size past the file")
-        << patched(trailer + 24, int(trailer) + 1) << 1004;
-    QTest::newRow("negative directory size") << patched(trailer + 24, -1) << 1004;
+        << patched(trailer + 24, int(trailer) + 1) << 1008;
+    QTest::newRow("negative directory size") << patched(trailer + 24, -1) << 1008;
     QTest::newRow("custom length past the directory")
-        << patched(trailer + 40, directory + 1) << 1004;
-    QTest::newRow("negative custom length") << patched(trailer + 40, -5) << 1004;
-    QTest::newRow("group count far too large") << patched(trailer + 20, 0x7FFFFFFF) << 1004;
-    QTest::newRow("negative group count") << patched(trailer + 20, -1) << 1004;
+        << patched(trailer + 40, directory + 1) << 1008;
+    QTest::newRow("negative custom length") << patched(trailer + 40, -5) << 1008;
+    QTest::newRow("group count far too large") << patched(trailer + 20, 0x7FFFFFFF) << 1008;
+    QTest::newRow("negative group count") << patched(trailer + 20, -1) << 1008;
     QTest::newRow("group offset before the directory")
-        << patched(trailer + 32, -directory - 1) << 1004;
-    QTest::newRow("group record past the directory") << patched(trailer + 32, -100) << 1004;
-    QTest::newRow("next group outside") << patched(firstGroup + 556, 1 << 30) << 1004;
-    QTest::newRow("first file outside") << patched(docsGroup + 552, -(1 << 30)) << 1004;
-    QTest::newRow("negative file count") << patched(docsGroup + 560, -1) << 1004;
-    QTest::newRow("file count revisiting one entry") << patched(firstGroup + 560, 1 << 30) << 1004;
-    QTest::newRow("next entry outside") << patched(layout.entries + 352 + 84, 1 << 30) << 1004;
-    QTest::newRow("negative data size") << patched(layout.entries + 76, -1) << 1004;
-    QTest::newRow("negative data offset") << patched(layout.entries + 72, -1) << 1004;
+        << patched(trailer + 32, -directory - 1) << 1008;
+    QTest::newRow("group record past the directory") << patched(trailer + 32, -100) << 1008;
+    QTest::newRow("next group outside") << patched(firstGroup + 556, 1 << 30) << 1008;
+    QTest::newRow("first file outside") << patched(docsGroup + 552, -(1 << 30)) << 1008;
+    QTest::newRow("negative file count") << patched(docsGroup + 560, -1) << 1008;
+    QTest::newRow("file count revisiting one entry") << patched(firstGroup + 560, 1 << 30) << 1008;
+    QTest::newRow("next entry outside") << patched(layout.entries + 352 + 84, 1 << 30) << 1008;
+    QTest::newRow("negative data size") << patched(layout.entries + 76, -1) << 1008;
+    QTest::newRow("negative data offset") << patched(layout.entries + 72, -1) << 1008;
     QTest::newRow("data running into the directory")
-        << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << 1004;
-    QTest::newRow("data past the file") << patched(layout.entries + 72, 0x7FFFFFF0) << 1004;
+        << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << 1008;
+    QTest::newRow("data past the file") << patched(layout.entries + 72, 0x7FFFFFF0) << 1008;
     // Accepted, but the walk meets the same bytes twice.
     QTest::newRow("entry met again") << patched(layout.entries + 84, 0) << 0;
     QTest::newRow("entry laid over its group") << patched(firstGroup + 552, 0) << 0;

@@ -161,6 +161,7 @@ private slots:
     void unpacksOneFile();
     void makesTheDestinationForARootGroup();
     void removalKeepsToItsDestination();
+    void followsTheDirectoryNotItsPath();
     void removalLeavesWhatItDidNotMake_data();
     void removalLeavesWhatItDidNotMake();
     void needsALoadedDirectory();
@@ -329,6 +330,37 @@ void tst_Unpack::removalKeepsToItsDestination()
     QCOMPARE(snapshot(first), firstTree);
     QCOMPARE(pay_remove(handle.get(), all.get(), payPath(first).get()), 0);
     QVERIFY(snapshot(first).isEmpty());
+}
+
+// The destination is renamed away and a link to another directory takes its
+// name: the unpack and the removal still go to the directory held open.
+void tst_Unpack::followsTheDirectoryNotItsPath()
+{
+    const PayHandlePtr handle = load(treeArchive(packing()).build());
+    QVERIFY(handle);
+    const int fd = open(QFile::encodeName(destination()).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const QString moved = m_dir->filePath(QStringLiteral("moved"));
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(QFile::rename(destination(), moved));
+    QVERIFY(QFile::link(outside, destination()));
+    const QMap<QString, QString> before = snapshot(outside);
+    const PayStringPtr all = payText("");
+    const PayStringPtr dest = payPath(destination());
+
+    QCOMPARE(pay_unpack_at(handle.get(), all.get(), dest.get(), fd), 0);
+    QCOMPARE(snapshot(moved).size(), 10);
+    QCOMPARE(snapshot(outside), before);
+
+    // A directory of the unpack swapped for a link is not gone through.
+    QVERIFY(QFile::rename(moved + "/docs", moved + "/away"));
+    QVERIFY(QFile::link(outside, moved + "/docs"));
+    QCOMPARE(pay_remove_at(handle.get(), all.get(), dest.get(), fd), 0);
+    close(fd);
+    QCOMPARE(snapshot(outside), before);
+    QCOMPARE(pathsOf(snapshot(moved)),
+        QStringList({ "away", "away/blank.dat", "away/guide.txt", "away/html", "away/html/sub",
+            "away/html/sub/pages", "away/html/sub/pages/index.htm", "docs" }));
 }
 
 void tst_Unpack::removalLeavesWhatItDidNotMake_data()

@@ -27,6 +27,7 @@ private slots:
     void workDirectoryFollowsTheBase();
     void workDirectoryNeedsUsableBase_data();
     void workDirectoryNeedsUsableBase();
+    void workDirectoryMustBePrivateWhenOpened();
 };
 
 void tst_InstallAction::initTestCase()
@@ -188,6 +189,24 @@ void tst_InstallAction::workDirectoryNeedsUsableBase()
     ulkSetGlobalString("tmp_path", base.isNull() ? base : fixture.path(base), false);
 
     QVERIFY(fixture.action()->workDirectory().isNull());
+}
+
+// The file mode mask takes the owner's write right from the new directory:
+// opened and looked at, it is not the private directory asked for.
+void tst_InstallAction::workDirectoryMustBePrivateWhenOpened()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
+    const LogCapture log;
+    const mode_t mask = umask(0277);
+
+    const QString work = fixture.action()->workDirectory();
+    umask(mask);
+
+    QVERIFY(work.isNull());
+    QCOMPARE(fixture.action()->workDescriptor(), -1);
+    QVERIFY2(log.text().contains(" is not private; it is left alone"), qPrintable(log.text()));
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_InstallAction, QApplication)

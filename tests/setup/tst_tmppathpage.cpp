@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +33,19 @@ protected:
     }
 };
 
+// Bases that other users can write to, with and without the sticky bit, and
+// one that another user owns.
+bool makeBases(const InstallFixture &fixture)
+{
+    const auto made = [&fixture](const char *name, mode_t mode, uid_t owner) {
+        const QByteArray path = QFile::encodeName(fixture.path(QLatin1String(name)));
+        return mkdir(path.constData(), 0700) == 0 && chmod(path.constData(), mode) == 0
+            && chown(path.constData(), owner, gid_t(-1)) == 0;
+    };
+    return made("open", 0777, 0) && made("sticky", 01777, 0) && made("group", 0770, 0)
+        && made("nobodys", 0755, 65534);
+}
+
 } // namespace
 
 class tst_TmpPathPage : public QObject
@@ -43,6 +58,7 @@ private slots:
     void minimumFromThePayload();
     void shownForDebugging();
     void shownWhenNothingQualifies();
+    void passesOverSharedBases();
     void pathChange_data();
     void pathChange();
     void browseAndLeave();
@@ -129,6 +145,26 @@ void tst_TmpPathPage::shownWhenNothingQualifies()
     QVERIFY(fixture.action()->pendingRequests().isEmpty());
 }
 
+// Another user could rename the work directory away there.
+void tst_TmpPathPage::passesOverSharedBases()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
+    QVERIFY(makeBases(fixture));
+    EnvironmentGuard environment;
+    environment.set("TMPDIR", QFile::encodeName(fixture.path("open")));
+    environment.set("TEMP", QFile::encodeName(fixture.path("nobodys")));
+    environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
+    const LogCapture log;
+
+    QCOMPARE(page->findLocation(0), fixture.path("sticky"));
+
+    for (const char *name : { "open", "nobodys" })
+        QVERIFY(log.lines().contains(
+            "tmppath findLocation " + fixture.path(name) + " can be changed by other users"));
+}
+
 void tst_TmpPathPage::pathChange_data()
 {
     QTest::addColumn<QString>("path");
@@ -139,7 +175,14 @@ void tst_TmpPathPage::pathChange_data()
     const QString usable = "The path you have entered is writable and contains enough space to "
                            "install {package}";
     const QString missing = "The path you have entered is incomplete or cannot be created.";
+    const QString shared = "The path you have entered can be changed by other users, so Setup "
+                           "cannot unpack there safely. Please choose a directory that only you "
+                           "can change, or one with the sticky bit set such as /tmp.";
     QTest::newRow("usable") << "tmp" << 1 << usable << true;
+    QTest::newRow("sticky and open to all") << "sticky" << 1 << usable << true;
+    QTest::newRow("open to all") << "open" << 1 << shared << false;
+    QTest::newRow("open to the group") << "group" << 1 << shared << false;
+    QTest::newRow("another user's") << "nobodys" << 1 << shared << false;
     QTest::newRow("missing") << "missing" << 1 << missing << false;
     QTest::newRow("below a file") << "file/below" << 1 << missing << false;
     QTest::newRow("a file") << "file" << 1 << missing << false;
@@ -164,6 +207,7 @@ void tst_TmpPathPage::pathChange()
     fixture.makePlugin(fixture.pack("<setup/>"));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
+    QVERIFY(makeBases(fixture));
     ulkSetGlobalInt("min_free_space", minimum, false);
     page->prepare();
     fixture.build(page);

@@ -8,6 +8,8 @@
 #include "ulklocale.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,8 @@ private slots:
     void loadsMissingTranslations();
     void failureStaysWithItsMessage();
     void backAfterFailureChoosesAnotherDirectory();
+    void unpacksTheProgramItOpened();
+    void workDirectorySwappedForALink();
 
 private:
     struct Unpacking
@@ -154,6 +158,58 @@ void tst_UnpackPage::backAfterFailureChoosesAnotherDirectory()
     fixture.widget().back();
 
     QCOMPARE(fixture.currentPage(), QString("StpTmpPathPage"));
+}
+
+// Another file put at the payload's path after the start, with its data at
+// the same places, is not what is unpacked.
+void tst_UnpackPage::unpacksTheProgramItOpened()
+{
+    InstallFixture fixture;
+    const QString payload
+        = fixture.pack(twoComponents, { { "data/file.txt", "", "", "original" } });
+    fixture.makePlugin(payload);
+    QVERIFY(QFile::rename(payload, fixture.path("started.bin")));
+    QCOMPARE(fixture.pack(twoComponents, { { "data/file.txt", "", "", "replaced" } }), payload);
+    ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
+    const Unpacking unpacking = builtPage(fixture);
+
+    unpacking.page->unpack();
+
+    QCOMPARE(
+        readFile(fixture.action()->workDirectory() + "/data/file.txt"), QByteArray("original"));
+}
+
+// Once the work directory is made (as the agreement page does), it is renamed
+// away and a link to a directory of root's takes its name: the unpack goes
+// to the directory made, and the removal at the end empties that one and
+// leaves the link and what it leads to alone.
+void tst_UnpackPage::workDirectorySwappedForALink()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack(twoComponents, { { "data/file.txt", "", "", "unpacked" } }));
+    ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
+    const QString work = fixture.action()->workDirectory();
+    const QString victim = fixture.path("victim");
+    QVERIFY(writeFile(victim + "/data/file.txt", "root's"));
+    QVERIFY(writeFile(victim + "/other.txt", "root's too"));
+    const QString moved = fixture.path("moved");
+    QVERIFY(QFile::rename(work, moved));
+    QVERIFY(QFile::link(victim, work));
+    const Unpacking unpacking = builtPage(fixture);
+    const LogCapture log;
+
+    unpacking.page->unpack();
+
+    QCOMPARE(readFile(moved + "/data/file.txt"), QByteArray("unpacked"));
+    QCOMPARE(readFile(victim + "/data/file.txt"), QByteArray("root's"));
+    fixture.action()->removeUnpacked();
+    QCOMPARE(readFile(victim + "/data/file.txt"), QByteArray("root's"));
+    QCOMPARE(readFile(victim + "/other.txt"), QByteArray("root's too"));
+    QVERIFY(QFileInfo(work).isSymLink());
+    QVERIFY(QDir(moved).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY2(log.text().contains("ERROR The work directory " + work
+                 + " no longer leads to the directory made; it is left alone"),
+        qPrintable(log.text()));
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_UnpackPage, QApplication)

@@ -1,0 +1,41 @@
+#ifndef STPWORKDIRECTORY_H
+#define STPWORKDIRECTORY_H
+
+#include <QString>
+
+#include <sys/types.h>
+
+// The private directory a run unpacks into, made below a temporary base and
+// held open for the run. What goes into it and what is removed again is
+// reached through the descriptor, so a user who renames the path away or
+// puts a link in its place steers neither the unpack nor the removal.
+class TStpWorkDirectory
+{
+public:
+    TStpWorkDirectory() = default;
+    // Takes the directory along.
+    ~TStpWorkDirectory();
+    TStpWorkDirectory(const TStpWorkDirectory &) = delete;
+    TStpWorkDirectory &operator=(const TStpWorkDirectory &) = delete;
+
+    // A new directory with mode 0700 below the base, in place of the one held
+    // so far; false, with none held, when it cannot be made or is not this
+    // process's own private directory once opened.
+    bool make(const QString &base);
+    bool isNull() const;
+    // Null when none is held.
+    QString path() const;
+    // -1 when none is held.
+    int descriptor() const;
+    // Everything below it, then the directory itself when its path still
+    // leads to it; a path that leads elsewhere is left alone.
+    void remove();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
+
+#endif
