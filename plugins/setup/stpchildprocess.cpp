@@ -6,10 +6,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
-QString stpInstallerProgram(const QString &installer)
+QString stpInstallerProgram(const QString &configured, const QString &located)
 {
-    const QFileInfo info(installer);
-    return info.isFile() ? info.absoluteFilePath() : info.fileName();
+    const QFileInfo info(located);
+    if (info.isFile())
+        return info.absoluteFilePath();
+    if (configured.contains(QLatin1Char('/')))
+        return QString();
+    return info.fileName();
 }
 
 QString stpInstallerDirectory(const QString &installer)

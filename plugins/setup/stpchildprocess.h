@@ -6,9 +6,11 @@
 
 class QProcess;
 
-// A located installer runs as found; only a bare tool name that was found
-// nowhere is left to PATH.
-QString stpInstallerProgram(const QString &installer);
+// The program to start for an installer configured as the text given and
+// located at the path given: the located file when it is one, the bare name
+// along PATH when the text was a bare tool name. Null for a name with a
+// directory part that is not there: that one is never looked up along PATH.
+QString stpInstallerProgram(const QString &configured, const QString &located);
 // The absolute path of the installer's directory; null without an installer.
 QString stpInstallerDirectory(const QString &installer);
 

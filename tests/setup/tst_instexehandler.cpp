@@ -192,6 +192,14 @@ void tst_InstExeHandler::launchFailures_data()
     // Without a "root" the name is left to PATH, where it is not either.
     QTest::newRow("found nowhere") << QString() << QStringLiteral("no-such-installer")
                                    << STP::eStatusReady << QString() << QStringLiteral("pkg");
+    // A name with a directory part is never looked up along PATH, where
+    // the decoy of that name waits.
+    QTest::newRow("relative directory missing")
+        << QString() << QStringLiteral("sub/install.sh") << STP::eStatusReady << QString()
+        << QStringLiteral("pkg/sub");
+    QTest::newRow("absolute directory missing")
+        << QString() << QStringLiteral("{dir}/nowhere/install.sh") << STP::eStatusReady << QString()
+        << QStringLiteral("nowhere");
     QTest::newRow("not found below the root")
         << QStringLiteral("<root>elsewhere</root>") << QStringLiteral("missing.sh")
         << STP::eStatusUnavailable << QStringLiteral("Could not locate instexe executable ().")
@@ -206,8 +214,13 @@ void tst_InstExeHandler::launchFailures()
     QFETCH(QString, checkMessage);
     QFETCH(QString, directory);
 
-    TStpInstExeHandler *handler
-        = handlerFor(QStringLiteral("<installer>%1</installer>").arg(installer), topLevel);
+    EnvironmentGuard environment;
+    environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
+    environment.set(
+        "PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("decoy"))) + ':' + qgetenv("PATH"));
+    TStpInstExeHandler *handler = handlerFor(
+        QStringLiteral("<installer>%1</installer>").arg(fillPaths(installer, m_dir.path())),
+        topLevel);
     QVERIFY(handler);
     QCOMPARE(handler->status(), checked);
     QCOMPARE(handler->lastMessage(), checkMessage);
@@ -222,6 +235,7 @@ void tst_InstExeHandler::launchFailures()
     const QString expected = directory.isEmpty() ? QString() : m_dir.filePath(directory);
     QCOMPARE(
         handler->lastMessage(), QStringLiteral("Could not launch executable (%1).").arg(expected));
+    QCOMPARE(record(), QStringList());
 }
 
 void tst_InstExeHandler::bareToolNameRunsAlongPath()

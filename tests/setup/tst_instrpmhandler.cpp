@@ -37,6 +37,7 @@ private slots:
     void scriptedInstaller();
     void progressFollowsTheMarks();
     void installerNotFoundAnywhere();
+    void installerWithDirectoryNotFound();
     void installerNotLocated();
     void fatalMessageChangesNoStatus();
 
@@ -375,6 +376,21 @@ void tst_InstRpmHandler::installerNotFoundAnywhere()
     QCOMPARE(outcome.warnings,
         QStringList {
             QStringLiteral("Could not launch rpm executable (%1).").arg(m_case->path()) });
+}
+
+// The rpm along PATH is not the one the description names.
+void tst_InstRpmHandler::installerWithDirectoryNotFound()
+{
+    describe(
+        QStringLiteral("<installer>bin/rpm</installer><command_line>--version</command_line>"));
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.aborted, 1);
+    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
+    QCOMPARE(outcome.warnings,
+        QStringList { QStringLiteral("Could not launch rpm executable (%1).")
+                          .arg(m_case->filePath(QStringLiteral("bin"))) });
 }
 
 void tst_InstRpmHandler::installerNotLocated()
