@@ -20,11 +20,15 @@ QString stpInstallerDirectory(const QString &installer);
 bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
     const QString &workingDirectory);
 
-// Keeps the application's events going until the child has ended.
-void stpWaitForChildProcess(QProcess &process);
+// Keeps the application's events going until the child has ended, and then
+// answers true. Should the wait end first, because the application quits,
+// the child is ended (asked to terminate, killed after a grace period) and
+// waited for, the log says so under the handler kind, and the answer is
+// false, whatever the child's exit code.
+bool stpWaitForChildProcess(QProcess &process, const QString &kind);
 
 // The exit code of a child that ended by itself, -1 for one that was
-// killed; the log, under the handler kind, tells which.
+// killed or has not ended; the log, under the handler kind, tells which.
 int stpChildExitCode(const QProcess &process, const QString &kind);
 
 #endif

@@ -50,8 +50,8 @@ bool TStpInstExeHandler::run()
             STP::eMessageTypeFatal, tr("Could not launch executable (%1).").arg(directory));
         return false;
     }
-    stpWaitForChildProcess(child);
-    return stpChildExitCode(child, QStringLiteral("instexe")) == 0;
+    const QString kind = QStringLiteral("instexe");
+    return stpWaitForChildProcess(child, kind) && stpChildExitCode(child, kind) == 0;
 }
 
 bool TStpInstExeHandler::remove()

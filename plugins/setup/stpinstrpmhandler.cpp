@@ -81,11 +81,14 @@ bool TStpInstRpmHandler::run(const QString &program)
             tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer)));
         return false;
     }
-    stpWaitForChildProcess(child);
+    const QString kind = QStringLiteral("instrpm");
+    const bool ended = stpWaitForChildProcess(child, kind);
     readFromStdout();
     readFromStderr();
     takeErrorLines(true);
-    const int exitCode = stpChildExitCode(child, QStringLiteral("instrpm"));
+    if (!ended)
+        return false;
+    const int exitCode = stpChildExitCode(child, kind);
     return exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode));
 }
 
