@@ -6,10 +6,43 @@
 #include <QFileInfo>
 #include <QProcess>
 
-QString stpInstallerProgram(const QString &installer)
+namespace {
+
+// Time for an installer asked to terminate to finish its step and go, and
+// then for the kill to take effect.
+constexpr int TerminateGraceMilliseconds = 5000;
+constexpr int KillWaitMilliseconds = 5000;
+
+void runEventsUntilEnded(QProcess &process)
 {
-    const QFileInfo info(installer);
-    return info.isFile() ? info.absoluteFilePath() : info.fileName();
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&process, &loop] {
+        if (process.state() == QProcess::NotRunning)
+            loop.quit();
+    });
+    loop.exec();
+}
+
+void endChildProcess(QProcess &process)
+{
+    process.terminate();
+    if (process.waitForFinished(TerminateGraceMilliseconds))
+        return;
+    process.kill();
+    process.waitForFinished(KillWaitMilliseconds);
+}
+
+} // namespace
+
+QString stpInstallerProgram(const QString &configured, const QString &located)
+{
+    const QFileInfo info(located);
+    if (info.isFile())
+        return info.absoluteFilePath();
+    if (configured.contains(QLatin1Char('/')))
+        return QString();
+    return info.fileName();
 }
 
 QString stpInstallerDirectory(const QString &installer)
@@ -31,21 +64,27 @@ bool stpStartChildProcess(QProcess &process, const QString &program, const QStri
     return process.waitForStarted();
 }
 
-void stpWaitForChildProcess(QProcess &process)
+bool stpWaitForChildProcess(QProcess &process, const QString &kind)
 {
+    // Only the end of the child quits our loop; any other end of it means
+    // the application quits, and every later loop would return at once.
+    if (process.state() != QProcess::NotRunning)
+        runEventsUntilEnded(process);
     if (process.state() == QProcess::NotRunning)
-        return;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&process, &loop] {
-        if (process.state() == QProcess::NotRunning)
-            loop.quit();
-    });
-    loop.exec();
+        return true;
+    ulkLogInstance()->error(
+        QStringLiteral("%1: the application quits while the installer runs; it is ended")
+            .arg(kind));
+    endChildProcess(process);
+    return false;
 }
 
 int stpChildExitCode(const QProcess &process, const QString &kind)
 {
+    if (process.state() != QProcess::NotRunning) {
+        ulkLogInstance()->error(QStringLiteral("%1: the installer has not ended").arg(kind));
+        return -1;
+    }
     if (process.exitStatus() != QProcess::NormalExit) {
         ulkLogInstance()->error(QStringLiteral("%1: the installer was killed").arg(kind));
         return -1;

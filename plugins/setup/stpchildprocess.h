@@ -6,9 +6,11 @@
 
 class QProcess;
 
-// A located installer runs as found; only a bare tool name that was found
-// nowhere is left to PATH.
-QString stpInstallerProgram(const QString &installer);
+// The program to start for an installer configured as the text given and
+// located at the path given: the located file when it is one, the bare name
+// along PATH when the text was a bare tool name. Null for a name with a
+// directory part that is not there: that one is never looked up along PATH.
+QString stpInstallerProgram(const QString &configured, const QString &located);
 // The absolute path of the installer's directory; null without an installer.
 QString stpInstallerDirectory(const QString &installer);
 
@@ -18,11 +20,15 @@ QString stpInstallerDirectory(const QString &installer);
 bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
     const QString &workingDirectory);
 
-// Keeps the application's events going until the child has ended.
-void stpWaitForChildProcess(QProcess &process);
+// Keeps the application's events going until the child has ended, and then
+// answers true. Should the wait end first, because the application quits,
+// the child is ended (asked to terminate, killed after a grace period) and
+// waited for, the log says so under the handler kind, and the answer is
+// false, whatever the child's exit code.
+bool stpWaitForChildProcess(QProcess &process, const QString &kind);
 
 // The exit code of a child that ended by itself, -1 for one that was
-// killed; the log, under the handler kind, tells which.
+// killed or has not ended; the log, under the handler kind, tells which.
 int stpChildExitCode(const QProcess &process, const QString &kind);
 
 #endif

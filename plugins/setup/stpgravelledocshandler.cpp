@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,6 +61,59 @@ bool canList(const QString &directory)
     ::closedir(listing);
     return true;
 }
+
+// An entry made under a name of its own beside the target and renamed over
+// the target once complete, so that nothing found at the target (a link, a
+// second name of another file, a FIFO) is ever opened. It goes again unless
+// it got there.
+class ReplacementEntry
+{
+public:
+    explicit ReplacementEntry(const QString &target)
+        : m_target(QFile::encodeName(target))
+    { }
+
+    ReplacementEntry(const ReplacementEntry &) = delete;
+    ReplacementEntry &operator=(const ReplacementEntry &) = delete;
+
+    ~ReplacementEntry()
+    {
+        if (!m_name.isEmpty() && !m_placed)
+            ::unlink(m_name.constData());
+    }
+
+    // Makes the entry with the call given, which must fail with EEXIST
+    // when the name is taken already; false, with errno, when it cannot.
+    template <typename Make> bool make(Make makeAt)
+    {
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray stem = m_target.left(slash + 1) + ".gvdocs-";
+        for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+            const QByteArray name
+                = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            if (makeAt(name.constData())) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    bool place()
+    {
+        m_placed = ::rename(m_name.constData(), m_target.constData()) == 0;
+        return m_placed;
+    }
+
+private:
+    static constexpr int NameAttempts = 100;
+
+    QByteArray m_target;
+    QByteArray m_name;
+    bool m_placed = false;
+};
 
 } // namespace
 
@@ -151,7 +205,9 @@ bool TStpGravelleDocsHandler::setup()
     emit enableCancel(true);
     m_destination = getDestPath();
     const QString refused = refusal();
-    if (refused.isNull() && copyDir(m_sourceDirectory, m_destination)) {
+    // A destination that is a link to a directory is that directory: the
+    // link stays, the tree goes where it points.
+    if (refused.isNull() && copyDir(m_sourceDirectory, stpResolvedPath(m_destination))) {
         finishCopy();
         setStatus(STP::eStatusOk);
         return true;
@@ -226,10 +282,10 @@ bool TStpGravelleDocsHandler::copyLink(const QString &source, const QString &tar
     const QByteArray text = linkText(source);
     if (text.isNull())
         return failOn(source, systemError());
-    removeTargetLink(target);
-    if (QFileInfo(target).isFile())
-        QFile::remove(target);
-    if (::symlink(text.constData(), QFile::encodeName(target).constData()) != 0)
+    ReplacementEntry entry(target);
+    const auto makeLink
+        = [&text](const char *name) { return ::symlink(text.constData(), name) == 0; };
+    if (!entry.make(makeLink) || !entry.place())
         return failOn(target, systemError());
     countCopied();
     return true;
@@ -240,10 +296,13 @@ bool TStpGravelleDocsHandler::copyContents(const QString &source, const QString 
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return failOn(source, input.errorString());
-    removeTargetLink(target);
-    const int descriptor = ::open(QFile::encodeName(target).constData(),
-        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    ReplacementEntry entry(target);
+    int descriptor = -1;
+    const auto makeFile = [&descriptor](const char *name) {
+        descriptor = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return descriptor >= 0;
+    };
+    if (!entry.make(makeFile))
         return failOn(target, systemError());
     QFile output;
     if (!output.open(
@@ -251,12 +310,23 @@ bool TStpGravelleDocsHandler::copyContents(const QString &source, const QString 
         ::close(descriptor);
         return failOn(target, output.errorString());
     }
-    // Each entry already let Cancel through; a large file lets it through
-    // again between its blocks.
+    if (!copyBlocks(input, output, target))
+        return false;
+    output.close();
+    if (!entry.place())
+        return failOn(target, systemError());
+    countCopied();
+    return true;
+}
+
+// Each entry already let Cancel through; a large file lets it through again
+// between its blocks.
+bool TStpGravelleDocsHandler::copyBlocks(QFile &input, QFile &output, const QString &target)
+{
     for (;;) {
         const qint64 length = input.read(copyBuffer, sizeof copyBuffer);
         if (length < 0)
-            return failOn(source, input.errorString());
+            return failOn(input.fileName(), input.errorString());
         for (qint64 written = 0; written < length;) {
             const qint64 step = output.write(copyBuffer + written, length - written);
             if (step < 0)
@@ -265,12 +335,10 @@ bool TStpGravelleDocsHandler::copyContents(const QString &source, const QString 
         }
         // The file's read returns less than asked only at its end.
         if (length < qint64(sizeof copyBuffer))
-            break;
+            return true;
         if (cancelled())
             return false;
     }
-    countCopied();
-    return true;
 }
 
 bool TStpGravelleDocsHandler::cancelled()

@@ -5,10 +5,13 @@
 
 #include <QString>
 
+class QFile;
+
 // Installs documentation by copying a directory tree shipped with the setup
 // to a directory the user picks on the handler's own pages. Symbolic links
 // are copied as links and never followed, so nothing outside the tree is
-// read; special files are left out.
+// read; special files are left out. Every entry is made anew and renamed
+// into place, so nothing that was at its place is written through.
 class TStpGravelleDocsHandler : public TStpHandler
 {
     Q_OBJECT
@@ -45,6 +48,7 @@ private:
     int configNumber(const char *element, const char *function, int defaultValue);
     bool copyLink(const QString &source, const QString &target);
     bool copyContents(const QString &source, const QString &target);
+    bool copyBlocks(QFile &input, QFile &output, const QString &target);
     // Lets the user's Cancel through; true, with the error text, once it came.
     bool cancelled();
     void countCopied();

@@ -9,7 +9,8 @@
 
 TStpInstExeHandler::TStpInstExeHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instexe")
-    , m_installer(findFile(configValue(QStringLiteral("installer"))))
+    , m_configuredInstaller(configValue(QStringLiteral("installer")))
+    , m_installer(findFile(m_configuredInstaller))
     , m_arguments(configArguments(QStringLiteral("command_line")))
 {
     ulkLog(QStringLiteral("installer: %1").arg(m_installer));
@@ -43,14 +44,14 @@ bool TStpInstExeHandler::run()
     // Relative names in the command line mean files beside the installer.
     const QString workingDirectory = QFileInfo(directory).isDir() ? directory : QString();
     QProcess &child = *process();
-    if (!stpStartChildProcess(
-            child, stpInstallerProgram(m_installer), m_arguments, workingDirectory)) {
+    const QString program = stpInstallerProgram(m_configuredInstaller, m_installer);
+    if (!stpStartChildProcess(child, program, m_arguments, workingDirectory)) {
         reportMessage(
             STP::eMessageTypeFatal, tr("Could not launch executable (%1).").arg(directory));
         return false;
     }
-    stpWaitForChildProcess(child);
-    return stpChildExitCode(child, QStringLiteral("instexe")) == 0;
+    const QString kind = QStringLiteral("instexe");
+    return stpWaitForChildProcess(child, kind) && stpChildExitCode(child, kind) == 0;
 }
 
 bool TStpInstExeHandler::remove()

@@ -31,6 +31,7 @@ private:
     bool run();
 
     QProcess *m_process = nullptr;
+    QString m_configuredInstaller;
     QString m_installer;
     QStringList m_arguments;
 };

@@ -33,7 +33,8 @@ public:
 
 TStpInstRpmHandler::TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instrpm")
-    , m_installer(findFile(configValue(QStringLiteral("installer"))))
+    , m_configuredInstaller(configValue(QStringLiteral("installer")))
+    , m_installer(findFile(m_configuredInstaller))
     , m_arguments(configArguments(QStringLiteral("command_line")))
 {
     ulkLog(QStringLiteral("installer: %1").arg(m_installer));
@@ -54,7 +55,7 @@ bool TStpInstRpmHandler::setup()
     m_pendingError.clear();
     emit progressUpdate(m_progress.done(), m_progress.total());
 
-    const QString program = stpInstallerProgram(m_installer);
+    const QString program = stpInstallerProgram(m_configuredInstaller, m_installer);
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
                .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
     bool installed = false;
@@ -80,11 +81,14 @@ bool TStpInstRpmHandler::run(const QString &program)
             tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer)));
         return false;
     }
-    stpWaitForChildProcess(child);
+    const QString kind = QStringLiteral("instrpm");
+    const bool ended = stpWaitForChildProcess(child, kind);
     readFromStdout();
     readFromStderr();
     takeErrorLines(true);
-    const int exitCode = stpChildExitCode(child, QStringLiteral("instrpm"));
+    if (!ended)
+        return false;
+    const int exitCode = stpChildExitCode(child, kind);
     return exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode));
 }
 

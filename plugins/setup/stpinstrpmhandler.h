@@ -39,6 +39,7 @@ private:
     bool everythingInstalledAlready(int exitCode) const;
 
     QProcess *m_process = nullptr;
+    QString m_configuredInstaller;
     QString m_installer;
     QStringList m_arguments;
     TStpHashProgress m_progress;

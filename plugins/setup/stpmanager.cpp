@@ -13,13 +13,37 @@
 #include "ulkxmlnode.h"
 #include "ulkxmlpath.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
+
+// Once the application was told to quit, every event loop returns at once
+// without running; a loop that runs to its own end shows it was not.
+bool applicationQuits()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    QEventLoop probe;
+    bool ranToItsEnd = false;
+    QTimer::singleShot(0, &probe, [&probe, &ranToItsEnd] {
+        ranToItsEnd = true;
+        probe.quit();
+    });
+    probe.exec(QEventLoop::ExcludeUserInputEvents);
+    return !ranToItsEnd;
+}
+
+bool needsRun(TStpHandler *handler)
+{
+    return handler->isEnabled() && handler->status() != STP::eStatusOk;
+}
 
 QMap<QString, TStpHandlerFactory> &handlerFactories()
 {
@@ -280,6 +304,8 @@ int TStpManager::start()
     bool installed = false;
     bool failed = false;
     for (TStpHandler *handler : std::as_const(m_handlers)) {
+        if (needsRun(handler) && startsNoFurtherHandler())
+            break;
         const int result = runHandler(handler);
         if (result == 3)
             return 3;
@@ -291,9 +317,24 @@ int TStpManager::start()
     return installed ? 1 : 2;
 }
 
+// Asked before each handler would start; the one that runs is never
+// interrupted here.
+bool TStpManager::startsNoFurtherHandler()
+{
+    if (m_stopAfterCurrent) {
+        ulkLog(QStringLiteral("TStpManager: the run was stopped; no further handler starts"));
+        return true;
+    }
+    if (!applicationQuits())
+        return false;
+    ulkLogInstance()->error(
+        QStringLiteral("TStpManager: the application quits; no further handler starts"));
+    return true;
+}
+
 int TStpManager::runHandler(TStpHandler *handler)
 {
-    if (!handler->isEnabled() || handler->status() == STP::eStatusOk)
+    if (!needsRun(handler))
         return 2;
     const QMetaObject::Connection relays[] = {
         connect(handler, &TStpHandler::progressUpdate, this, &TStpManager::progressUpdate),
@@ -344,6 +385,16 @@ void TStpManager::setRootPath(const QString &path)
 void TStpManager::cancel()
 {
     m_cancelled = true;
+}
+
+void TStpManager::stopAfterCurrent()
+{
+    m_stopAfterCurrent = true;
+}
+
+bool TStpManager::isStopped() const
+{
+    return m_stopAfterCurrent;
 }
 
 TUlkXmlNode *TStpManager::configRoot() const

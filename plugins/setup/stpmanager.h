@@ -49,6 +49,8 @@ public:
     TStpInstallAction *installAction() const;
     void setInstallAction(TStpInstallAction *action);
     bool isCancelled() const;
+    // Whether stopAfterCurrent() was called.
+    bool isStopped() const;
     bool isConfigured() const;
     int selectableCount() const;
     QString rootPath() const;
@@ -88,7 +90,9 @@ public slots:
     // Runs the enabled handlers in order: 2 when nothing ran, 1 when every
     // handler that ran installed, 0 when one failed, 3 when a failure with
     // "fail" set to "short" stopped the run. A call while a run is going is
-    // refused and answers 0.
+    // refused and answers 0. Once the application quits, or the run was
+    // stopped, no further handler starts; the answer is that of the ones
+    // that ran.
     virtual int start();
     virtual void abort();
     void setNeedReboot();
@@ -97,6 +101,10 @@ public slots:
     void setRootPath(const QString &path);
     virtual void rebuildHandlerList();
     virtual void cancel();
+    // Starts no handler after the one that runs, which is left to end as it
+    // would: its installer is not interrupted, and a copy goes on unless
+    // cancel() is called too.
+    void stopAfterCurrent();
 
 signals:
     void aborting();
@@ -111,6 +119,7 @@ signals:
 
 private:
     bool refusedWhileRunning(const char *what) const;
+    bool startsNoFurtherHandler();
     void discardDescription();
     void applyConfigSymbols();
     TStpHandler *createHandler(TUlkXmlNode *component);
@@ -118,6 +127,7 @@ private:
     TUlkXmlNode *m_configRoot = nullptr;
     QList<TStpHandler *> m_handlers;
     bool m_cancelled = false;
+    bool m_stopAfterCurrent = false;
     bool m_needReboot = false;
     bool m_background = true;
     bool m_configured = false;

@@ -5,14 +5,16 @@
 #include "stpmanager.h"
 #include "ulkxmlnode.h"
 
+#include <QCoreApplication>
 #include <QMetaEnum>
 #include <QStringList>
 
 // A handler of the kind "scripted" whose component says how it behaves:
 // <start> the status before the run, <succeeds/> an install that works,
 // <disabled/> left out by the user, <chatty/> sends every signal while it
-// installs, <meddles/> calls back into the manager while it installs. The
-// names of the handlers that ran, in order, go to runs().
+// installs, <meddles/> calls back into the manager while it installs,
+// <quits/> quits the application and <stops/> stops the manager's run while
+// it installs. The names of the handlers that ran, in order, go to runs().
 class ScriptedHandler : public TStpHandler
 {
     Q_OBJECT
@@ -47,6 +49,10 @@ public:
             chat();
         if (has("meddles"))
             meddle();
+        if (has("quits"))
+            QCoreApplication::exit(0);
+        if (has("stops"))
+            setupManager()->stopAfterCurrent();
         if (!has("succeeds"))
             return false;
         setStatus(STP::eStatusOk);

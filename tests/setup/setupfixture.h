@@ -2,11 +2,13 @@
 #define SETUPFIXTURE_H
 
 #include "../foundation/xmltree.h"
+#include "stpmanager.h"
 #include "ulkxmlelement.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
+#include <QTimer>
 
 // The "setup" element of a description given as text, for the manager to
 // take over; the rest of the document is freed.
@@ -25,6 +27,20 @@ inline QString fillPaths(QString text, const QString &dir)
     return text.replace(QStringLiteral("{dir}"), dir)
         .replace(QStringLiteral("{appdir}"), QCoreApplication::applicationDirPath())
         .replace(QStringLiteral("{app}"), app);
+}
+
+// Runs the manager's handlers inside the application's event loop, as the
+// wizard does, so that a quit while they run ends that loop and nothing
+// after it; answers what start() answered.
+inline int startInsideEventLoop(TStpManager &manager)
+{
+    int result = -1;
+    QTimer::singleShot(0, &manager, [&manager, &result] {
+        result = manager.start();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    return result;
 }
 
 #endif

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -129,6 +130,8 @@ private slots:
     void sampleWelcomeNamesItsOwnSite();
     void copiesTheTree();
     void replacesLinksInTheDestination();
+    void neverWritesThroughTheDestination_data();
+    void neverWritesThroughTheDestination();
     void failures_data();
     void failures();
     void cancelStopsTheCopy();
@@ -277,6 +280,63 @@ void tst_DocsHandler::replacesLinksInTheDestination()
     QCOMPARE(readFile(fixture.path("out/top.txt")), "new");
     QVERIFY(!QFileInfo(fixture.path("out/a")).isSymLink());
     QCOMPARE(readFile(fixture.path("out/a/inner.txt")), "inner");
+}
+
+void tst_DocsHandler::neverWritesThroughTheDestination_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("occupant");
+
+    QTest::newRow("a hard link at a file") << "out"
+                                           << "hard link";
+    QTest::newRow("a FIFO at a file") << "out"
+                                      << "fifo";
+    QTest::newRow("the destination a link to a directory") << "outlink"
+                                                           << "";
+}
+
+// What is at a file's place in the destination is replaced, never opened:
+// the file it is a second name of keeps its text, and a FIFO is neither
+// written to nor waited on. A destination that links to a directory stays a
+// link and the copy goes where it points.
+void tst_DocsHandler::neverWritesThroughTheDestination()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, occupant);
+
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    QVERIFY(writeFile(fixture.path("src/top.txt"), "new"));
+    QVERIFY(writeFile(fixture.path("victim.txt"), "keep"));
+    QVERIFY(QDir().mkpath(fixture.path("out")));
+    QVERIFY(makeLink("out", fixture.path("outlink")));
+    const QByteArray target = QFile::encodeName(fixture.path("out/top.txt"));
+    if (occupant == "hard link")
+        QCOMPARE(::link(QFile::encodeName(fixture.path("victim.txt")), target), 0);
+    if (occupant == "fifo")
+        QCOMPARE(mkfifo(target.constData(), 0600), 0);
+    // A reader keeps a copy that opened the FIFO from waiting for one, so
+    // that such a fault fails here instead of hanging.
+    const int reader = occupant == "fifo" ? ::open(target.constData(), O_RDONLY | O_NONBLOCK) : -1;
+
+    QVERIFY(fixture.copyTo(fixture.path(destination)));
+    QCOMPARE(fixture.handler()->status(), STP::eStatusOk);
+    QCOMPARE(readFile(fixture.path("victim.txt")), "keep");
+    struct stat copied
+    {
+    };
+    QCOMPARE(::lstat(target.constData(), &copied), 0);
+    QVERIFY(S_ISREG(copied.st_mode));
+    QCOMPARE(copied.st_nlink, nlink_t(1));
+    QCOMPARE(readFile(fixture.path("out/top.txt")), "new");
+    QCOMPARE(linkText(fixture.path("outlink")), QByteArray("out"));
+    QCOMPARE(QDir(fixture.path("out"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { "top.txt" });
+    if (reader < 0)
+        return;
+    char byte = 0;
+    QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+    ::close(reader);
 }
 
 void tst_DocsHandler::failures_data()

@@ -59,15 +59,38 @@ QList<QByteArray> split(const QByteArray &stream, Split how)
     return bytes;
 }
 
+// Rising names the lines (counted from 0) whose marks may move done.
 void addRows(const char *name, const QByteArray &stream, int done, int total, bool barSeen,
-    std::initializer_list<Split> ways)
+    const QList<int> &rising, std::initializer_list<Split> ways)
 {
     static const char *const wayNames[]
         = { "whole", "by line", "marks apart", "marks 21/19", "byte by byte" };
     for (const Split way : ways) {
         QTest::addRow("%s, %s", name, wayNames[int(way)])
-            << stream << int(way) << done << total << barSeen;
+            << stream << int(way) << done << total << barSeen << rising;
     }
+}
+
+QByteArray captured(const char *name)
+{
+    QFile file(QStringLiteral(ULK_TEST_DATA_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the chunk holds a mark of one of the lines named; the chunk
+// begins at the offset given in the stream.
+bool marksOnLines(
+    const QByteArray &stream, qsizetype offset, qsizetype length, const QList<int> &lines)
+{
+    const int firstLine = int(stream.left(offset).count('\n'));
+    int line = firstLine;
+    for (qsizetype i = offset; i < offset + length; ++i) {
+        if (stream.at(i) == '#' && lines.contains(line))
+            return true;
+        if (stream.at(i) == '\n')
+            ++line;
+    }
+    return false;
 }
 
 QByteArray marks(int count)
@@ -84,38 +107,54 @@ void tst_HashProgress::sameProgressHoweverSplit_data()
     QTest::addColumn<int>("done");
     QTest::addColumn<int>("total");
     QTest::addColumn<bool>("barSeen");
+    QTest::addColumn<QList<int>>("rising");
 
-    QFile captured(QStringLiteral(ULK_TEST_DATA_DIR "/rpm-install-one-package.stdout"));
-    QVERIFY(captured.open(QIODevice::ReadOnly));
-    // Verifying, Preparing and the package: the first bar sets the total,
-    // the two after it fill it twice over.
-    addRows("rpm installing one package", captured.readAll(), 40, 40, true,
-        { Split::Whole, Split::ByLine, Split::MarksApart, Split::MarksInTwo, Split::ByByte });
+    const std::initializer_list<Split> everyWay
+        = { Split::Whole, Split::ByLine, Split::MarksApart, Split::MarksInTwo, Split::ByByte };
+    // rpm 4.18: Verifying sets the total, Preparing installs nothing, and
+    // only the package bars fill it (two of them fill it twice over).
+    const QByteArray one = captured("rpm-install-one-package.stdout");
+    QVERIFY(!one.isEmpty());
+    addRows("rpm installing one package", one, 40, 40, true, { 3 }, everyWay);
+    const QByteArray two = captured("rpm-install-two-packages.stdout");
+    QVERIFY(!two.isEmpty());
+    addRows("rpm installing two packages", two, 40, 40, true, { 3, 4 }, everyWay);
 
     const std::initializer_list<Split> someWays
         = { Split::Whole, Split::MarksApart, Split::ByByte };
-    addRows("29 marks are no bar", marks(29) + "\n" + marks(10), 0, 100, false, someWays);
-    addRows("30 marks are a bar", marks(30) + "\n" + marks(10), 10, 30, true, someWays);
+    addRows("a package half installed",
+        "Verifying...  " + marks(40) + "\nPreparing...  " + marks(40) + "\npkg-1  " + marks(20), 20,
+        40, true, { 2 }, someWays);
+    addRows("29 marks are no bar", marks(29) + "\n" + marks(10), 0, 100, false, {}, someWays);
+    addRows("30 marks are a bar", marks(30) + "\n" + marks(10), 10, 30, true, { 1 }, someWays);
     addRows("label before the bar", "Preparing...   " + marks(40) + "\n" + marks(5), 5, 40, true,
+        { 1 }, someWays);
+    addRows("marks that do not end the line", marks(40) + " done\n" + marks(5), 0, 100, false, {},
         someWays);
-    addRows("marks that do not end the line", marks(40) + " done\n" + marks(5), 0, 100, false,
-        someWays);
-    addRows("a bar not yet ended", marks(40), 0, 100, false, someWays);
+    addRows("a bar not yet ended", marks(40), 0, 100, false, {}, someWays);
 }
 
 void tst_HashProgress::sameProgressHoweverSplit()
 {
     QFETCH(QByteArray, stream);
     QFETCH(int, split);
+    QFETCH(QList<int>, rising);
 
     TStpHashProgress progress;
     int lastDone = 0;
+    qsizetype offset = 0;
     for (const QByteArray &chunk : ::split(stream, Split(split))) {
-        if (!progress.feed(chunk))
-            continue;
-        QVERIFY(progress.done() > lastDone);
-        QVERIFY(progress.done() <= progress.total());
+        const bool moved = progress.feed(chunk);
+        QCOMPARE(moved, progress.done() != lastDone);
+        if (moved) {
+            QVERIFY(progress.done() > lastDone);
+            QVERIFY(progress.done() <= progress.total());
+            QVERIFY2(marksOnLines(stream, offset, chunk.size(), rising),
+                qPrintable(
+                    QStringLiteral("done rose to %1 at byte %2").arg(progress.done()).arg(offset)));
+        }
         lastDone = progress.done();
+        offset += chunk.size();
     }
     QTEST(progress.done(), "done");
     QTEST(progress.total(), "total");

@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +33,18 @@ killed) kill -KILL $$ ;;
 stdin)
     read -r -t 5 answer
     echo "read:$?" >> "$EXE_RECORD" ;;
+term-exits-0)
+    trap 'kill $!; exit 0' TERM
+    sleep 30 &
+    echo "ready:$$" >> "$EXE_RECORD"
+    wait ;;
+term-ends)
+    echo "ready:$$" >> "$EXE_RECORD"
+    exec sleep 30 ;;
+term-ignored)
+    trap '' TERM
+    echo "ready:$$" >> "$EXE_RECORD"
+    exec sleep 30 ;;
 esac
 exit 0
 )";
@@ -86,6 +101,8 @@ private slots:
     void launchFailures_data();
     void launchFailures();
     void bareToolNameRunsAlongPath();
+    void quitWhileInstallerRuns_data();
+    void quitWhileInstallerRuns();
 
 private:
     // The handler of a description with one "instexe" component.
@@ -192,6 +209,14 @@ void tst_InstExeHandler::launchFailures_data()
     // Without a "root" the name is left to PATH, where it is not either.
     QTest::newRow("found nowhere") << QString() << QStringLiteral("no-such-installer")
                                    << STP::eStatusReady << QString() << QStringLiteral("pkg");
+    // A name with a directory part is never looked up along PATH, where
+    // the decoy of that name waits.
+    QTest::newRow("relative directory missing")
+        << QString() << QStringLiteral("sub/install.sh") << STP::eStatusReady << QString()
+        << QStringLiteral("pkg/sub");
+    QTest::newRow("absolute directory missing")
+        << QString() << QStringLiteral("{dir}/nowhere/install.sh") << STP::eStatusReady << QString()
+        << QStringLiteral("nowhere");
     QTest::newRow("not found below the root")
         << QStringLiteral("<root>elsewhere</root>") << QStringLiteral("missing.sh")
         << STP::eStatusUnavailable << QStringLiteral("Could not locate instexe executable ().")
@@ -206,8 +231,13 @@ void tst_InstExeHandler::launchFailures()
     QFETCH(QString, checkMessage);
     QFETCH(QString, directory);
 
-    TStpInstExeHandler *handler
-        = handlerFor(QStringLiteral("<installer>%1</installer>").arg(installer), topLevel);
+    EnvironmentGuard environment;
+    environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
+    environment.set(
+        "PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("decoy"))) + ':' + qgetenv("PATH"));
+    TStpInstExeHandler *handler = handlerFor(
+        QStringLiteral("<installer>%1</installer>").arg(fillPaths(installer, m_dir.path())),
+        topLevel);
     QVERIFY(handler);
     QCOMPARE(handler->status(), checked);
     QCOMPARE(handler->lastMessage(), checkMessage);
@@ -222,6 +252,7 @@ void tst_InstExeHandler::launchFailures()
     const QString expected = directory.isEmpty() ? QString() : m_dir.filePath(directory);
     QCOMPARE(
         handler->lastMessage(), QStringLiteral("Could not launch executable (%1).").arg(expected));
+    QCOMPARE(record(), QStringList());
 }
 
 void tst_InstExeHandler::bareToolNameRunsAlongPath()
@@ -236,6 +267,56 @@ void tst_InstExeHandler::bareToolNameRunsAlongPath()
     QCOMPARE(handler->status(), STP::eStatusOk);
     QCOMPARE(
         record(), QStringList { QStringLiteral("cwd:") + m_dir.filePath(QStringLiteral("pkg")) });
+}
+
+void tst_InstExeHandler::quitWhileInstallerRuns_data()
+{
+    QTest::addColumn<QString>("behaviour");
+
+    QTest::newRow("ends with 0 when asked") << QStringLiteral("term-exits-0");
+    QTest::newRow("ended by the request") << QStringLiteral("term-ends");
+    QTest::newRow("ignores the request") << QStringLiteral("term-ignored");
+}
+
+// The application quits while the first installer runs: that one is ended
+// and failed whatever its exit code, and the second never starts.
+void tst_InstExeHandler::quitWhileInstallerRuns()
+{
+    QFETCH(QString, behaviour);
+    EnvironmentGuard environment;
+    environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
+    environment.set("EXE_BEHAVIOUR", behaviour.toUtf8());
+    m_manager = std::make_unique<TStpManager>(m_dir.filePath(QStringLiteral("pkg")));
+    m_manager->setConfigNode(parseDescription(QStringLiteral(
+        "<setup><component><handler>instexe</handler><installer>install.sh</installer>"
+        "</component><component><handler>instexe</handler><installer>sh</installer>"
+        "<command_line>-c \"echo second >> $EXE_RECORD\"</command_line></component></setup>")));
+    TStpHandler *first = m_manager->handlerAt(0);
+    TStpHandler *second = m_manager->handlerAt(1);
+    QSignalSpy aborted(first, &TStpHandler::aborted);
+    LogCapture log;
+
+    QTimer quitOnceReady;
+    connect(&quitOnceReady, &QTimer::timeout, this, [this] {
+        if (!record().filter(QStringLiteral("ready:")).isEmpty())
+            QCoreApplication::exit(0);
+    });
+    quitOnceReady.start(10);
+    const int result = startInsideEventLoop(*m_manager);
+
+    QCOMPARE(result, 0);
+    QCOMPARE(first->status(), STP::eStatusFailed);
+    QCOMPARE(aborted.count(), 1);
+    QCOMPARE(second->status(), STP::eStatusReady);
+    QVERIFY(!record().contains(QStringLiteral("second")));
+    QVERIFY(log.text().contains(QStringLiteral(
+        "ERROR instexe: the application quits while the installer runs; it is ended")));
+    const QStringList ready = record().filter(QStringLiteral("ready:"));
+    QCOMPARE(ready.size(), 1);
+    const pid_t child = ready.first().mid(6).toInt();
+    QVERIFY(child > 0);
+    QCOMPARE(::kill(child, 0), -1);
+    QCOMPARE(errno, ESRCH);
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_InstExeHandler)

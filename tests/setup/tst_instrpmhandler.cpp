@@ -1,6 +1,7 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/logcapture.h"
 #include "../foundation/privatesettings.h"
+#include "setupfixture.h"
 #include "stpinstrpmhandler.h"
 #include "stpmanager.h"
 
@@ -37,6 +38,8 @@ private slots:
     void scriptedInstaller();
     void progressFollowsTheMarks();
     void installerNotFoundAnywhere();
+    void installerWithDirectoryNotFound();
+    void quitWhileInstallerRuns();
     void installerNotLocated();
     void fatalMessageChangesNoStatus();
 
@@ -375,6 +378,42 @@ void tst_InstRpmHandler::installerNotFoundAnywhere()
     QCOMPARE(outcome.warnings,
         QStringList {
             QStringLiteral("Could not launch rpm executable (%1).").arg(m_case->path()) });
+}
+
+// The rpm along PATH is not the one the description names.
+void tst_InstRpmHandler::installerWithDirectoryNotFound()
+{
+    describe(
+        QStringLiteral("<installer>bin/rpm</installer><command_line>--version</command_line>"));
+
+    const Run outcome = run();
+    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.aborted, 1);
+    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
+    QCOMPARE(outcome.warnings,
+        QStringList { QStringLiteral("Could not launch rpm executable (%1).")
+                          .arg(m_case->filePath(QStringLiteral("bin"))) });
+}
+
+// An installer ended because the application quits has failed, even when
+// what it said and its exit code would read as "installed already".
+void tst_InstRpmHandler::quitWhileInstallerRuns()
+{
+    writeInstaller("trap 'kill $!; exit 1' TERM\nsleep 30 &\n"
+                   "printf '\\tpackage tinypkg-1.0-1.noarch is already installed\\n' >&2\nwait\n");
+    describe(QStringLiteral("<installer>bin/rpm</installer>"
+                            "<command_line>-i tinypkg-1.0-1.noarch.rpm</command_line>"));
+    TStpHandler *handler = m_manager->handlerAt(0);
+    connect(
+        m_manager.get(), &TStpManager::exceptionMessage, this, [] { QCoreApplication::exit(0); });
+    LogCapture log;
+
+    const int result = startInsideEventLoop(*m_manager);
+
+    QCOMPARE(result, 0);
+    QCOMPARE(handler->status(), STP::eStatusFailed);
+    QVERIFY(log.text().contains(QStringLiteral(
+        "ERROR instrpm: the application quits while the installer runs; it is ended")));
 }
 
 void tst_InstRpmHandler::installerNotLocated()

@@ -51,6 +51,8 @@ private slots:
     void plainHandlerEndsFailed();
     void relaysOnlyWhileHandlerRuns();
     void nestedCallsRefusedWhileRunning();
+    void noHandlerStartsOnceStopped_data();
+    void noHandlerStartsOnceStopped();
     void runFlags();
 
 private:
@@ -650,6 +652,45 @@ void tst_SetupManager::nestedCallsRefusedWhileRunning()
     manager.rebuildHandlerList();
     QVERIFY(handler.isNull());
     QCOMPARE(manager.handlerCount(), 1);
+}
+
+void tst_SetupManager::noHandlerStartsOnceStopped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("the application quits")
+        << "quits"
+        << "ERROR TStpManager: the application quits; no further handler starts";
+    QTest::newRow("the run is stopped")
+        << "stops"
+        << "TStpManager: the run was stopped; no further handler starts";
+}
+
+// The handler that stops the run ends as it would; the ones after it never
+// start. The run goes inside the application's event loop, as in the
+// wizard, so that a quit ends that loop and nothing after the test.
+void tst_SetupManager::noHandlerStartsOnceStopped()
+{
+    QFETCH(QString, how);
+    TStpManager manager(m_dir.path());
+    manager.setConfigNode(parseDescription(
+        document(QStringLiteral("<component name='a'><handler>scripted</handler><succeeds/><%1/>"
+                                "</component><component name='b'><handler>scripted</handler>"
+                                "<succeeds/></component>")
+                     .arg(how))));
+    LogCapture log;
+
+    const int result = startInsideEventLoop(manager);
+
+    QCOMPARE(result, 1);
+    QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
+    QCOMPARE(manager.handlerAt(0)->status(), STP::eStatusOk);
+    QCOMPARE(manager.handlerAt(1)->status(), STP::eStatusUnchecked);
+    QCOMPARE(manager.isStopped(), how == QLatin1String("stops"));
+    // What the stopping handler copies is left to end.
+    QVERIFY(!manager.isCancelled());
+    QTEST(log.lines().filter(QStringLiteral("no further handler")).value(0), "logged");
 }
 
 void tst_SetupManager::runFlags()
