@@ -10,6 +10,7 @@
 #include "ulkfreediskspacemonitorcollection.h"
 #include "ulkglobal.h"
 #include "ulklog.h"
+#include "ulkoutputfile.h"
 #include "ulkpixmap.h"
 #include "ulkplugin.h"
 #include "ulkpluginmanager.h"
@@ -23,6 +24,8 @@
 #include <QScopedValueRollback>
 #include <QTextStream>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace {
 
@@ -325,9 +328,16 @@ void TStpListPage::exceptionMessage(STP::eMessageType type, TStpHandler *handler
 bool TStpListPage::writeStatistics(
     const QString &path, TUlkFreeDiskSpaceMonitorCollection *monitors)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ulkLogInstance()->error(QStringLiteral("Cannot write the statistics file %1").arg(path));
+    // As root at a path given on the command line: a planted link or FIFO
+    // must neither redirect nor block the write.
+    QString reason;
+    const int fd = ulkOpenOutputFile(path, false, reason);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        ulkLogInstance()->error(
+            QStringLiteral("Cannot write the statistics file %1: %2").arg(path, reason));
         return false;
     }
     QTextStream out(&file);
