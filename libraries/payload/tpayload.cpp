@@ -1,5 +1,6 @@
 #include "tpayload.h"
 
+#include "archive_p.h"
 #include "archiveformat.h"
 #include "memmanage.h"
 #include "paywriter.h"
@@ -80,6 +81,20 @@ bool TPayload::unpack(const TStr &name, const TStr &destination, FILE *archive)
 bool TPayload::removeUnpacked(const TStr &name, const TStr &destination)
 {
     return result(pay_remove(m_handle, name.string(), destinationFor(destination).string()));
+}
+
+TStr TPayload::groupPath(const TStr &name, const TStr &destination) const
+{
+    const bool named = m_handle->loaded && !pay_str_is_empty(name.string());
+    unsigned char *group = named ? pay_lookup(m_handle->groups, name.string()) : nullptr;
+    if (!group)
+        return TStr::null;
+    PayString *path = pay_str_new();
+    const bool placed
+        = pay_group_path(m_handle, destination.string(), group, path, false) == PAY_OK;
+    const TStr answer = placed ? TStr(path) : TStr::null;
+    pay_str_free(path);
+    return answer;
 }
 
 TStr TPayload::customData() const

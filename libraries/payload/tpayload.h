@@ -32,6 +32,9 @@ public:
     bool unpack(const TStr &name, const TStr &destination);
     bool unpack(const TStr &name, const TStr &destination, FILE *archive);
     bool removeUnpacked(const TStr &name, const TStr &destination);
+    // Where the group's own directory lies below the destination; null for
+    // a name that is no group.
+    TStr groupPath(const TStr &name, const TStr &destination) const;
 
     // The custom data up to its first zero byte, as ASCII.
     TStr customData() const;

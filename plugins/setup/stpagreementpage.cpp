@@ -33,6 +33,8 @@ namespace {
 constexpr int AcceptId = 0;
 constexpr int RejectId = 1;
 constexpr int IndexEntryLines = 4;
+// Laying out a longer text would freeze the window for minutes.
+constexpr qint64 MaximumAgreementBytes = 4 * 1024 * 1024;
 
 const SStpAgreementEntry builtInEntry { QStringLiteral("US Canada.htm"),
     QStringLiteral("United States"), QStringLiteral("1033"), QStringLiteral("en_US") };
@@ -46,6 +48,20 @@ bool isPlainName(const QString &name)
 QString failureText(const QString &file)
 {
     return QStringLiteral("Could not load license agreement from %1").arg(file);
+}
+
+// The file's real path when it lies below the directory, links resolved, so
+// that a name with ".." or a link cannot lead out of it; else null.
+QString pathBelow(const QString &file, const QString &directory)
+{
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString top = QFileInfo(directory).canonicalFilePath();
+    if (real.isEmpty() || top.isEmpty())
+        return QString();
+    const QString relative = QDir(top).relativeFilePath(real);
+    const bool inside = relative != QLatin1String(".") && relative != QLatin1String("..")
+        && !relative.startsWith(QLatin1String("../")) && QDir::isRelativePath(relative);
+    return inside ? real : QString();
 }
 
 // The first of the field names found anywhere in the line decides the field.
@@ -164,8 +180,9 @@ TUlkXmlNode *TStpAgreementPage::readPayloadDescription(TPayload *archive, const 
     return m_ownDescription.get();
 }
 
-// The texts are read below the working directory, or below the work
-// directory when they come from the payload.
+// The names are relative to the working directory, or to the work
+// directory when the texts come from the payload; the files must lie below
+// the working directory, or below the directory of the unpacked group.
 bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
 {
     m_mustScroll = agreement->attribute(QStringLiteral("noscroll")).isEmpty();
@@ -180,6 +197,7 @@ bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
         if (directory.isEmpty())
             return false;
     }
+    m_textDirectory = archive ? archive->groupPath(group, directory).toQString() : directory;
     const QString path = ulkXmlText(agreement, QStringLiteral("path"));
     bool answer = false;
     if (agreement->attribute(QStringLiteral("location")) != QLatin1String("inifile")) {
@@ -212,7 +230,8 @@ bool TStpAgreementPage::loadAgreementText(
 
 bool TStpAgreementPage::loadIniFile(const QString &path, const QString &directory)
 {
-    QFile file(QDir(directory).filePath(ulkSubstituteParameters(path, this)));
+    QFile file(
+        pathBelow(QDir(directory).filePath(ulkSubstituteParameters(path, this)), m_textDirectory));
     if (file.open(QIODevice::ReadOnly)) {
         QTextStream stream(&file);
         stream.setEncoding(QStringConverter::System);
@@ -280,10 +299,17 @@ void TStpAgreementPage::keepCountryTexts(const QString &group, const QString &di
 TStpAgreementPage::SText TStpAgreementPage::readText(
     const QString &file, const QString &untrustedName) const
 {
-    QFile text(file);
-    if (file.isEmpty() || !isPlainName(untrustedName) || !text.open(QIODevice::ReadOnly))
+    const QString real = isPlainName(untrustedName) ? pathBelow(file, m_textDirectory) : QString();
+    QFile text(real);
+    if (real.isEmpty() || !text.open(QIODevice::ReadOnly))
         return { failureText(file), QString(), false };
-    return { QString::fromUtf8(text.readAll()), QFileInfo(file).absolutePath(), true };
+    const QByteArray bytes = text.read(MaximumAgreementBytes + 1);
+    if (bytes.size() > MaximumAgreementBytes) {
+        ulkLog(QStringLiteral("Agreement text %1 is too large to show: %2 bytes")
+                   .arg(file, QString::number(text.size())));
+        return { failureText(file), QString(), false };
+    }
+    return { QString::fromUtf8(bytes), QFileInfo(file).absolutePath(), true };
 }
 
 bool TStpAgreementPage::takeText(const SText &text)

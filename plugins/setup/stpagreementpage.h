@@ -107,6 +107,8 @@ private:
     QMap<QString, SText> m_countryTexts;
     // Read from the payload when the manager had no description.
     TStpOwnedXmlNode m_ownDescription;
+    // Texts and the index are read only below it.
+    QString m_textDirectory;
 };
 
 #endif
