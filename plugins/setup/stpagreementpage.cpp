@@ -2,6 +2,7 @@
 
 #include "stpinstallaction.h"
 #include "stpmanager.h"
+#include "stppagehelpers.h"
 #include "tpayload.h"
 #include "ulkframe.h"
 #include "ulklocale.h"
@@ -9,7 +10,7 @@
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
 #include "ulksubstitute.h"
-#include "ulkxmlelement.h"
+#include "ulkxmlnode.h"
 #include "ulkxmlpath.h"
 
 #include <QButtonGroup>
@@ -127,7 +128,7 @@ bool TStpAgreementPage::prepare()
 {
     TStpManager *manager = setupManager();
     QString directory = QStringLiteral(".");
-    TUlkXmlNode *root = description(directory);
+    TUlkXmlNode *root = descriptionAndDirectory(directory);
     bool answer = false;
     if (root && ulkIsNotNullXmlNode(root)) {
         ulkLog(QStringLiteral("Checking whether we need to display an agreement"));
@@ -145,39 +146,17 @@ bool TStpAgreementPage::prepare()
     return answer;
 }
 
-// The manager's description, else the one in the payload's "config" group,
-// which moves the working directory to the unpacked files. Unpacked files go
-// only to the private work directory, never to a shared one.
-TUlkXmlNode *TStpAgreementPage::description(QString &directory)
+// The manager's description, else the one read from the payload, which
+// moves the working directory to the private work directory.
+TUlkXmlNode *TStpAgreementPage::descriptionAndDirectory(QString &directory)
 {
     TUlkXmlNode *root = configRoot();
     if (root)
         return root;
     ulkLog(QStringLiteral("setup manager does not have a configuration... Checking Payload"));
-    TPayload *archive = payload();
-    directory = archive ? unpackDirectory() : QString();
-    if (directory.isEmpty() || !archive->unpack(QStringLiteral("config"), directory)) {
-        ulkLog(QStringLiteral("Payload could not unpack configuration"));
-        return nullptr;
-    }
-    ulkLog(QStringLiteral("unpacked config to %1").arg(directory));
-    return readPayloadDescription(archive, directory);
-}
-
-TUlkXmlNode *TStpAgreementPage::readPayloadDescription(TPayload *archive, const QString &directory)
-{
-    QFile file(QDir(directory).filePath(QStringLiteral("setup.xml")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ulkLog(QStringLiteral("Could not open %1 for read").arg(file.fileName()));
-        return nullptr;
-    }
-    TStpOwnedXmlNode document(new TUlkXmlElement(nullptr, QString()));
-    document->read(&file);
-    m_ownDescription.reset(document->takeChild(QStringLiteral("setup")));
-    ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(file.fileName()));
-    file.close();
-    archive->removeUnpacked(QStringLiteral("config"), directory);
-    return m_ownDescription.get();
+    root = description();
+    directory = root ? unpackDirectory() : QString();
+    return directory.isEmpty() ? nullptr : root;
 }
 
 // The names are relative to the working directory, or to the work
@@ -354,8 +333,8 @@ bool TStpAgreementPage::build(TUlkFrame *frame)
                  "Agreement.")
             : tr("In order to continue, setup requires that you indicate your agreement to the "
                  "following terms and conditions");
-        m_headingLabel = stpNewTextLabel(
-            frame, QStringLiteral("fpHead"), ulkSubstituteParameters(heading, plugin()));
+        m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+            ulkDropUnfilledNames(ulkSubstituteParameters(heading, plugin())));
         m_headingLabel->setTextFormat(Qt::PlainText);
         layout->addWidget(m_headingLabel);
     }

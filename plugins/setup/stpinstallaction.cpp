@@ -5,6 +5,7 @@
 #include "stpcomponentpage.h"
 #include "stplistpage.h"
 #include "stpmanager.h"
+#include "stppayloaddescription.h"
 #include "stpplugin.h"
 #include "stprebootpage.h"
 #include "stprequirementspage.h"
@@ -18,6 +19,7 @@
 #include "ulkpluginmanager.h"
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
+#include "ulkxmlnode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,6 +151,15 @@ QString TStpInstallAction::workDirectory()
     else
         ulkLog(QStringLiteral("stpinstall work directory: %1").arg(m_workDirectory));
     return m_workDirectory;
+}
+
+TUlkXmlNode *TStpInstallAction::payloadDescription()
+{
+    if (!m_payloadDescriptionRead)
+        m_payloadDescription.reset(stpReadPayloadDescription(m_payload));
+    m_payloadDescriptionRead = true;
+    TUlkXmlNode *description = m_payloadDescription.get();
+    return description && ulkIsNotNullXmlNode(description) ? description : nullptr;
 }
 
 bool TStpInstallAction::isUnpacked() const

@@ -1,6 +1,7 @@
 #ifndef STPINSTALLACTION_H
 #define STPINSTALLACTION_H
 
+#include "stppagehelpers.h"
 #include "ulkpluginaction.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 class TPayload;
 class TStpPlugin;
 class TUlkFreeDiskSpaceMonitorCollection;
+class TUlkXmlNode;
 
 // The task "Install Software": it opens the payload appended to the setup
 // executable, keeps the free-space monitors of the run and holds the setup
@@ -31,6 +33,9 @@ public:
     // use, and made anew when that directory changed; null when it cannot be
     // made.
     QString workDirectory();
+    // The description in the payload, read once for the pages before the
+    // unpack; null when there is none.
+    TUlkXmlNode *payloadDescription();
     // Whether this run unpacked the whole payload into the work directory.
     bool isUnpacked() const;
     void setUnpacked(bool unpacked);
@@ -52,6 +57,8 @@ private:
     QString m_workDirectory;
     QString m_workBase;
     bool m_unpacked = false;
+    TStpOwnedXmlNode m_payloadDescription;
+    bool m_payloadDescriptionRead = false;
 };
 
 #endif

@@ -15,7 +15,6 @@
 #include "ulkplugin.h"
 #include "ulkpluginmanager.h"
 #include "ulksubstitute.h"
-#include "ulktexthelpers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,8 +73,8 @@ TStpListPage::TStpListPage(TStpInstallAction *action)
 
 QString TStpListPage::title() const
 {
-    return ulkSubstitute(tr("Installing {product} {version} {variant}"),
-        configRoot(), setupManager());
+    return stpShownText(ulkSubstitute(
+        tr("Installing {product} {version} {variant}"), configRoot(), setupManager()));
 }
 
 QString TStpListPage::statusImageName(int status)
@@ -358,7 +357,7 @@ bool TStpListPage::writeStatistics(
              "# 6) lowest sample value \n"
              "# 7) number of samples \n"
              "#---------------------------------------\n");
-    out << ulkCleanWhiteSpace(ulkSubstituteParameters(header, action()), 1) << '\n';
+    out << stpShownText(ulkSubstitute(header, configRoot(), setupManager())) << '\n';
     for (const TUlkFreeDiskSpaceMonitor *monitor : monitors->monitors()) {
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                    .arg(monitor->path(), sampleTime(monitor->firstSampleTime()),

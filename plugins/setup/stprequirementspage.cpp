@@ -76,8 +76,8 @@ TStpRequirementsPage::~TStpRequirementsPage() = default;
 
 QString TStpRequirementsPage::title() const
 {
-    return stpManagerTitle(
-        tr("System Requirements for {product} {version} {variant}"), setupManager());
+    return stpShownText(ulkSubstitute(tr("System Requirements for {product} {version} {variant}"),
+        description(), setupManager()));
 }
 
 bool TStpRequirementsPage::prepare()
@@ -123,7 +123,7 @@ TUlkXmlNode *TStpRequirementsPage::requirementsFromPayload()
 
 TUlkXmlNode *TStpRequirementsPage::requirementsFromDescription() const
 {
-    TUlkXmlNode *root = configRoot();
+    TUlkXmlNode *root = description();
     return root ? root->child(QStringLiteral("requirements")) : ulkNullXmlNode();
 }
 
@@ -180,13 +180,12 @@ bool TStpRequirementsPage::checkRequirements()
         markRow(monitor, isShort);
     }
 
-    TUlkXmlNode *root = configRoot();
     const bool met = installPlaced && system == 0 && temp == 0;
     if (met) {
         const QString heading = requirementsValue(QStringLiteral("heading"),
             tr("The system meets the requirements for installing {product} {version} "
                "{variant}."));
-        m_heading = ulkCleanWhiteSpace(ulkSubstitute(heading, root, plugin()), 1);
+        m_heading = stpShownText(ulkSubstitute(heading, description(), plugin()));
         m_message = QStringLiteral("");
     } else {
         m_heading = notMetHeading();
@@ -213,13 +212,13 @@ QString TStpRequirementsPage::notMetHeading() const
     const QString heading = requirementsValue(QStringLiteral("heading"),
         tr("{product} {version} {variant} cannot be installed at this time because the "
            "following resources on this computer are not sufficient:"));
-    return ulkSubstitute(heading, configRoot(), plugin());
+    return ulkDropUnfilledNames(ulkSubstitute(heading, description(), plugin()));
 }
 
 // The unplaced peaks are not 0.
 QString TStpRequirementsPage::unmetMessage(double install, double system, double temp)
 {
-    TUlkXmlNode *root = configRoot();
+    TUlkXmlNode *root = description();
     QStringList sentences;
     if (install != 0)
         sentences.append(tr("{install_peak} of disk space are required for installation of the "
@@ -233,7 +232,7 @@ QString TStpRequirementsPage::unmetMessage(double install, double system, double
                             "{temp_volume_path} ) "));
     QString message;
     for (const QString &sentence : std::as_const(sentences))
-        message += QLatin1Char('\n') + ulkSubstitute(sentence, root, this);
+        message += QLatin1Char('\n') + ulkDropUnfilledNames(ulkSubstitute(sentence, root, this));
     message += QStringLiteral("\n\n")
         + ulkSubstitute(tr("If you free space now, this page will be updated to show the "
                            "results. Note that due to rounding errors and other factors the "
@@ -266,7 +265,7 @@ bool TStpRequirementsPage::build(TUlkFrame *frame)
     TUlkPluginPage::build(frame);
     QVBoxLayout *layout = stpNewMainLayout(frame);
     m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
-        ulkCleanWhiteSpace(notMetHeading(), 1), QSizePolicy::Preferred, QSizePolicy::Minimum);
+        stpShownText(notMetHeading()), QSizePolicy::Preferred, QSizePolicy::Minimum);
     layout->addWidget(m_headingLabel);
     TUlkFreeDiskSpaceMonitorCollection *collection = monitors();
     const SVolumes found = volumes();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -455,15 +456,19 @@ void tst_AgreementPage::descriptionFromThePayload()
     QVERIFY(page);
     const QString work = this->work();
     QCOMPARE(QFileInfo(work).absolutePath(), path(QStringLiteral("tmp")));
-    const QString setupFile = QDir(work).filePath(QStringLiteral("setup.xml"));
+    // Read once into a directory of its own, which is gone again.
+    const QStringList unpacked = log.lines().filter(QRegularExpression("^unpacked config to "));
+    QCOMPARE(unpacked.size(), 1);
+    const QString config = unpacked.first().mid(QStringLiteral("unpacked config to ").size());
+    QVERIFY(!QFileInfo::exists(config));
     const QStringList expected { "setup manager does not have a configuration... Checking Payload",
-        "stpinstall work directory: " + work, "unpacked config to " + work,
-        "Successfully loaded configuration from " + setupFile,
-        "Checking whether we need to display an agreement", "unpacked group EULA to " + work,
+        "unpacked config to " + config,
+        "Successfully loaded configuration from " + config + "/setup.xml",
+        "stpinstall work directory: " + work, "Checking whether we need to display an agreement",
+        "unpacked group EULA to " + work,
         "Trying to load agreement text from " + work + "/EULA/license_en_US.htm",
         "AgreementPage prepare returning 1" };
     QCOMPARE(log.lines(), expected);
-    QVERIFY(!QFile::exists(setupFile));
     QVERIFY(!QFile::exists(work + QStringLiteral("/EULA/license_en_US.htm")));
     QVERIFY(!m_fixture->setupManager()->configRoot());
 

@@ -210,15 +210,17 @@ void tst_ListPage::statisticsFile()
     TUlkFreeDiskSpaceMonitorCollection monitors(fixture.path("mtab"));
     monitors.tickAll();
     monitors.tickAll();
+    QVERIFY(fixture.describe(description(QByteArray(), "<version>2.0</version>")));
     auto *page = fixture.page<TStpListPage>("StpListPage");
-    fixture.action()->setString("product", "Tool", false);
 
     QVERIFY(page->writeStatistics(fixture.path("stats.txt"), &monitors));
 
     const QStringList lines
         = QString::fromLocal8Bit(readFile(fixture.path("stats.txt"))).split('\n');
     QCOMPARE(lines.size(), 4);
-    QVERIFY(lines[0].startsWith("# This file contains disk file usage statistics for Tool "));
+    QVERIFY2(lines[0].startsWith(
+                 "# This file contains disk file usage statistics for Tool 2.0 # to generate "),
+        qPrintable(lines[0]));
     QVERIFY(lines[0].contains(" # 6) lowest sample value # 7) number of samples #---"));
     QVERIFY(lines[0].endsWith("#---------------------------------------"));
     static const QRegularExpression line(

@@ -93,6 +93,7 @@ private slots:
     void volumeRow();
     void shownPageFollowsTheTimer();
     void temporaryDirectoryOnATmpfs();
+    void textsFromThePayloadsDescription();
 
 private:
     // Two volumes, "root" and "home", in this order, and the system volume
@@ -436,6 +437,32 @@ void tst_RequirementsPage::temporaryDirectoryOnATmpfs()
         [&](const QLabel *title) { return title->text() == "Temporary (" + temp + ")"; });
     QVERIFY(onTmpfs != titles.cend());
     QVERIFY(!(*onTmpfs)->parentWidget()->isHidden());
+}
+
+// Before the unpack the manager has no description; the one in the payload
+// fills the texts, and a name it does not define reads as empty.
+void tst_RequirementsPage::textsFromThePayloadsDescription()
+{
+    volume(0)->free = 0;
+    volume(1)->free = 0;
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "config", "", "", 0 })
+        .addFile({ "setup.xml", "config", "",
+            "<setup><product>Foo</product><version>2.0</version></setup>" })
+        .setCustomData(requirements(5000, 0, 0).toUtf8());
+    QVERIFY(m_fixture->makePlugin(&archive));
+    m_fixture->action()->setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_volumes.get());
+    auto *page = m_fixture->page<TStpRequirementsPage>("StpRequirementsPage");
+    QVERIFY(page);
+
+    QVERIFY(page->prepare());
+    QVERIFY(m_fixture->build(page));
+
+    QCOMPARE(page->title(), QString("System Requirements for Foo 2.0"));
+    QCOMPARE(m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpHead"))->text(),
+        QString("Foo 2.0 cannot be installed at this time because the following resources on "
+                "this computer are not sufficient:"));
+    QVERIFY(!m_fixture->setupManager()->configRoot());
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_RequirementsPage, QApplication)

@@ -136,8 +136,10 @@ void tst_TmpPathPage::pathChange_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("next");
 
+    // Named from the payload's description, which has no variant, and the
+    // uncaptioned window.
     const QString usable = "The path you have entered is writable and contains enough space to "
-                           "install {package}";
+                           "install Foo 2.0";
     const QString missing = "The path you have entered is incomplete or cannot be created.";
     QTest::newRow("usable") << "tmp" << 1 << usable << true;
     QTest::newRow("missing") << "missing" << 1 << missing << false;
@@ -147,8 +149,8 @@ void tst_TmpPathPage::pathChange_data()
     QTest::newRow("too small")
         << "tmp" << INT_MAX
         << "The path you have entered is on a filesystem which does not have "
-           "enough free space for {application} to unpack the files required "
-           "to install {package}. The filesystem has %1 free kilobytes but "
+           "enough free space for Setup to unpack the files required "
+           "to install Foo 2.0. The filesystem has %1 free kilobytes but "
            "2147483647 are required."
         << false;
 }
@@ -161,7 +163,7 @@ void tst_TmpPathPage::pathChange()
     QFETCH(bool, next);
 
     InstallFixture fixture;
-    fixture.makePlugin(fixture.pack("<setup/>"));
+    fixture.makePlugin(fixture.pack("<setup><product>Foo</product><version>2.0</version></setup>"));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
     ulkSetGlobalInt("min_free_space", minimum, false);
