@@ -30,9 +30,19 @@ public:
 
     const QList<TUlkFreeDiskSpaceMonitor *> &monitors() const;
 
-private:
-    void readMountTable(const QString &mountTable, TUlkFreeDiskSpaceMonitorFactory factory);
+    // The monitor of the volume holding the directory: the one of the
+    // closest mount directory above it on the same device. When none shares
+    // its device (a tmpfs, which the mount table does not give a monitor), a
+    // monitor of the directory itself is added after the others. Null when
+    // the directory cannot be examined.
+    TUlkFreeDiskSpaceMonitor *volumeOf(const QString &directory);
 
+private:
+    void readMountTable(const QString &mountTable);
+    TUlkFreeDiskSpaceMonitor *newMonitor(const QString &directory) const;
+    TUlkFreeDiskSpaceMonitor *closestMount(const QString &directory) const;
+
+    TUlkFreeDiskSpaceMonitorFactory m_factory;
     QList<TUlkFreeDiskSpaceMonitor *> m_monitors;
 };
 

@@ -1,54 +1,23 @@
 #include "ulklog.h"
 
+#include "ulkoutputfile.h"
+
 #include <QDateTime>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Why an opened file must not take the log, or null when it may.
-const char *refusal(int fd)
-{
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return "not a regular file";
-    // As root, a planted hard link or another user's file would let that
-    // user choose the file root writes to, or read what it logs.
-    if (geteuid() == 0 && info.st_nlink > 1)
-        return "more than one link";
-    if (geteuid() == 0 && info.st_uid != 0)
-        return "owned by another user";
-    return nullptr;
-}
 
 // The log is usually opened as root at a path given on the command line, so
 // a planted symbolic link or a FIFO must not redirect or block it.
 int openLogDescriptor(const QString &fileName, bool append)
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    if (append)
-        flags |= O_APPEND;
-    const int fd = ::open(path.constData(), flags, 0600);
-    if (fd < 0) {
-        std::fprintf(stderr, "log %s: %s\n", path.constData(), std::strerror(errno));
-        return -1;
-    }
-    if (const char *reason = refusal(fd)) {
-        std::fprintf(stderr, "log %s: %s\n", path.constData(), reason);
-        ::close(fd);
-        return -1;
-    }
-    if ((!append && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0) {
-        std::fprintf(stderr, "log %s: %s\n", path.constData(), std::strerror(errno));
-        ::close(fd);
-        return -1;
-    }
+    QString reason;
+    const int fd = ulkOpenOutputFile(fileName, append, reason);
+    if (fd < 0)
+        std::fprintf(stderr, "log %s: %s\n", QFile::encodeName(fileName).constData(),
+            reason.toLocal8Bit().constData());
     return fd;
 }
 

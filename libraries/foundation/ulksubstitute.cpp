@@ -16,6 +16,9 @@ namespace {
 // this many replacements stay as they are.
 constexpr int ReplacementBudget = 1000;
 
+// The names that may also be paths into the document.
+constexpr char pathName[] = "[-_=.()a-zA-Z]+";
+
 // The first filled value, else the first that exists: a value set to the
 // empty text still removes its placeholder when no later source has a filled
 // one.
@@ -120,10 +123,21 @@ QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse)
 
 QString ulkSubstitute(const QString &text, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse)
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\{([-_=.()a-zA-Z]+)\\}"));
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\{(%1)\\}").arg(QLatin1String(pathName)));
     return substituteNames(text, placeholder, [node, object, recurse](const QString &name) {
         return documentOrParameter(name, node, object, recurse);
     });
+}
+
+QString ulkDropUnfilledNames(const QString &text)
+{
+    static const QRegularExpression leading(
+        QStringLiteral("^(?:[ \\t]*\\{%1\\})+[ \\t]*").arg(QLatin1String(pathName)),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression inner(
+        QStringLiteral("[ \\t]*\\{%1\\}").arg(QLatin1String(pathName)));
+    return QString(text).remove(leading).remove(inner);
 }
 
 QString ulkXmlSubstitutedText(const QString &path, TUlkXmlNode *node, TUlkPluginBase *object)

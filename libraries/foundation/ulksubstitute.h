@@ -32,6 +32,11 @@ QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse)
 QString ulkSubstitute(
     const QString &text, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse = true);
 
+// The last stage of a text substituted in stages, for what the user reads: a
+// name still in braces reads as empty, and so do the blanks before it (after
+// it, at the start of a line).
+QString ulkDropUnfilledNames(const QString &text);
+
 // The text of the node at the path, substituted with the found node's parent
 // as XML context and recursion on. A null string when nothing is found.
 QString ulkXmlSubstitutedText(const QString &path, TUlkXmlNode *node, TUlkPluginBase *object);

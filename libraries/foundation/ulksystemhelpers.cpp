@@ -78,7 +78,7 @@ int ulkRegionCode(const QString &name)
 
 QString ulkSystemVolumePath()
 {
-    return QString();
+    return QStringLiteral("/");
 }
 
 QString ulkArgv(int index)

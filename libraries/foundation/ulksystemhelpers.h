@@ -14,7 +14,7 @@ bool ulkArchitectureMatches(const QString &list);
 QString ulkRegionName(int code);
 int ulkRegionCode(const QString &name);
 
-// A null string on this platform.
+// The root of the file system, "/", which holds the system.
 QString ulkSystemVolumePath();
 
 // The program argument at the index, as given; a null string past the end.

@@ -1,5 +1,6 @@
 #include "tpayload.h"
 
+#include "archive_p.h"
 #include "archiveformat.h"
 #include "memmanage.h"
 #include "paywriter.h"
@@ -95,6 +96,20 @@ bool TPayload::unpackAt(const TStr &name, const TStr &destination, int directory
 bool TPayload::removeUnpackedAt(const TStr &name, const TStr &destination, int directoryFd)
 {
     return result(pay_remove_at(m_handle, name.string(), destination.string(), directoryFd));
+}
+
+TStr TPayload::groupPath(const TStr &name, const TStr &destination) const
+{
+    const bool named = m_handle->loaded && !pay_str_is_empty(name.string());
+    unsigned char *group = named ? pay_lookup(m_handle->groups, name.string()) : nullptr;
+    if (!group)
+        return TStr::null;
+    PayString *path = pay_str_new();
+    const bool placed
+        = pay_group_path(m_handle, destination.string(), group, path, false) == PAY_OK;
+    const TStr answer = placed ? TStr(path) : TStr::null;
+    pay_str_free(path);
+    return answer;
 }
 
 TStr TPayload::customData() const

@@ -39,6 +39,9 @@ public:
     // names; no symbolic link below it is followed.
     bool unpackAt(const TStr &name, const TStr &destination, int directoryFd);
     bool removeUnpackedAt(const TStr &name, const TStr &destination, int directoryFd);
+    // Where the group's own directory lies below the destination; null for
+    // a name that is no group.
+    TStr groupPath(const TStr &name, const TStr &destination) const;
 
     // The custom data up to its first zero byte, as ASCII.
     TStr customData() const;

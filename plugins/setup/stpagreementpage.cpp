@@ -2,6 +2,7 @@
 
 #include "stpinstallaction.h"
 #include "stpmanager.h"
+#include "stppagehelpers.h"
 #include "tpayload.h"
 #include "ulkframe.h"
 #include "ulklocale.h"
@@ -9,7 +10,7 @@
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
 #include "ulksubstitute.h"
-#include "ulkxmlelement.h"
+#include "ulkxmlnode.h"
 #include "ulkxmlpath.h"
 
 #include <QButtonGroup>
@@ -33,6 +34,8 @@ namespace {
 constexpr int AcceptId = 0;
 constexpr int RejectId = 1;
 constexpr int IndexEntryLines = 4;
+// Laying out a longer text would freeze the window for minutes.
+constexpr qint64 MaximumAgreementBytes = 4 * 1024 * 1024;
 
 const SStpAgreementEntry builtInEntry { QStringLiteral("US Canada.htm"),
     QStringLiteral("United States"), QStringLiteral("1033"), QStringLiteral("en_US") };
@@ -46,6 +49,20 @@ bool isPlainName(const QString &name)
 QString failureText(const QString &file)
 {
     return QStringLiteral("Could not load license agreement from %1").arg(file);
+}
+
+// The file's real path when it lies below the directory, links resolved, so
+// that a name with ".." or a link cannot lead out of it; else null.
+QString pathBelow(const QString &file, const QString &directory)
+{
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString top = QFileInfo(directory).canonicalFilePath();
+    if (real.isEmpty() || top.isEmpty())
+        return QString();
+    const QString relative = QDir(top).relativeFilePath(real);
+    const bool inside = relative != QLatin1String(".") && relative != QLatin1String("..")
+        && !relative.startsWith(QLatin1String("../")) && QDir::isRelativePath(relative);
+    return inside ? real : QString();
 }
 
 // The first of the field names found anywhere in the line decides the field.
@@ -111,7 +128,7 @@ bool TStpAgreementPage::prepare()
 {
     TStpManager *manager = setupManager();
     QString directory = QStringLiteral(".");
-    TUlkXmlNode *root = description(directory);
+    TUlkXmlNode *root = descriptionAndDirectory(directory);
     bool answer = false;
     if (root && ulkIsNotNullXmlNode(root)) {
         ulkLog(QStringLiteral("Checking whether we need to display an agreement"));
@@ -129,46 +146,22 @@ bool TStpAgreementPage::prepare()
     return answer;
 }
 
-// The manager's description, else the one in the payload's "config" group,
-// which moves the working directory to the unpacked files. Unpacked files go
-// only to the private work directory, never to a shared one.
-TUlkXmlNode *TStpAgreementPage::description(QString &directory)
+// The manager's description, else the one read from the payload, which
+// moves the working directory to the private work directory.
+TUlkXmlNode *TStpAgreementPage::descriptionAndDirectory(QString &directory)
 {
     TUlkXmlNode *root = configRoot();
     if (root)
         return root;
     ulkLog(QStringLiteral("setup manager does not have a configuration... Checking Payload"));
-    TPayload *archive = payload();
-    directory = archive ? unpackDirectory() : QString();
-    if (directory.isEmpty()
-        || !archive->unpackAt(
-            QStringLiteral("config"), directory, m_installAction->workDescriptor())) {
-        ulkLog(QStringLiteral("Payload could not unpack configuration"));
-        return nullptr;
-    }
-    ulkLog(QStringLiteral("unpacked config to %1").arg(directory));
-    return readPayloadDescription(archive, directory);
+    root = description();
+    directory = root ? unpackDirectory() : QString();
+    return directory.isEmpty() ? nullptr : root;
 }
 
-TUlkXmlNode *TStpAgreementPage::readPayloadDescription(TPayload *archive, const QString &directory)
-{
-    QFile file(QDir(directory).filePath(QStringLiteral("setup.xml")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ulkLog(QStringLiteral("Could not open %1 for read").arg(file.fileName()));
-        return nullptr;
-    }
-    TStpOwnedXmlNode document(new TUlkXmlElement(nullptr, QString()));
-    document->read(&file);
-    m_ownDescription.reset(document->takeChild(QStringLiteral("setup")));
-    ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(file.fileName()));
-    file.close();
-    archive->removeUnpackedAt(
-        QStringLiteral("config"), directory, m_installAction->workDescriptor());
-    return m_ownDescription.get();
-}
-
-// The texts are read below the working directory, or below the work
-// directory when they come from the payload.
+// The names are relative to the working directory, or to the work
+// directory when the texts come from the payload; the files must lie below
+// the working directory, or below the directory of the unpacked group.
 bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
 {
     m_mustScroll = agreement->attribute(QStringLiteral("noscroll")).isEmpty();
@@ -184,6 +177,7 @@ bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
         if (directory.isEmpty())
             return false;
     }
+    m_textDirectory = archive ? archive->groupPath(group, directory).toQString() : directory;
     const QString path = ulkXmlText(agreement, QStringLiteral("path"));
     bool answer = false;
     if (agreement->attribute(QStringLiteral("location")) != QLatin1String("inifile")) {
@@ -216,7 +210,8 @@ bool TStpAgreementPage::loadAgreementText(
 
 bool TStpAgreementPage::loadIniFile(const QString &path, const QString &directory)
 {
-    QFile file(QDir(directory).filePath(ulkSubstituteParameters(path, this)));
+    QFile file(
+        pathBelow(QDir(directory).filePath(ulkSubstituteParameters(path, this)), m_textDirectory));
     if (file.open(QIODevice::ReadOnly)) {
         QTextStream stream(&file);
         stream.setEncoding(QStringConverter::System);
@@ -284,10 +279,17 @@ void TStpAgreementPage::keepCountryTexts(const QString &group, const QString &di
 TStpAgreementPage::SText TStpAgreementPage::readText(
     const QString &file, const QString &untrustedName) const
 {
-    QFile text(file);
-    if (file.isEmpty() || !isPlainName(untrustedName) || !text.open(QIODevice::ReadOnly))
+    const QString real = isPlainName(untrustedName) ? pathBelow(file, m_textDirectory) : QString();
+    QFile text(real);
+    if (real.isEmpty() || !text.open(QIODevice::ReadOnly))
         return { failureText(file), QString(), false };
-    return { QString::fromUtf8(text.readAll()), QFileInfo(file).absolutePath(), true };
+    const QByteArray bytes = text.read(MaximumAgreementBytes + 1);
+    if (bytes.size() > MaximumAgreementBytes) {
+        ulkLog(QStringLiteral("Agreement text %1 is too large to show: %2 bytes")
+                   .arg(file, QString::number(text.size())));
+        return { failureText(file), QString(), false };
+    }
+    return { QString::fromUtf8(bytes), QFileInfo(file).absolutePath(), true };
 }
 
 bool TStpAgreementPage::takeText(const SText &text)
@@ -332,8 +334,8 @@ bool TStpAgreementPage::build(TUlkFrame *frame)
                  "Agreement.")
             : tr("In order to continue, setup requires that you indicate your agreement to the "
                  "following terms and conditions");
-        m_headingLabel = stpNewTextLabel(
-            frame, QStringLiteral("fpHead"), ulkSubstituteParameters(heading, plugin()));
+        m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+            ulkDropUnfilledNames(ulkSubstituteParameters(heading, plugin())));
         m_headingLabel->setTextFormat(Qt::PlainText);
         layout->addWidget(m_headingLabel);
     }

@@ -1,7 +1,6 @@
 #ifndef STPAGREEMENTPAGE_H
 #define STPAGREEMENTPAGE_H
 
-#include "stppagehelpers.h"
 #include "stppage.h"
 
 #include <QMap>
@@ -40,7 +39,6 @@ public:
     explicit TStpAgreementPage(TStpInstallAction *action);
     ~TStpAgreementPage() override;
 
-
     bool loadAgreementText(const QString &code, const QString &path, const QString &directory);
     // Adds the file's entries to those already held.
     bool loadIniFile(const QString &path, const QString &directory);
@@ -73,8 +71,7 @@ private:
     TPayload *payload() const;
     // The action's private work directory; null when it cannot be made.
     QString unpackDirectory() const;
-    TUlkXmlNode *description(QString &directory);
-    TUlkXmlNode *readPayloadDescription(TPayload *payload, const QString &directory);
+    TUlkXmlNode *descriptionAndDirectory(QString &directory);
     bool loadAgreement(TUlkXmlNode *agreement, QString directory);
     void keepCountryTexts(const QString &group, const QString &directory);
     SText readText(const QString &file, const QString &untrustedName) const;
@@ -105,8 +102,8 @@ private:
     bool m_loadFailed = false;
     // Read while the group's files were there, by country.
     QMap<QString, SText> m_countryTexts;
-    // Read from the payload when the manager had no description.
-    TStpOwnedXmlNode m_ownDescription;
+    // Texts and the index are read only below it.
+    QString m_textDirectory;
 };
 
 #endif

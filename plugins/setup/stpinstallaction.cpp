@@ -6,6 +6,7 @@
 #include "stpcomponentpage.h"
 #include "stplistpage.h"
 #include "stpmanager.h"
+#include "stppayloaddescription.h"
 #include "stpplugin.h"
 #include "stprebootpage.h"
 #include "stprequirementspage.h"
@@ -19,6 +20,7 @@
 #include "ulkpluginmanager.h"
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
+#include "ulkxmlnode.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -158,6 +160,15 @@ QString TStpInstallAction::workDirectory()
 int TStpInstallAction::workDescriptor() const
 {
     return m_workDirectory.descriptor();
+}
+
+TUlkXmlNode *TStpInstallAction::payloadDescription()
+{
+    if (!m_payloadDescriptionRead)
+        m_payloadDescription.reset(stpReadPayloadDescription(m_payload));
+    m_payloadDescriptionRead = true;
+    TUlkXmlNode *description = m_payloadDescription.get();
+    return description && ulkIsNotNullXmlNode(description) ? description : nullptr;
 }
 
 bool TStpInstallAction::isUnpacked() const

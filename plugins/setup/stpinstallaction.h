@@ -2,6 +2,7 @@
 #define STPINSTALLACTION_H
 
 #include "stpworkdirectory.h"
+#include "stppagehelpers.h"
 #include "ulkpluginaction.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 class TPayload;
 class TStpPlugin;
 class TUlkFreeDiskSpaceMonitorCollection;
+class TUlkXmlNode;
 
 // The task "Install Software": it opens the payload appended to the setup
 // executable, keeps the free-space monitors of the run and holds the setup
@@ -36,6 +38,9 @@ public:
     // The work directory held open, which unpacks write below whatever its
     // path leads to; -1 while there is none.
     int workDescriptor() const;
+    // The description in the payload, read once for the pages before the
+    // unpack; null when there is none.
+    TUlkXmlNode *payloadDescription();
     // Whether this run unpacked the whole payload into the work directory.
     bool isUnpacked() const;
     void setUnpacked(bool unpacked);
@@ -58,6 +63,8 @@ private:
     TStpWorkDirectory m_workDirectory;
     QString m_workBase;
     bool m_unpacked = false;
+    TStpOwnedXmlNode m_payloadDescription;
+    bool m_payloadDescriptionRead = false;
 };
 
 #endif

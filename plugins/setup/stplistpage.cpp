@@ -10,11 +10,11 @@
 #include "ulkfreediskspacemonitorcollection.h"
 #include "ulkglobal.h"
 #include "ulklog.h"
+#include "ulkoutputfile.h"
 #include "ulkpixmap.h"
 #include "ulkplugin.h"
 #include "ulkpluginmanager.h"
 #include "ulksubstitute.h"
-#include "ulktexthelpers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,6 +23,8 @@
 #include <QScopedValueRollback>
 #include <QTextStream>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,8 +73,8 @@ TStpListPage::TStpListPage(TStpInstallAction *action)
 
 QString TStpListPage::title() const
 {
-    return ulkSubstitute(tr("Installing {product} {version} {variant}"),
-        configRoot(), setupManager());
+    return stpShownText(ulkSubstitute(
+        tr("Installing {product} {version} {variant}"), configRoot(), setupManager()));
 }
 
 QString TStpListPage::statusImageName(int status)
@@ -325,9 +327,16 @@ void TStpListPage::exceptionMessage(STP::eMessageType type, TStpHandler *handler
 bool TStpListPage::writeStatistics(
     const QString &path, TUlkFreeDiskSpaceMonitorCollection *monitors)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ulkLogInstance()->error(QStringLiteral("Cannot write the statistics file %1").arg(path));
+    // As root at a path given on the command line: a planted link or FIFO
+    // must neither redirect nor block the write.
+    QString reason;
+    const int fd = ulkOpenOutputFile(path, false, reason);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        ulkLogInstance()->error(
+            QStringLiteral("Cannot write the statistics file %1: %2").arg(path, reason));
         return false;
     }
     QTextStream out(&file);
@@ -348,7 +357,7 @@ bool TStpListPage::writeStatistics(
              "# 6) lowest sample value \n"
              "# 7) number of samples \n"
              "#---------------------------------------\n");
-    out << ulkCleanWhiteSpace(ulkSubstituteParameters(header, action()), 1) << '\n';
+    out << stpShownText(ulkSubstitute(header, configRoot(), setupManager())) << '\n';
     for (const TUlkFreeDiskSpaceMonitor *monitor : monitors->monitors()) {
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                    .arg(monitor->path(), sampleTime(monitor->firstSampleTime()),

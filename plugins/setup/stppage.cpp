@@ -27,6 +27,11 @@ TUlkXmlNode *TStpPage::configRoot() const
     return m_setupManager ? m_setupManager->configRoot() : nullptr;
 }
 
+TUlkXmlNode *TStpPage::description() const
+{
+    return stpDescription(this);
+}
+
 void TStpPage::findSetupManager()
 {
     m_setupManager = stpSetupManager(this);

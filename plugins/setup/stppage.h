@@ -26,6 +26,8 @@ public:
     TStpManager *setupManager() const;
     // The manager's installation description; none without a manager.
     TUlkXmlNode *configRoot() const;
+    // The description the page's texts are filled from (stpDescription).
+    TUlkXmlNode *description() const;
 
 protected:
     // Takes the manager the plugin holds now.

@@ -1,5 +1,6 @@
 #include "stppagehelpers.h"
 
+#include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "ulkplugin.h"
 #include "ulkpluginpage.h"
@@ -23,9 +24,23 @@ TStpManager *stpSetupManager(const TUlkPluginPage *page)
     return static_cast<TStpManager *>(plugin->pointerSymbol(QStringLiteral("SetupManager")));
 }
 
+TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
+{
+    const TStpManager *manager = stpSetupManager(page);
+    if (TUlkXmlNode *root = manager ? manager->configRoot() : nullptr)
+        return root;
+    auto *install = qobject_cast<TStpInstallAction *>(page->action());
+    return install ? install->payloadDescription() : nullptr;
+}
+
+QString stpShownText(const QString &substituted)
+{
+    return ulkCleanWhiteSpace(ulkDropUnfilledNames(substituted), 1);
+}
+
 QString stpManagerTitle(const QString &text, TStpManager *manager)
 {
-    return ulkCleanWhiteSpace(ulkSubstituteParameters(text, manager), 1);
+    return stpShownText(ulkSubstituteParameters(text, manager));
 }
 
 QLabel *stpNewTextLabel(QWidget *parent, const QString &name, const QString &text,

@@ -24,6 +24,14 @@ using TStpOwnedXmlNode = std::unique_ptr<TUlkXmlNode, SStpXmlTreeDeleter>;
 // for a page outside a setup plugin.
 TStpManager *stpSetupManager(const TUlkPluginPage *page);
 
+// The manager's description, else, before the unpack has configured the
+// manager, the one that the install action read from the payload.
+TUlkXmlNode *stpDescription(const TUlkPluginPage *page);
+
+// A title, heading or one-line text after its last substitution: names still
+// in braces read as empty, white space folded.
+QString stpShownText(const QString &substituted);
+
 // A title or heading: names in braces filled from the manager, white space
 // folded.
 QString stpManagerTitle(const QString &text, TStpManager *manager);

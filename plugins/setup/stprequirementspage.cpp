@@ -14,8 +14,6 @@
 #include "ulktexthelpers.h"
 #include "ulkxmlelement.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -30,40 +28,6 @@
 namespace {
 
 const QString shortColour = QStringLiteral("#FF0000");
-
-QString canonicalPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-bool isBelow(const QString &path, const QString &directory)
-{
-    if (directory == QLatin1String("/"))
-        return true;
-    return path == directory || path.startsWith(directory + QLatin1Char('/'));
-}
-
-// The volume whose mount point holds the directory most closely, so that a
-// directory that is no mount point itself still finds its volume.
-TUlkFreeDiskSpaceMonitor *volumeHolding(
-    const QString &directory, const TUlkFreeDiskSpaceMonitorCollection *collection)
-{
-    if (directory.isEmpty() || !collection)
-        return nullptr;
-    const QString path = canonicalPath(directory);
-    TUlkFreeDiskSpaceMonitor *best = nullptr;
-    qsizetype bestLength = -1;
-    for (TUlkFreeDiskSpaceMonitor *monitor : collection->monitors()) {
-        const QString mountPoint = canonicalPath(monitor->path());
-        if (isBelow(path, mountPoint) && mountPoint.size() > bestLength) {
-            best = monitor;
-            bestLength = mountPoint.size();
-        }
-    }
-    return best;
-}
 
 // Takes the requirement's share of the volume's free space when it fits;
 // answers false when it is due here and does not fit.
@@ -112,7 +76,8 @@ TStpRequirementsPage::~TStpRequirementsPage() = default;
 
 QString TStpRequirementsPage::title() const
 {
-    return stpManagerTitle(tr("System Requirements for {product} {version} {variant}"), setupManager());
+    return stpShownText(ulkSubstitute(tr("System Requirements for {product} {version} {variant}"),
+        description(), setupManager()));
 }
 
 bool TStpRequirementsPage::prepare()
@@ -158,7 +123,7 @@ TUlkXmlNode *TStpRequirementsPage::requirementsFromPayload()
 
 TUlkXmlNode *TStpRequirementsPage::requirementsFromDescription() const
 {
-    TUlkXmlNode *root = configRoot();
+    TUlkXmlNode *root = description();
     return root ? root->child(QStringLiteral("requirements")) : ulkNullXmlNode();
 }
 
@@ -176,18 +141,27 @@ double TStpRequirementsPage::peak(const QString &path) const
     return ok && std::isfinite(value) ? value : 0;
 }
 
+TStpRequirementsPage::SVolumes TStpRequirementsPage::volumes() const
+{
+    TUlkFreeDiskSpaceMonitorCollection *collection = monitors();
+    if (!collection)
+        return {};
+    return { collection->volumeOf(ulkSystemVolumePath()),
+        collection->volumeOf(ulkTempDirectory()) };
+}
+
 bool TStpRequirementsPage::checkRequirements()
 {
     TUlkFreeDiskSpaceMonitorCollection *collection = monitors();
+    // A volume added for a directory is sampled with the others.
+    const SVolumes found = volumes();
     if (collection)
         collection->tickAll();
     const double install = peak(QStringLiteral("storage.install.peak"));
     double system = peak(QStringLiteral("storage.system.peak"));
     double temp = peak(QStringLiteral("storage.temp.peak"));
     bool installPlaced = install == 0;
-    const QString systemPath = ulkSystemVolumePath();
-    const QString tempPath = ulkTempDirectory();
-    const TUlkFreeDiskSpaceMonitor *tempVolume = volumeHolding(tempPath, collection);
+    const bool anyTemp = ulkTempDirectory().isEmpty();
     setString(QStringLiteral("install_peak"), m_peakFormatter.format(install), true);
     setString(QStringLiteral("system_peak"), m_peakFormatter.format(system), true);
     setString(QStringLiteral("temp_peak"), m_peakFormatter.format(temp), true);
@@ -197,22 +171,21 @@ bool TStpRequirementsPage::checkRequirements()
     for (TUlkFreeDiskSpaceMonitor *monitor : volumes) {
         double free = monitor->lastSampleValue();
         bool isShort = false;
-        if (systemPath.isEmpty() || systemPath == monitor->path())
+        if (monitor == found.system)
             isShort |= !place(system, free);
-        if (tempPath.isEmpty() || monitor == tempVolume)
+        if (anyTemp || monitor == found.temp)
             isShort |= !place(temp, free);
         if (free >= install)
             installPlaced = true;
         markRow(monitor, isShort);
     }
 
-    TUlkXmlNode *root = configRoot();
     const bool met = installPlaced && system == 0 && temp == 0;
     if (met) {
         const QString heading = requirementsValue(QStringLiteral("heading"),
             tr("The system meets the requirements for installing {product} {version} "
                "{variant}."));
-        m_heading = ulkCleanWhiteSpace(ulkSubstitute(heading, root, plugin()), 1);
+        m_heading = stpShownText(ulkSubstitute(heading, description(), plugin()));
         m_message = QStringLiteral("");
     } else {
         m_heading = notMetHeading();
@@ -239,13 +212,13 @@ QString TStpRequirementsPage::notMetHeading() const
     const QString heading = requirementsValue(QStringLiteral("heading"),
         tr("{product} {version} {variant} cannot be installed at this time because the "
            "following resources on this computer are not sufficient:"));
-    return ulkSubstitute(heading, configRoot(), plugin());
+    return ulkDropUnfilledNames(ulkSubstitute(heading, description(), plugin()));
 }
 
 // The unplaced peaks are not 0.
 QString TStpRequirementsPage::unmetMessage(double install, double system, double temp)
 {
-    TUlkXmlNode *root = configRoot();
+    TUlkXmlNode *root = description();
     QStringList sentences;
     if (install != 0)
         sentences.append(tr("{install_peak} of disk space are required for installation of the "
@@ -259,7 +232,7 @@ QString TStpRequirementsPage::unmetMessage(double install, double system, double
                             "{temp_volume_path} ) "));
     QString message;
     for (const QString &sentence : std::as_const(sentences))
-        message += QLatin1Char('\n') + ulkSubstitute(sentence, root, this);
+        message += QLatin1Char('\n') + ulkDropUnfilledNames(ulkSubstitute(sentence, root, this));
     message += QStringLiteral("\n\n")
         + ulkSubstitute(tr("If you free space now, this page will be updated to show the "
                            "results. Note that due to rounding errors and other factors the "
@@ -292,13 +265,13 @@ bool TStpRequirementsPage::build(TUlkFrame *frame)
     TUlkPluginPage::build(frame);
     QVBoxLayout *layout = stpNewMainLayout(frame);
     m_headingLabel = stpNewTextLabel(frame, QStringLiteral("fpHead"),
-        ulkCleanWhiteSpace(notMetHeading(), 1), QSizePolicy::Preferred, QSizePolicy::Minimum);
+        stpShownText(notMetHeading()), QSizePolicy::Preferred, QSizePolicy::Minimum);
     layout->addWidget(m_headingLabel);
     TUlkFreeDiskSpaceMonitorCollection *collection = monitors();
+    const SVolumes found = volumes();
     if (collection) {
-        const TUlkFreeDiskSpaceMonitor *tempVolume = volumeHolding(ulkTempDirectory(), collection);
         for (TUlkFreeDiskSpaceMonitor *monitor : collection->monitors())
-            layout->addWidget(newRow(monitor, monitor == tempVolume, frame));
+            layout->addWidget(newRow(monitor, found, frame));
     }
     layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_messageLabel = stpNewTextLabel(frame, QStringLiteral("methodMsg"),
@@ -312,12 +285,12 @@ bool TStpRequirementsPage::build(TUlkFrame *frame)
 }
 
 QWidget *TStpRequirementsPage::newRow(
-    TUlkFreeDiskSpaceMonitor *monitor, bool holdsTemp, TUlkFrame *frame)
+    TUlkFreeDiskSpaceMonitor *monitor, const SVolumes &found, TUlkFrame *frame)
 {
     auto *row = new QWidget(frame);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(rowTitle(monitor->path(), holdsTemp), row);
+    auto *title = new QLabel(rowTitle(monitor, found), row);
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumWidth(100);
     layout->addWidget(title);
@@ -333,9 +306,12 @@ QWidget *TStpRequirementsPage::newRow(
     return row;
 }
 
-QString TStpRequirementsPage::rowTitle(const QString &path, bool holdsTemp) const
+QString TStpRequirementsPage::rowTitle(
+    const TUlkFreeDiskSpaceMonitor *monitor, const SVolumes &found) const
 {
-    const bool system = path == ulkSystemVolumePath();
+    const QString path = monitor->path();
+    const bool system = monitor == found.system;
+    const bool holdsTemp = monitor == found.temp;
     if (system && holdsTemp)
         return tr("System & Temporary (%1)").arg(path);
     if (system)

@@ -1,9 +1,9 @@
 #ifndef STPREQUIREMENTSPAGE_H
 #define STPREQUIREMENTSPAGE_H
 
+#include "stppage.h"
 #include "stppagehelpers.h"
 #include "ulknumberformatter.h"
-#include "stppage.h"
 
 #include <QMap>
 #include <QPointer>
@@ -48,14 +48,22 @@ public slots:
     virtual bool checkRequirements();
 
 private:
+    // The volumes that hold the system and the temporary directory.
+    struct SVolumes
+    {
+        TUlkFreeDiskSpaceMonitor *system = nullptr;
+        TUlkFreeDiskSpaceMonitor *temp = nullptr;
+    };
+
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
+    SVolumes volumes() const;
     TUlkXmlNode *requirementsFromPayload();
     TUlkXmlNode *requirementsFromDescription() const;
     double peak(const QString &path) const;
     QString requirementsValue(const QString &key, const QString &defaultValue) const;
     void markRow(TUlkFreeDiskSpaceMonitor *monitor, bool isShort);
-    QWidget *newRow(TUlkFreeDiskSpaceMonitor *monitor, bool holdsTemp, TUlkFrame *frame);
-    QString rowTitle(const QString &path, bool holdsTemp) const;
+    QWidget *newRow(TUlkFreeDiskSpaceMonitor *monitor, const SVolumes &found, TUlkFrame *frame);
+    QString rowTitle(const TUlkFreeDiskSpaceMonitor *monitor, const SVolumes &found) const;
     QString notMetHeading() const;
     QString unmetMessage(double install, double system, double temp);
 

@@ -208,6 +208,17 @@ void TStpTmpPathPage::browsePath()
     m_pathLine->setText(m_currentPath);
 }
 
+// The names the messages use: the installation as its description names it,
+// and the installer, as its window is captioned.
+void TStpTmpPathPage::nameInstallation()
+{
+    const QString package = QStringLiteral("{product} {version} {variant}");
+    setString(QStringLiteral("package"),
+        stpShownText(ulkSubstitute(package, stpDescription(this), nullptr)), false);
+    const QString caption = frame() ? frame()->window()->windowTitle() : QString();
+    setString(QStringLiteral("application"), caption.isEmpty() ? tr("Setup") : caption, false);
+}
+
 void TStpTmpPathPage::pathChange(const QString &path)
 {
     int freeKiB = 0;
@@ -241,7 +252,8 @@ void TStpTmpPathPage::pathChange(const QString &path)
         usable = false;
         break;
     }
-    message = ulkSubstituteParameters(message, plugin());
+    nameInstallation();
+    message = ulkDropUnfilledNames(ulkSubstituteParameters(message, this));
     if (code == PathTooSmall)
         message = message.arg(QString::number(freeKiB), QString::number(m_minimumKiB));
     if (m_message)

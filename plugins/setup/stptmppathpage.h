@@ -41,6 +41,8 @@ protected:
     virtual QString chooseDirectory(const QString &start);
 
 private:
+    void nameInstallation();
+
     QLabel *m_heading = nullptr;
     QLabel *m_message = nullptr;
     QLineEdit *m_pathLine = nullptr;

@@ -1,3 +1,4 @@
+#include "tmpfsmount.h"
 #include "ulkfreediskspacemonitor.h"
 #include "ulkfreediskspacemonitorcollection.h"
 
@@ -83,6 +84,8 @@ private slots:
     void missingTableGivesEmptyCollection();
     void tickAllSamplesEveryMonitor();
     void startAllJoinsTheSharedTimer();
+    void volumeOfADirectory_data();
+    void volumeOfADirectory();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -177,6 +180,45 @@ void tst_FreeDiskSpaceMonitorCollection::startAllJoinsTheSharedTimer()
     const QPointer<TUlkFreeDiskSpaceMonitor> monitor = collection->monitors().first();
     collection.reset();
     QVERIFY(!monitor);
+}
+
+void tst_FreeDiskSpaceMonitorCollection::volumeOfADirectory_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<bool>("tmpfs");
+    QTest::addColumn<QString>("volume");
+
+    QTest::newRow("below a volume") << "disk/sub" << false << "disk";
+    QTest::newRow("a volume's mount point") << "disk" << false << "disk";
+    // The table's tmpfs line gives no monitor; the directory gets its own.
+    QTest::newRow("tmpfs below a volume") << "disk/tmp" << true << "disk/tmp";
+    QTest::newRow("missing directory") << "disk/missing" << false << QString();
+}
+
+void tst_FreeDiskSpaceMonitorCollection::volumeOfADirectory()
+{
+    QFETCH(QString, directory);
+    QFETCH(bool, tmpfs);
+    QFETCH(QString, volume);
+
+    const QDir root(m_root->path());
+    QVERIFY(root.mkpath(QStringLiteral("disk/sub")) && root.mkpath(QStringLiteral("disk/tmp")));
+    const TmpfsMount mount(root.filePath(QStringLiteral("disk/tmp")), "2m");
+    QVERIFY(mount.isMounted());
+    TUlkFreeDiskSpaceMonitorCollection collection(m_table);
+    const QStringList mounted = pathsOf(collection);
+
+    TUlkFreeDiskSpaceMonitor *found = collection.volumeOf(root.filePath(directory));
+
+    QCOMPARE(
+        found ? found->path() : QString(), volume.isNull() ? QString() : root.filePath(volume));
+    QCOMPARE(pathsOf(collection).size(), mounted.size() + (tmpfs ? 1 : 0));
+    QCOMPARE(collection.volumeOf(root.filePath(directory)), found);
+    QCOMPARE(pathsOf(collection).size(), mounted.size() + (tmpfs ? 1 : 0));
+    if (tmpfs) {
+        found->tick();
+        QCOMPARE(found->total(), 2.0 * 1024 * 1024);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_FreeDiskSpaceMonitorCollection)

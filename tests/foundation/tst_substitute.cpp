@@ -73,6 +73,8 @@ private slots:
     void substitute();
     void xmlSubstitutedText_data();
     void xmlSubstitutedText();
+    void unfilledNamesDropped_data();
+    void unfilledNamesDropped();
 
 private:
     // "none" is no node at all, "null" the null node, an empty path the
@@ -438,6 +440,36 @@ void tst_Substitute::xmlSubstitutedText()
     const QString text = ulkXmlSubstitutedText(path, nodeAt(node), chain.page);
     QCOMPARE(text, expected);
     QCOMPARE(text.isNull(), expected.isNull());
+}
+
+void tst_Substitute::unfilledNamesDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("at the end") << "Installing Slow 1 {variant}"
+                                << "Installing Slow 1";
+    QTest::newRow("inside") << "{product} {version} {variant} cannot be installed"
+                            << "cannot be installed";
+    QTest::newRow("between words") << "Foo {version} Pro"
+                                   << "Foo Pro";
+    QTest::newRow("path names") << "for {component(name=docs).title} now"
+                                << "for now";
+    QTest::newRow("each line") << "\n{a} of space ( {b} ) \n{c}\n"
+                               << "\nof space ( ) \n\n";
+    QTest::newRow("blanks of the text kept") << "system  that {x}, "
+                                             << "system  that, ";
+    QTest::newRow("no names") << "{} and { braces }"
+                              << "{} and { braces }";
+}
+
+// The last stage of a text substituted in stages.
+void tst_Substitute::unfilledNamesDropped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    QCOMPARE(ulkDropUnfilledNames(text), shown);
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_Substitute)

@@ -80,7 +80,7 @@ void tst_SystemHelpers::unknownRegions()
 
 void tst_SystemHelpers::systemVolumePath()
 {
-    QVERIFY(ulkSystemVolumePath().isNull());
+    QCOMPARE(ulkSystemVolumePath(), QStringLiteral("/"));
 }
 
 void tst_SystemHelpers::argv()

@@ -204,6 +204,7 @@ private slots:
     void damagedPayloadFailsTheRun_data();
     void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
+    void noPlaceholderReachesTheUser();
 };
 
 void tst_InstallRun::init()
@@ -474,10 +475,10 @@ void tst_InstallRun::choosingPagesComeUpInTheirOrder()
     QCOMPARE(settled,
         QStringList({ "settled StpRequirementsPage", "settled StpAgreementPage",
             "settled StpComponentPage", "settled StpListPage" }));
-    // The description is read only once the payload is unpacked.
+    // The description is read from the payload before the unpack.
     const QStringList requirements = Installer::settled(run, "StpRequirementsPage");
     QVERIFY2(requirements.contains("pbBack < Back off"), qPrintable(requirements.join('\n')));
-    QVERIFY2(requirements.contains("fpHead={product} {version} {variant} cannot be installed at "
+    QVERIFY2(requirements.contains("fpHead=Sample 1.0 Test cannot be installed at "
                                    "this time because the following resources on this computer "
                                    "are not sufficient:"),
         qPrintable(requirements.join('\n')));
@@ -491,6 +492,40 @@ void tst_InstallRun::choosingPagesComeUpInTheirOrder()
     QVERIFY(Installer::settled(run, "StpListPage").contains("item Tools setup_fail.png"));
     const QString work = QFileInfo(installer.path("tmp")).canonicalFilePath() + "/setup-";
     QVERIFY2(run.log.contains(" : unpacked group EULA to " + work), qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
+}
+
+// The description travels only in the payload and has no variant; the
+// requirements page comes up before the unpack.
+void tst_InstallRun::noPlaceholderReachesTheUser()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(writeFile(installer.path("sources/requirements.xml"),
+        "<requirements><storage><install><peak>1e18</peak></install><system><peak>1e18</peak>"
+        "</system><temp><peak>1e18</peak></temp></storage></requirements>"));
+    QVERIFY(installer.pack("<setup><product>Sample</product><version>1.0</version></setup>", {},
+        program, {}, { "-c", installer.path("sources/requirements.xml") }));
+    const QString statistics = installer.path("stats.txt");
+    const Run run
+        = installer.run(program, { { "WIZARDDRIVER_TEXTS", "1" }, { "LANG", "en_US.UTF-8" } },
+            QString(), { "-pstats=" + statistics });
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QStringList requirements = Installer::settled(run, "StpRequirementsPage");
+    QVERIFY2(requirements.contains("title=System Requirements for Sample 1.0"),
+        qPrintable(requirements.join('\n')));
+    QVERIFY2(requirements.contains("shown title=System (/)")
+            || requirements.contains("shown title=System & Temporary (/)"),
+        qPrintable(requirements.join('\n')));
+    QVERIFY(
+        !requirements.filter("of disk space are required on the system volume ( / )").isEmpty());
+    QVERIFY2(run.report.filter("{").isEmpty(), qPrintable(run.report.filter("{").join('\n')));
+    QFile file(statistics);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromLocal8Bit(file.readLine());
+    QVERIFY2(header.startsWith("# This file contains disk file usage statistics for Sample 1.0 # "),
+        qPrintable(header));
     QVERIFY(installer.leftNothing());
 }
 

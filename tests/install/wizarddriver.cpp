@@ -11,8 +11,9 @@
 // its texts read to the end and the radio button of that text chosen, with
 // WIZARDDRIVER_TICK=<text> list items of that text are ticked, with
 // WIZARDDRIVER_SHOTS=<folder> every settled page is saved as
-// <folder>/<page>.png, and with WIZARDDRIVER_REBOOT=1 the setup manager is
-// told by name that the installation needs a restart.
+// <folder>/<page>.png, with WIZARDDRIVER_REBOOT=1 the setup manager is
+// told by name that the installation needs a restart, and with
+// WIZARDDRIVER_TEXTS=1 every visible label of the window is reported too.
 
 #include "ulkframe.h"
 #include "ulkpluginpage.h"
@@ -181,8 +182,18 @@ private:
                        .arg(QLatin1String(name), button->text(),
                            button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
         }
+        if (m_allTexts)
+            reportLabels(window);
         if (!m_shots.isEmpty())
             window->grab().save(QDir(m_shots).filePath(page + QStringLiteral(".png")));
+    }
+
+    static void reportLabels(QMainWindow *window)
+    {
+        report(QStringLiteral("window=%1").arg(window->windowTitle()));
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                report(QStringLiteral("shown %1=%2").arg(label->objectName(), label->text()));
     }
 
     // A page has settled when it stayed the same for three looks with
@@ -233,6 +244,7 @@ private:
     const QString m_ticked = qEnvironmentVariable("WIZARDDRIVER_TICK");
     const QString m_shots = qEnvironmentVariable("WIZARDDRIVER_SHOTS");
     const bool m_restart = qEnvironmentVariable("WIZARDDRIVER_REBOOT") == QLatin1String("1");
+    const bool m_allTexts = qEnvironmentVariable("WIZARDDRIVER_TEXTS") == QLatin1String("1");
     QTimer m_timer;
     QString m_page;
     int m_steady = 0;

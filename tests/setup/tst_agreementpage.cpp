@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -95,6 +96,9 @@ private slots:
     void countryChoiceAfterTheFilesAreGone();
     void emptyGroupStaysBelowTheWorkingDirectory();
     void descriptionFromThePayload();
+    void textsStayBelowTheGroup_data();
+    void textsStayBelowTheGroup();
+    void linkOutOfTheWorkingDirectoryRefused();
     void skipped_data();
     void skipped();
 
@@ -452,20 +456,77 @@ void tst_AgreementPage::descriptionFromThePayload()
     QVERIFY(page);
     const QString work = this->work();
     QCOMPARE(QFileInfo(work).absolutePath(), path(QStringLiteral("tmp")));
-    const QString setupFile = QDir(work).filePath(QStringLiteral("setup.xml"));
+    // Read once into a directory of its own, which is gone again.
+    const QStringList unpacked = log.lines().filter(QRegularExpression("^unpacked config to "));
+    QCOMPARE(unpacked.size(), 1);
+    const QString config = unpacked.first().mid(QStringLiteral("unpacked config to ").size());
+    QVERIFY(!QFileInfo::exists(config));
     const QStringList expected { "setup manager does not have a configuration... Checking Payload",
-        "stpinstall work directory: " + work, "unpacked config to " + work,
-        "Successfully loaded configuration from " + setupFile,
-        "Checking whether we need to display an agreement", "unpacked group EULA to " + work,
+        "unpacked config to " + config,
+        "Successfully loaded configuration from " + config + "/setup.xml",
+        "stpinstall work directory: " + work, "Checking whether we need to display an agreement",
+        "unpacked group EULA to " + work,
         "Trying to load agreement text from " + work + "/EULA/license_en_US.htm",
         "AgreementPage prepare returning 1" };
     QCOMPARE(log.lines(), expected);
-    QVERIFY(!QFile::exists(setupFile));
     QVERIFY(!QFile::exists(work + QStringLiteral("/EULA/license_en_US.htm")));
     QVERIFY(!m_fixture->setupManager()->configRoot());
 
     QVERIFY(m_fixture->build(page));
     QCOMPARE(view()->toPlainText(), QString("From the payload"));
+}
+
+void tst_AgreementPage::textsStayBelowTheGroup_data()
+{
+    QTest::addColumn<QString>("textPath");
+    QTest::addColumn<QByteArray>("groupText");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray terms = "<p>Terms</p>";
+    QTest::newRow("inside the group") << "EULA/license.htm" << terms << QString();
+    QTest::newRow("leaving the group with ..")
+        << "EULA/../../../outside.htm" << terms << "AgreementPage prepare returning 0";
+    // Replaced by the absolute path of the file beside the work directory.
+    QTest::newRow("absolute path") << "@OUTSIDE@" << terms << "AgreementPage prepare returning 0";
+    QTest::newRow("above the size limit")
+        << "EULA/license.htm" << QByteArray(4 * 1024 * 1024 + 1, 'x')
+        << "is too large to show: 4194305 bytes";
+}
+
+// Only what the payload's group unpacked is shown, whatever the path says.
+void tst_AgreementPage::textsStayBelowTheGroup()
+{
+    QFETCH(QString, textPath);
+    QFETCH(QByteArray, groupText);
+    QFETCH(QString, refusal);
+
+    writeFile(QStringLiteral("outside.htm"), "<p>Outside</p>");
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "EULA", "EULA", "" })
+        .addFile({ "license", "EULA", "license.htm", groupText });
+    textPath.replace(QStringLiteral("@OUTSIDE@"), path(QStringLiteral("outside.htm")));
+    QVERIFY(start(agreement(QStringLiteral("group=\"EULA\" noscroll=\"1\""), textPath), &archive));
+    const LogCapture log;
+
+    TStpAgreementPage *page = preparedPage(refusal.isNull());
+    QVERIFY(page);
+
+    if (!refusal.isNull()) {
+        QVERIFY2(!log.lines().filter(refusal).isEmpty(), qPrintable(log.text()));
+        return;
+    }
+    QVERIFY(m_fixture->build(page));
+    QCOMPARE(view()->toPlainText(), QString("Terms"));
+}
+
+void tst_AgreementPage::linkOutOfTheWorkingDirectoryRefused()
+{
+    writeFile(QStringLiteral("outside.htm"), "<p>Outside</p>");
+    QVERIFY(
+        QFile::link(path(QStringLiteral("outside.htm")), path(QStringLiteral("cwd/license.htm"))));
+    QVERIFY(start(agreement(QStringLiteral("noscroll=\"1\""), QStringLiteral("license.htm"))));
+
+    QVERIFY(preparedPage(false));
 }
 
 void tst_AgreementPage::skipped_data()

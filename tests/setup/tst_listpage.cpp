@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray description(const QByteArray &components, const QByteArray &topLevel = QByteArray())
@@ -56,6 +58,8 @@ private slots:
     void messagesListedAndLogged();
     void statusPictures();
     void statisticsFile();
+    void statisticsPathRefused_data();
+    void statisticsPathRefused();
 
 private:
     // A description beside the program's working directory and the run of
@@ -206,15 +210,17 @@ void tst_ListPage::statisticsFile()
     TUlkFreeDiskSpaceMonitorCollection monitors(fixture.path("mtab"));
     monitors.tickAll();
     monitors.tickAll();
+    QVERIFY(fixture.describe(description(QByteArray(), "<version>2.0</version>")));
     auto *page = fixture.page<TStpListPage>("StpListPage");
-    fixture.action()->setString("product", "Tool", false);
 
     QVERIFY(page->writeStatistics(fixture.path("stats.txt"), &monitors));
 
     const QStringList lines
         = QString::fromLocal8Bit(readFile(fixture.path("stats.txt"))).split('\n');
     QCOMPARE(lines.size(), 4);
-    QVERIFY(lines[0].startsWith("# This file contains disk file usage statistics for Tool "));
+    QVERIFY2(lines[0].startsWith(
+                 "# This file contains disk file usage statistics for Tool 2.0 # to generate "),
+        qPrintable(lines[0]));
     QVERIFY(lines[0].contains(" # 6) lowest sample value # 7) number of samples #---"));
     QVERIFY(lines[0].endsWith("#---------------------------------------"));
     static const QRegularExpression line(
@@ -227,7 +233,41 @@ void tst_ListPage::statisticsFile()
             match.captured(5), QString::number(qint64(monitors.monitors()[i]->lastSampleValue())));
     }
     QCOMPARE(lines[3], QString());
-    QVERIFY(!page->writeStatistics(fixture.path("missing/stats.txt"), &monitors));
+}
+
+void tst_ListPage::statisticsPathRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing directory") << "missing";
+    QTest::newRow("link to another file") << "link";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+// Nothing is written through the path, nothing waits on it, and only the
+// log tells.
+void tst_ListPage::statisticsPathRefused()
+{
+    QFETCH(QString, kind);
+
+    InstallFixture fixture;
+    fixture.makePlugin();
+    const QString target = fixture.path("cwd/precious");
+    QVERIFY(writeFile(target, "precious"));
+    const QString stats = fixture.path(kind == "missing" ? "missing/stats.txt" : "stats.txt");
+    if (kind == "link")
+        QVERIFY(QFile::link(target, stats));
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(stats).constData(), 0600), 0);
+    TUlkFreeDiskSpaceMonitorCollection monitors(fixture.path("no-mtab"));
+    auto *page = fixture.page<TStpListPage>("StpListPage");
+    const LogCapture log;
+
+    QVERIFY(!page->writeStatistics(stats, &monitors));
+
+    QCOMPARE(readFile(target), QByteArray("precious"));
+    QCOMPARE(
+        log.lines().filter("ERROR Cannot write the statistics file " + stats + ": ").size(), 1);
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_ListPage, QApplication)

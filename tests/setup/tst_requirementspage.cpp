@@ -1,5 +1,6 @@
 #include "../foundation/environmentguard.h"
 #include "../foundation/privatesettings.h"
+#include "../foundation/tmpfsmount.h"
 #include "../payload/filetree.h"
 #include "installfixture.h"
 #include "stprequirementspage.h"
@@ -91,10 +92,13 @@ private slots:
     void volumeRow_data();
     void volumeRow();
     void shownPageFollowsTheTimer();
+    void temporaryDirectoryOnATmpfs();
+    void textsFromThePayloadsDescription();
 
 private:
-    // Two volumes, "root" and "home", in this order; the temporary
-    // directory lies below the one named, in a directory of its own.
+    // Two volumes, "root" and "home", in this order, and the system volume
+    // "/" after them, with room; the temporary directory lies below the
+    // volume named, in a directory of its own, or is "/" itself.
     void mount(const QString &tempVolume);
     // The setup plugin with the volumes and the description; its
     // requirements page.
@@ -145,10 +149,15 @@ void tst_RequirementsPage::mount(const QString &tempVolume)
     }
     const QString mtab = path(QStringLiteral("mtab"));
     QVERIFY(writeFile(mtab, table.toUtf8()));
-    m_environment->set("TMPDIR", QFile::encodeName(path(tempVolume + QStringLiteral("/tmp"))));
+    const QString temp
+        = tempVolume == QLatin1String("/") ? tempVolume : path(tempVolume + QStringLiteral("/tmp"));
+    m_environment->set("TMPDIR", QFile::encodeName(temp));
     m_volumes.reset();
     m_volumes = std::make_unique<TUlkFreeDiskSpaceMonitorCollection>(mtab, newFixedMonitor);
-    QCOMPARE(m_volumes->monitors().size(), 2);
+    // No volume of the table holds "/": it gets a monitor of its own.
+    QVERIFY(m_volumes->volumeOf(QStringLiteral("/")));
+    QCOMPARE(m_volumes->monitors().size(), 3);
+    volume(2)->free = 1000;
 }
 
 FixedMonitor *tst_RequirementsPage::volume(int index) const
@@ -171,6 +180,7 @@ void tst_RequirementsPage::check_data()
     QTest::addColumn<double>("temp");
     QTest::addColumn<double>("rootFree");
     QTest::addColumn<double>("homeFree");
+    QTest::addColumn<double>("systemFree");
     QTest::addColumn<QString>("tempVolume");
     QTest::addColumn<bool>("met");
     QTest::addColumn<QStringList>("sentences");
@@ -178,28 +188,26 @@ void tst_RequirementsPage::check_data()
 
     const QStringList none;
     QTest::newRow("everything fits")
-        << 100.0 << 10.0 << 10.0 << 1000.0 << 1000.0 << "home" << true << none << none;
-    // Visited first, root is marked although home takes the system peak.
-    QTest::newRow("system fits on the second volume only")
-        << 0.0 << 500.0 << 0.0 << 100.0 << 1000.0 << "home" << true << none
-        << QStringList { "root" };
+        << 100.0 << 10.0 << 10.0 << 1000.0 << 1000.0 << 1000.0 << "home" << true << none << none;
+    // The system peak belongs on the system volume, whatever room others have.
+    QTest::newRow("system volume short")
+        << 0.0 << 500.0 << 0.0 << 1000.0 << 1000.0 << 100.0 << "home" << false
+        << QStringList { "system" } << QStringList { "/" };
     QTest::newRow("install fits nowhere once the system peak is placed")
-        << 900.0 << 200.0 << 0.0 << 1000.0 << 850.0 << "home" << false
+        << 900.0 << 200.0 << 0.0 << 100.0 << 850.0 << 1000.0 << "home" << false
         << QStringList { "installation" } << none;
     QTest::newRow("temporary directory below a volume")
-        << 0.0 << 0.0 << 300.0 << 400.0 << 100.0 << "root" << true << none << none;
+        << 0.0 << 0.0 << 300.0 << 400.0 << 100.0 << 0.0 << "root" << true << none << none;
     QTest::newRow("temporary volume short")
-        << 0.0 << 0.0 << 300.0 << 1000.0 << 100.0 << "home" << false << QStringList { "temporary" }
-        << QStringList { "home" };
+        << 0.0 << 0.0 << 300.0 << 1000.0 << 100.0 << 1000.0 << "home" << false
+        << QStringList { "temporary" } << QStringList { "home" };
     QTest::newRow("temporary peak shares its volume with the system peak")
-        << 0.0 << 300.0 << 300.0 << 100.0 << 500.0 << "home" << false << QStringList { "temporary" }
-        << QStringList { "root", "home" };
-    QTest::newRow("system short everywhere")
-        << 0.0 << 5000.0 << 0.0 << 1000.0 << 1000.0 << "home" << false << QStringList { "system" }
-        << QStringList { "root", "home" };
-    QTest::newRow("nothing fits") << 5000.0 << 5000.0 << 5000.0 << 1000.0 << 1000.0 << "root"
-                                  << false << QStringList { "installation", "system", "temporary" }
-                                  << QStringList { "root", "home" };
+        << 0.0 << 300.0 << 300.0 << 1000.0 << 1000.0 << 500.0 << "/" << false
+        << QStringList { "temporary" } << QStringList { "/" };
+    QTest::newRow("nothing fits") << 5000.0 << 5000.0 << 5000.0 << 1000.0 << 1000.0 << 1000.0
+                                  << "root" << false
+                                  << QStringList { "installation", "system", "temporary" }
+                                  << QStringList { "root", "/" };
 }
 
 void tst_RequirementsPage::check()
@@ -209,6 +217,7 @@ void tst_RequirementsPage::check()
     QFETCH(double, temp);
     QFETCH(double, rootFree);
     QFETCH(double, homeFree);
+    QFETCH(double, systemFree);
     QFETCH(QString, tempVolume);
     QFETCH(QStringList, sentences);
     QFETCH(QStringList, shortVolumes);
@@ -216,6 +225,7 @@ void tst_RequirementsPage::check()
     mount(tempVolume);
     volume(0)->free = rootFree;
     volume(1)->free = homeFree;
+    volume(2)->free = systemFree;
     auto *page = start(description(requirements(install, system, temp)));
     QVERIFY(page);
     QFETCH(bool, met);
@@ -232,7 +242,10 @@ void tst_RequirementsPage::check()
         QCOMPARE(message.contains(QStringLiteral("required on the %1 volume").arg(kind))
                 || message.contains(QStringLiteral("required for %1").arg(kind)),
             sentences.contains(QLatin1String(kind)));
-    const QStringList names { QStringLiteral("root"), QStringLiteral("home") };
+    const QStringList names { QStringLiteral("root"), QStringLiteral("home"), QStringLiteral("/") };
+    if (tempVolume == QLatin1String("/"))
+        QCOMPARE(row(2)->findChild<QLabel *>(QStringLiteral("title"))->text(),
+            QString("System & Temporary (/)"));
     for (int index = 0; index < names.size(); ++index) {
         const bool isShort = shortVolumes.contains(names.at(index));
         QCOMPARE(row(index)->isHidden(), !isShort);
@@ -245,27 +258,26 @@ void tst_RequirementsPage::messageNamesThePeaksAndVolumes()
 {
     volume(0)->free = 0;
     volume(1)->free = 0;
+    volume(2)->free = 0;
     auto *page = start(description(requirements(3 * GiB + 1, 1536, 2)));
     QVERIFY(page);
     QVERIFY(page->prepare());
     QVERIFY(m_fixture->build(page));
 
-    // The system volume has no path on this platform, and a null value
-    // fills no placeholder.
     const QString temporary = path(QStringLiteral("home/tmp"));
     QCOMPARE(m_fixture->frame().findChild<QLabel *>(QStringLiteral("methodMsg"))->text(),
-        QStringLiteral(
-            "\n3 gigabytes of disk space are required for installation of the "
-            "software and there are no volumes on this system  that have enough "
-            "free space available. "
-            "\n1 kilobyte of disk space are required on the system volume ( {system_volume_path} ) "
-            "\n2 bytes of disk space are required on the temporary volume ( %1 ) ")
+        QStringLiteral("\n3 gigabytes of disk space are required for installation of the "
+                       "software and there are no volumes on this system  that have enough "
+                       "free space available. "
+                       "\n1 kilobyte of disk space are required on the system volume ( / ) "
+                       "\n2 bytes of disk space are required on the temporary volume ( %1 ) ")
                 .arg(temporary)
             + closing);
     QCOMPARE(page->title(), QStringLiteral("System Requirements for Foo 2.0 Pro"));
     QCOMPARE(row(0)->findChild<QLabel *>(QStringLiteral("title"))->text(), path("root"));
     QCOMPARE(row(1)->findChild<QLabel *>(QStringLiteral("title"))->text(),
         QStringLiteral("Temporary (%1)").arg(path("home")));
+    QCOMPARE(row(2)->findChild<QLabel *>(QStringLiteral("title"))->text(), QString("System (/)"));
 }
 
 void tst_RequirementsPage::shownOnlyWhileShort_data()
@@ -375,8 +387,7 @@ void tst_RequirementsPage::volumeRow()
 void tst_RequirementsPage::shownPageFollowsTheTimer()
 {
     TUlkResourceMonitor::setInterval(10);
-    volume(0)->free = 100;
-    volume(1)->free = 100;
+    volume(2)->free = 100;
     auto *page = start(description(requirements(0, 500, 0)));
     QVERIFY(page);
     QVERIFY(page->prepare());
@@ -386,14 +397,72 @@ void tst_RequirementsPage::shownPageFollowsTheTimer()
     const auto *message = m_fixture->frame().findChild<QLabel *>(QStringLiteral("methodMsg"));
     QCOMPARE(heading->text(), unmetHeading);
 
-    volume(1)->free = 1000;
+    volume(2)->free = 1000;
     QTRY_COMPARE(heading->text(), metHeading);
     QCOMPARE(message->text(), QString(""));
 
     QVERIFY(page->hiding());
-    volume(1)->free = 100;
+    volume(2)->free = 100;
     QTest::qWait(100);
     QCOMPARE(heading->text(), metHeading);
+}
+
+// The mount table leaves the tmpfs out: its own free space decides, not that
+// of the volume it is mounted below.
+void tst_RequirementsPage::temporaryDirectoryOnATmpfs()
+{
+    const QString temp = path(QStringLiteral("root/tmp"));
+    const TmpfsMount tmpfs(temp, "2m");
+    QVERIFY(tmpfs.isMounted());
+    const QString mtab = path(QStringLiteral("real-mtab"));
+    QVERIFY(writeFile(mtab,
+        QFile::encodeName("/dev/root " + path("root") + " ext4 rw 0 0\ntmpfs " + temp
+            + " tmpfs rw,size=2m 0 0\n")));
+    m_volumes = std::make_unique<TUlkFreeDiskSpaceMonitorCollection>(mtab);
+    m_environment->set("TMPDIR", QFile::encodeName(temp));
+    auto *page = start(description(requirements(0, 0, 10 * 1024 * 1024)));
+    QVERIFY(page);
+
+    QVERIFY(page->prepare());
+    QVERIFY(m_fixture->build(page));
+
+    QVERIFY(m_fixture->frame()
+                .findChild<QLabel *>(QStringLiteral("methodMsg"))
+                ->text()
+                .startsWith(QStringLiteral("\n10 megabytes of disk space are required on the "
+                                           "temporary volume ( %1 ) ")
+                                .arg(temp)));
+    const QList<QLabel *> titles = m_fixture->frame().findChildren<QLabel *>("title");
+    const auto onTmpfs = std::find_if(titles.cbegin(), titles.cend(),
+        [&](const QLabel *title) { return title->text() == "Temporary (" + temp + ")"; });
+    QVERIFY(onTmpfs != titles.cend());
+    QVERIFY(!(*onTmpfs)->parentWidget()->isHidden());
+}
+
+// Before the unpack the manager has no description; the one in the payload
+// fills the texts, and a name it does not define reads as empty.
+void tst_RequirementsPage::textsFromThePayloadsDescription()
+{
+    volume(0)->free = 0;
+    volume(1)->free = 0;
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "config", "", "", 0 })
+        .addFile({ "setup.xml", "config", "",
+            "<setup><product>Foo</product><version>2.0</version></setup>" })
+        .setCustomData(requirements(5000, 0, 0).toUtf8());
+    QVERIFY(m_fixture->makePlugin(&archive));
+    m_fixture->action()->setPointerSymbol(QStringLiteral("FreeSpaceMonitors"), m_volumes.get());
+    auto *page = m_fixture->page<TStpRequirementsPage>("StpRequirementsPage");
+    QVERIFY(page);
+
+    QVERIFY(page->prepare());
+    QVERIFY(m_fixture->build(page));
+
+    QCOMPARE(page->title(), QString("System Requirements for Foo 2.0"));
+    QCOMPARE(m_fixture->frame().findChild<QLabel *>(QStringLiteral("fpHead"))->text(),
+        QString("Foo 2.0 cannot be installed at this time because the following resources on "
+                "this computer are not sufficient:"));
+    QVERIFY(!m_fixture->setupManager()->configRoot());
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_RequirementsPage, QApplication)

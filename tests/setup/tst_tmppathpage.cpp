@@ -172,8 +172,10 @@ void tst_TmpPathPage::pathChange_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("next");
 
+    // Named from the payload's description, which has no variant, and the
+    // uncaptioned window.
     const QString usable = "The path you have entered is writable and contains enough space to "
-                           "install {package}";
+                           "install Foo 2.0";
     const QString missing = "The path you have entered is incomplete or cannot be created.";
     const QString shared = "The path you have entered can be changed by other users, so Setup "
                            "cannot unpack there safely. Please choose a directory that only you "
@@ -190,8 +192,8 @@ void tst_TmpPathPage::pathChange_data()
     QTest::newRow("too small")
         << "tmp" << INT_MAX
         << "The path you have entered is on a filesystem which does not have "
-           "enough free space for {application} to unpack the files required "
-           "to install {package}. The filesystem has %1 free kilobytes but "
+           "enough free space for Setup to unpack the files required "
+           "to install Foo 2.0. The filesystem has %1 free kilobytes but "
            "2147483647 are required."
         << false;
 }
@@ -204,7 +206,7 @@ void tst_TmpPathPage::pathChange()
     QFETCH(bool, next);
 
     InstallFixture fixture;
-    fixture.makePlugin(fixture.pack("<setup/>"));
+    fixture.makePlugin(fixture.pack("<setup><product>Foo</product><version>2.0</version></setup>"));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
     QVERIFY(makeBases(fixture));

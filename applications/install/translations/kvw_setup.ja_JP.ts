@@ -76,6 +76,10 @@
         <source>The path you have entered is on a filesystem which does not have enough free space for {application} to unpack the files required to install {package}. The filesystem has %1 free kilobytes but %2 are required.</source>
         <translation>入力したパスのファイルシステムには、{application} が {package} のインストールに必要なファイルを展開するための空き容量がありません。空きは %1 キロバイトですが、%2 キロバイト必要です。</translation>
     </message>
+    <message>
+        <source>Setup</source>
+        <translation>セットアップ</translation>
+    </message>
 </context>
 <context>
     <name>TStpUnpackPage</name>
