@@ -242,6 +242,11 @@ int TStpManager::start()
     bool installed = false;
     bool failed = false;
     for (TStpHandler *handler : std::as_const(m_handlers)) {
+        // A cancel lets the running installer end, but starts no other.
+        if (m_cancelled) {
+            ulkLog(QStringLiteral("TStpManager: cancelled, no further handler starts"));
+            break;
+        }
         const int result = runHandler(handler);
         if (result == 3)
             return 3;
