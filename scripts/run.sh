@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
-# Builds the wizard and the sample installer of samples/sample, then runs it:
-# it installs the sample's rpm package, the files of its installer script and,
-# when ticked, its documentation into a throwaway root made here. The
-# installer's home directory (its settings, the documentation's fallback
-# destination) lies in that root as well, so nothing of this machine changes.
-# Arguments go to the installer. Without an
-# X display it runs on a virtual one (xvfb-run), where the wizard driver of
-# the tests goes through its pages and prints what each one shows.
+# Builds what the sample installer of samples/sample needs (the wizard, the
+# packing tool, the sample's rpm package and the tests' wizard driver), then
+# runs it: it installs the sample's rpm package, the files of its installer
+# script and, when ticked, its documentation into a throwaway root made here
+# below $TMPDIR. The installer's home directory (its settings, the
+# documentation's fallback destination) lies in that root as well, so nothing
+# of this machine changes. Arguments go to the installer. Without an X display
+# it runs on a virtual one (xvfb-run), where the wizard driver of the tests
+# goes through its pages and prints what each one shows. The script ends with
+# the installer's exit code and says what it means.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
-"$top/scripts/setup.sh" "$build"
+"$top/scripts/setup.sh" "$build" OFF wizard paypack sample_package wizarddriver
 if [ "$(id -u)" -ne 0 ]; then
     echo "run.sh: the installer installs software and runs as root only" >&2
     exit 1
 fi
 
-root=$(mktemp -d /tmp/kivrel-root.XXXXXX)
+root=$(mktemp -d -t kivrel-root.XXXXXX)
+echo "run.sh: the throwaway root is $root; remove it with: rm -rf '$root'"
 rpm --root "$root" --dbpath /var/lib/rpm --initdb
 package=kvsample-1.0-1.noarch.rpm
-stage=$(mktemp -d)
+stage=$(mktemp -d -t kivrel-stage.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 sed "s|@ROOT@|$root|g" "$top/samples/sample/setup.xml" >"$stage/setup.xml"
 cp "$build/samples/rpm/RPMS/noarch/$package" "$stage/"
@@ -52,7 +55,15 @@ else
         xvfb-run -a -s "-screen 0 800x600x24" "$installer" -plog="$log" "$@" || status=$?
 fi
 
-echo "run.sh: the installer ended with $status; it installed into $root:"
+case $status in
+0) outcome="the installation succeeded" ;;
+1) outcome="the installer refused to start without root rights" ;;
+2) outcome="the installation failed" ;;
+3) outcome="the installation was cancelled before it ended" ;;
+*) outcome="the installer ended abnormally" ;;
+esac
+echo "run.sh: the installer ended with $status: $outcome; in $root it installed:"
 rpm --root "$root" --dbpath /var/lib/rpm -qa
 find "$root/opt" "$home/Help" -type f 2>/dev/null | sed "s|^|  |" || true
+echo "run.sh: remove the throwaway root with: rm -rf '$root'"
 exit "$status"

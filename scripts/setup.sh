@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs (when missing), then configures and builds.
-# Usage: scripts/setup.sh [build-dir [sanitize]]
+# Installs what the build needs (when missing), then configures and builds
+# everything, or only the targets named.
+# Usage: scripts/setup.sh [build-dir [sanitize [target...]]]
 set -euo pipefail
 
 packages=(
@@ -27,5 +28,6 @@ fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 sanitize=${2:-OFF}
+targets=("${@:3}")
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DULK_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${targets[@]:+--target "${targets[@]}"}

@@ -198,6 +198,9 @@ void frmKivrelWiz::makeConnections()
     connect(widget, &TUlkPluginWidget::background, this, &frmKivrelWiz::background);
     connect(widget, &TUlkPluginWidget::buttonCaption, this, &frmKivrelWiz::setButtonCaption);
     connect(widget, &TUlkPluginWidget::shutdown, this, &frmKivrelWiz::shutdown);
+    // Queued: the close comes once the work has returned, not from inside it.
+    connect(m_windowManager.get(), &TUlkPluginManager::uninterruptibleChanged, this,
+        &frmKivrelWiz::closeIfRequested, Qt::QueuedConnection);
 }
 
 // A page's cancel may close the window, whose close would cancel again.
@@ -209,8 +212,32 @@ void frmKivrelWiz::cancel()
     m_fpPluginWidget->cancel();
 }
 
+void frmKivrelWiz::requestQuit()
+{
+    if (!m_windowManager->isUninterruptible()) {
+        close();
+        return;
+    }
+    ulkLog(QStringLiteral("Ending once the running work has ended"));
+    m_quitRequested = true;
+    cancel();
+}
+
+void frmKivrelWiz::closeIfRequested(bool uninterruptible)
+{
+    if (m_quitRequested && !uninterruptible)
+        close();
+}
+
+// Ending now would cut the running work off half way (an installer killed
+// mid-transaction); it goes on to its end and the window stays.
 void frmKivrelWiz::closeEvent(QCloseEvent *event)
 {
+    if (m_windowManager && m_windowManager->isUninterruptible()) {
+        ulkLog(QStringLiteral("Close refused: the running work must end first"));
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted() || m_closed)
         return;

@@ -49,6 +49,9 @@ public slots:
     virtual void progressUpdate(int value);
     virtual void background(bool hide);
     virtual void shutdown();
+    // Ends the program as Close does; work that must not be cut off is
+    // cancelled and the window closes once it has ended.
+    void requestQuit();
     virtual void center();
     // 1 Close, 2 Back, 3 Next; other codes change nothing.
     virtual void setButtonCaption(int button, const QString &caption);
@@ -61,6 +64,7 @@ private:
     void layOut();
     void makeConnections();
     void fitContents();
+    void closeIfRequested(bool uninterruptible);
 
     QWidget *m_mainWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
@@ -84,6 +88,7 @@ private:
     bool m_initialised = false;
     bool m_cancelling = false;
     bool m_closed = false;
+    bool m_quitRequested = false;
 };
 
 #endif

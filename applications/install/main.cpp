@@ -8,6 +8,7 @@
 #include "stpinstexehandler.h"
 #include "stpinstrpmhandler.h"
 #include "stpplugin.h"
+#include "stpquitsignals.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
 #include "ulkglobal.h"
@@ -54,16 +55,20 @@ int main(int argc, char *argv[])
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())
-        return 1;
+        return static_cast<int>(TStpExitCode::NotRoot);
     stpRegisterRpmHandler();
     const QString applicationDirectory = ulkAppPath();
 
+    // A signal ends the wizard as Close does, so that the cleanup on the way
+    // out runs and no installer is left running.
+    const TStpQuitSignals quitSignals;
     // The window stays hidden until the home page has filled its task list,
     // which the setup plugin joins from the event loop.
     frmKivrelWiz window;
+    QObject::connect(&quitSignals, &TStpQuitSignals::received, &window, &frmKivrelWiz::requestQuit);
     window.start();
     auto *setup = new TStpPlugin(window.pluginWidget()->manager(), "Setup");
     setup->setRootPath(applicationDirectory);
-    const int result = app.exec();
-    return stpExitCode() == TStpExitCode::Failed ? int(TStpExitCode::Failed) : result;
+    app.exec();
+    return static_cast<int>(stpExitCode());
 }

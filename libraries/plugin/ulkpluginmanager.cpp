@@ -176,6 +176,19 @@ bool TUlkPluginManager::isRunningDeferredSlot() const
     return m_deferredDepth > 0;
 }
 
+bool TUlkPluginManager::isUninterruptible() const
+{
+    return m_uninterruptible;
+}
+
+void TUlkPluginManager::setUninterruptible(bool uninterruptible)
+{
+    if (uninterruptible == m_uninterruptible)
+        return;
+    m_uninterruptible = uninterruptible;
+    emit uninterruptibleChanged(uninterruptible);
+}
+
 // The member is in SLOT() form: a code digit, the name, the arguments. The
 // manager may be gone before the call, or go during it.
 void TUlkPluginManager::callLater(QObject *receiver, const char *member)

@@ -69,6 +69,9 @@ public:
     // True while a slot that a page asked for with progressBegin or
     // progressEnd runs.
     bool isRunningDeferredSlot() const;
+    // True while a page does work that must not be cut off half way; the
+    // window refuses to close meanwhile.
+    bool isUninterruptible() const;
     // Removes the newest entry of the page.
     bool removeFromHistory(TUlkPluginPage *page);
 
@@ -109,6 +112,7 @@ public slots:
     virtual void doShutdown();
     // Buttons: see Button.
     virtual void changeButtonCaption(int button, const QString &caption);
+    void setUninterruptible(bool uninterruptible);
 
 signals:
     void changing(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward, bool &refuse);
@@ -127,6 +131,7 @@ signals:
     void moveBack();
     void shutdown();
     void buttonCaption(int button, const QString &caption);
+    void uninterruptibleChanged(bool uninterruptible);
 
 private:
     void deletePlugins();
@@ -142,6 +147,7 @@ private:
     bool m_hideDefaults;
     TUlkCommandLine m_commandLine;
     int m_deferredDepth = 0;
+    bool m_uninterruptible = false;
     QMap<QString, TUlkPluginLibrary *> m_libraries;
     QStringList m_pluginPaths;
     // Translation name to the locale it was loaded for.

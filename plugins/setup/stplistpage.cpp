@@ -1,5 +1,6 @@
 #include "stplistpage.h"
 
+#include "stpexitcode.h"
 #include "stphandler.h"
 #include "stpinstallaction.h"
 #include "stplistview.h"
@@ -201,9 +202,24 @@ void TStpListPage::_startImpl()
     if (m_running)
         return;
     const QScopedValueRollback<bool> running(m_running, true);
+    TUlkPluginManager *owner = manager();
+    // Only while the installers run: the end of the run may close the window.
+    if (owner)
+        owner->setUninterruptible(true);
     const int result = runManager();
+    if (owner)
+        owner->setUninterruptible(false);
+    recordOutcome();
     finishRun(result);
     m_started = false;
+}
+
+// A run cancelled before its end (a signal) leaves the outcome cancelled.
+void TStpListPage::recordOutcome()
+{
+    if (setupManager()->isCancelled())
+        return;
+    stpSetExitCode(m_failed ? TStpExitCode::Failed : TStpExitCode::Succeeded);
 }
 
 int TStpListPage::runManager()

@@ -57,6 +57,7 @@ private:
     int runManager();
     void connectManager();
     void finishRun(int result);
+    void recordOutcome();
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
 
     TStpInstallAction *m_installAction;

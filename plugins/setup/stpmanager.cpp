@@ -318,11 +318,12 @@ int TStpManager::start()
 }
 
 // Asked before each handler would start; the one that runs is never
-// interrupted here.
+// interrupted here: a cancel lets the running installer end, but starts no
+// other.
 bool TStpManager::startsNoFurtherHandler()
 {
-    if (m_stopAfterCurrent) {
-        ulkLog(QStringLiteral("TStpManager: the run was stopped; no further handler starts"));
+    if (m_cancelled) {
+        ulkLog(QStringLiteral("TStpManager: cancelled, no further handler starts"));
         return true;
     }
     if (!applicationQuits())
@@ -385,16 +386,6 @@ void TStpManager::setRootPath(const QString &path)
 void TStpManager::cancel()
 {
     m_cancelled = true;
-}
-
-void TStpManager::stopAfterCurrent()
-{
-    m_stopAfterCurrent = true;
-}
-
-bool TStpManager::isStopped() const
-{
-    return m_stopAfterCurrent;
 }
 
 TUlkXmlNode *TStpManager::configRoot() const

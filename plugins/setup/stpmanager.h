@@ -49,8 +49,6 @@ public:
     TStpInstallAction *installAction() const;
     void setInstallAction(TStpInstallAction *action);
     bool isCancelled() const;
-    // Whether stopAfterCurrent() was called.
-    bool isStopped() const;
     bool isConfigured() const;
     int selectableCount() const;
     QString rootPath() const;
@@ -101,10 +99,6 @@ public slots:
     void setRootPath(const QString &path);
     virtual void rebuildHandlerList();
     virtual void cancel();
-    // Starts no handler after the one that runs, which is left to end as it
-    // would: its installer is not interrupted, and a copy goes on unless
-    // cancel() is called too.
-    void stopAfterCurrent();
 
 signals:
     void aborting();
@@ -127,7 +121,6 @@ private:
     TUlkXmlNode *m_configRoot = nullptr;
     QList<TStpHandler *> m_handlers;
     bool m_cancelled = false;
-    bool m_stopAfterCurrent = false;
     bool m_needReboot = false;
     bool m_background = true;
     bool m_configured = false;

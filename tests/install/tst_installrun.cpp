@@ -174,6 +174,11 @@ private:
     QTemporaryDir m_work;
 };
 
+// The exit codes the installer's callers see.
+const int succeeded = 0;
+const int failed = 2;
+const int cancelled = 3;
+
 const QByteArray failingComponent = "<setup><product>Sample</product><version>1.0</version>"
                                     "<variant>Test</variant>"
                                     "<component name=\"notes\"><handler>default</handler>"
@@ -199,6 +204,8 @@ private slots:
     void runsThePayloadsDescription();
     void closingLeavesNothingBehind_data();
     void closingLeavesNothingBehind();
+    void interruptingTheRunLetsTheInstallerEnd_data();
+    void interruptingTheRunLetsTheInstallerEnd();
     void payloadComesFromTheRunningProgram();
     void plantedDescriptionPassedOver();
     void damagedPayloadFailsTheRun_data();
@@ -215,12 +222,13 @@ void tst_InstallRun::init()
 void tst_InstallRun::runsThePayloadsDescription_data()
 {
     QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("listPage");
 
     QTest::newRow("nothing to install")
-        << QByteArray("<setup><product>Sample</product></setup>") << QStringList();
+        << QByteArray("<setup><product>Sample</product></setup>") << succeeded << QStringList();
     QTest::newRow("failing component")
-        << failingComponent
+        << failingComponent << failed
         << QStringList { "title=Installing Sample 1.0 Test",
                "fpHead=Sample Setup has finished installing the following software.",
                "methodMsg=", "item Notes setup_fail.png", "pbCancel Cancel off",
@@ -232,6 +240,7 @@ void tst_InstallRun::runsThePayloadsDescription_data()
 void tst_InstallRun::runsThePayloadsDescription()
 {
     QFETCH(QByteArray, description);
+    QFETCH(int, exitCode);
     QFETCH(QStringList, listPage);
 
     Installer installer;
@@ -239,7 +248,7 @@ void tst_InstallRun::runsThePayloadsDescription()
     QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program));
     const Run run = installer.run(program);
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
     QCOMPARE(Installer::settled(run, "StpListPage"), listPage);
     const QString work = QFileInfo(installer.path("tmp")).canonicalFilePath() + "/setup-";
     for (const QString &line :
@@ -257,11 +266,13 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot_data()
 {
     QTest::addColumn<QString>("package");
     QTest::addColumn<QString>("installed");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("listPage");
 
-    QTest::newRow("installs") << ULK_SAMPLE_PACKAGE << "/opt/kvsample/README" << QStringList();
+    QTest::newRow("installs") << ULK_SAMPLE_PACKAGE << "/opt/kvsample/README" << succeeded
+                              << QStringList();
     QTest::newRow("unmet dependency")
-        << ULK_DEPENDENCY_PACKAGE << QString()
+        << ULK_DEPENDENCY_PACKAGE << QString() << failed
         << QStringList { "title=Installing Sample 1.0 Test",
                "fpHead=Sample Setup has finished installing the following software.",
                "methodMsg=error: Failed dependencies:\\n\tkv-missing-thing is needed by "
@@ -276,6 +287,7 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
 {
     QFETCH(QString, package);
     QFETCH(QString, installed);
+    QFETCH(int, exitCode);
     QFETCH(QStringList, listPage);
 
     Installer installer;
@@ -296,7 +308,7 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
     const QString statistics = installer.path("stats.txt");
     const Run run = installer.run(program, {}, QString(), { "-pstats=" + statistics });
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
     QCOMPARE(Installer::settled(run, "StpListPage"), listPage);
     QVERIFY2(run.log.contains(" : instrpm: running >>>"), qPrintable(run.log));
     Installer::checkStatistics(statistics);
@@ -313,29 +325,40 @@ void tst_InstallRun::closingLeavesNothingBehind_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("reported");
+    QTest::addColumn<int>("exitCode");
 
     QTest::newRow("window on the agreement page") << agreedComponent << "WIZARDDRIVER_CLOSE"
                                                   << "StpAgreementPage"
-                                                  << "closing on StpAgreementPage";
+                                                  << "closing on StpAgreementPage" << cancelled;
+    QTest::newRow("Close on the agreement page") << agreedComponent << "WIZARDDRIVER_CANCEL"
+                                                 << "StpAgreementPage"
+                                                 << "cancelling on StpAgreementPage" << cancelled;
     QTest::newRow("window on the component page") << agreedComponent << "WIZARDDRIVER_CLOSE"
                                                   << "StpComponentPage"
-                                                  << "closing on StpComponentPage";
+                                                  << "closing on StpComponentPage" << cancelled;
     QTest::newRow("Close on the component page") << agreedComponent << "WIZARDDRIVER_CANCEL"
                                                  << "StpComponentPage"
-                                                 << "cancelling on StpComponentPage";
-    QTest::newRow("window on the list page") << failingComponent << "WIZARDDRIVER_CLOSE"
-                                             << "StpListPage"
-                                             << "closing on StpListPage";
+                                                 << "cancelling on StpComponentPage" << cancelled;
+    QTest::newRow("SIGTERM on the component page")
+        << agreedComponent << "WIZARDDRIVER_TERMINATE"
+        << "StpComponentPage"
+        << "terminating on StpComponentPage" << cancelled;
+    QTest::newRow("window on the list page after a failed run")
+        << failingComponent << "WIZARDDRIVER_CLOSE"
+        << "StpListPage"
+        << "closing on StpListPage" << failed;
 }
 
 // Before the list page ends the run, the unpacked files and the work
-// directory go when the program quits.
+// directory go when the program quits; after the run, its outcome stays
+// the exit code.
 void tst_InstallRun::closingLeavesNothingBehind()
 {
     QFETCH(QByteArray, description);
     QFETCH(QString, way);
     QFETCH(QString, page);
     QFETCH(QString, reported);
+    QFETCH(int, exitCode);
 
     Installer installer;
     const QString program = installer.path("bin/install");
@@ -345,12 +368,82 @@ void tst_InstallRun::closingLeavesNothingBehind()
     const Run run = installer.run(program,
         { { way, page }, { "WIZARDDRIVER_CHOOSE", "I accept the terms and conditions." } });
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
     QVERIFY2(run.report.contains(reported), qPrintable(run.errors));
     QVERIFY2(run.log.contains(" : stpinstall work directory: "), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     // Built with sanitizers, the program reports objects used after they went.
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
+}
+
+void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("awaited");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("window close") << "WIZARDDRIVER_CLOSE_WHEN" << QString()
+                                  << "Close refused: the running work must end first"
+                                  << "slow started\nslow ended\nnext started\n"
+                                  << succeeded;
+    QTest::newRow("SIGTERM") << QString() << "TERM"
+                             << "Received signal 15: ending the wizard"
+                             << "slow started\nslow ended\n"
+                             << cancelled;
+}
+
+// A slow installer script runs until the wizard has logged how it took the
+// interruption: a close is refused and the run goes on, one component after
+// the other; a signal lets the script end, starts nothing after it and ends
+// the program. Either way the unpacked files go.
+void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, signal);
+    QFETCH(QString, awaited);
+    QFETCH(QString, order);
+    QFETCH(int, exitCode);
+
+    Installer installer;
+    const QString slow = installer.path("scripts/slow.sh");
+    const QString next = installer.path("scripts/next.sh");
+    QVERIFY(writeFile(slow,
+        "#!/bin/sh\n"
+        "echo 'slow started' >>\"$1\"\n"
+        "[ -z \"$4\" ] || kill -\"$4\" \"$PPID\"\n"
+        "i=0\n"
+        "while ! grep -qFf \"$3\" \"$2\" && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done\n"
+        "echo 'slow ended' >>\"$1\"\n"));
+    QVERIFY(writeFile(next, "#!/bin/sh\necho 'next started' >>\"$1\"\n"));
+    for (const QString &script : { slow, next })
+        QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QByteArray markers = QFile::encodeName(installer.path("order.txt"));
+    // In a file: the log names the script's arguments, which must not match.
+    const QString awaitedFile = installer.path("awaited.txt");
+    QVERIFY(writeFile(awaitedFile, awaited.toUtf8() + '\n'));
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"slow\"><handler>instexe</handler>"
+          "<display_name>Slow</display_name><installer>slow.sh</installer><command_line>\""
+        + markers + "\" \"" + QFile::encodeName(installer.path("setup.log")) + "\" \""
+        + QFile::encodeName(awaitedFile) + "\" \"" + signal.toUtf8()
+        + "\"</command_line></component><component name=\"next\"><handler>instexe</handler>"
+          "<display_name>Next</display_name><installer>next.sh</installer><command_line>\""
+        + markers + "\"</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { slow, next }));
+    QMap<QString, QString> settings;
+    if (!driver.isEmpty())
+        settings.insert(driver, QString::fromLocal8Bit(markers));
+    const Run run = installer.run(program, settings);
+
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
+    QVERIFY2(Installer::logged(run, awaited), qPrintable(run.log));
+    QFile written(QString::fromLocal8Bit(markers));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), order);
+    QVERIFY(installer.leftNothing());
 }
 
 // Started by its bare name along PATH, the program reads its own payload, not
@@ -368,7 +461,7 @@ void tst_InstallRun::payloadComesFromTheRunningProgram()
         { { "PATH", installer.path("bin") + ':' + qEnvironmentVariable("PATH") } },
         installer.path("decoy"));
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.exitCode == failed, qPrintable(run.errors));
     QVERIFY2(Installer::logged(run, "stpinstall payload at " + program), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
 }
@@ -470,7 +563,7 @@ void tst_InstallRun::choosingPagesComeUpInTheirOrder()
         { { "WIZARDDRIVER_CHOOSE", "I accept the terms and conditions." },
             { "LANG", "en_US.UTF-8" } });
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.exitCode == failed, qPrintable(run.errors));
     const QStringList settled = run.report.filter(QRegularExpression("^settled "));
     QCOMPARE(settled,
         QStringList({ "settled StpRequirementsPage", "settled StpAgreementPage",

@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-
 namespace {
 
 // The window with one plugin whose task is imperative unless told otherwise,
@@ -134,6 +133,7 @@ private slots:
     void walksTheImperativeTaskWithTheButtons();
     void closeReachesThePageOnce_data();
     void closeReachesThePageOnce();
+    void closeWaitsForUninterruptibleWork();
     void progressRange_data();
     void progressRange();
     void buttonCaptions_data();
@@ -218,6 +218,28 @@ void tst_KivrelWiz::closeReachesThePageOnce()
     QVERIFY(!wizard.window.isVisible());
     wizard.window.close();
     QCOMPARE(wizard.task->one->cancels, 1);
+}
+
+// A close is refused while the work runs; a request to end (a signal's)
+// cancels the work and closes the window once the work has ended.
+void tst_KivrelWiz::closeWaitsForUninterruptibleWork()
+{
+    Wizard wizard(m_picture);
+    QTRY_VERIFY(wizard.window.isVisible());
+    TUlkPluginManager *manager = wizard.window.pluginWidget()->manager();
+    manager->setUninterruptible(true);
+
+    wizard.window.close();
+    QVERIFY(wizard.window.isVisible());
+    QCOMPARE(wizard.task->one->cancels, 0);
+
+    wizard.window.requestQuit();
+    QCOMPARE(wizard.task->one->cancels, 1);
+    QCoreApplication::processEvents();
+    QVERIFY(wizard.window.isVisible());
+
+    manager->setUninterruptible(false);
+    QTRY_VERIFY(!wizard.window.isVisible());
 }
 
 void tst_KivrelWiz::progressRange_data()

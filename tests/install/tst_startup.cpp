@@ -85,12 +85,12 @@ WizardRun runWizard(const QTemporaryDir &work, const QStringList &arguments)
 }
 
 // The window was shown once its task list was filled, then closed, and the
-// program ended with 0.
+// program ended as a cancel before any run does (3).
 bool windowClosedCleanly(const WizardRun &run)
 {
     const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
     // Built with sanitizers, the program reports objects used after they went.
-    return run.status == QProcess::NormalExit && run.exitCode == 0
+    return run.status == QProcess::NormalExit && run.exitCode == 3
         && boxCloserReport(run.errors) == expected && !run.errors.contains("Sanitizer");
 }
 

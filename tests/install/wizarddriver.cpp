@@ -2,10 +2,13 @@
 // (QT_QPA_GENERIC_PLUGINS=wizarddriver) to go through the wizard as a user
 // would. It reports on standard error every page shown and, once a page has
 // settled, its texts and list items, then presses Next. With
-// WIZARDDRIVER_CLOSE=<page> it closes the window on that page instead, with
-// WIZARDDRIVER_CANCEL=<page> it presses Close there, with
-// WIZARDDRIVER_STUCK=<page> that page is described once it stayed for three
-// looks with Next off and the window is closed then, with
+// WIZARDDRIVER_CLOSE=<page> it closes the window on that page once it waits
+// for no work of its own, with WIZARDDRIVER_CANCEL=<page> it presses Close
+// there, with WIZARDDRIVER_TERMINATE=<page> it sends the program SIGTERM
+// there, with WIZARDDRIVER_STUCK=<page> that page is described once it
+// stayed for three looks with Next off and the window is closed then, with
+// WIZARDDRIVER_CLOSE_WHEN=<file> it closes the window once that file exists
+// (so that a test's installer script can say when it runs), with
 // WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
 // they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
 // its texts read to the end and the radio button of that text chosen, with
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QMainWindow>
@@ -32,7 +36,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,7 +107,8 @@ private:
             }
     }
 
-    // Closes the window, or presses Close, when asked to on this page.
+    // Closes the window, or presses Close, when asked to on this page, once
+    // it has stayed idle for three looks: the work it started has ended.
     bool leave(QMainWindow *window, const QString &page) const
     {
         if (page.isEmpty())
@@ -115,7 +123,22 @@ private:
             window->findChild<QPushButton *>(QStringLiteral("pbCancel"))->click();
             return true;
         }
+        if (page == m_terminateOn) {
+            report(QStringLiteral("terminating on %1").arg(page));
+            kill(getpid(), SIGTERM);
+            return true;
+        }
         return false;
+    }
+
+    // Once only: a refused close is not asked again.
+    void closeWhenAsked(QMainWindow *window)
+    {
+        if (m_closeWhen.isEmpty() || m_closedWhen || !QFileInfo::exists(m_closeWhen))
+            return;
+        m_closedWhen = true;
+        report(QStringLiteral("closing as %1 exists").arg(m_closeWhen));
+        window->close();
     }
 
     // As a user would: read to the end, then choose.
@@ -196,6 +219,17 @@ private:
                 report(QStringLiteral("shown %1=%2").arg(label->objectName(), label->text()));
     }
 
+    // A page waits for no work of its own while Next or Close is on: the
+    // install list page turns both off while it runs.
+    static bool idle(QMainWindow *window)
+    {
+        for (const char *name : { "pbNext", "pbCancel" })
+            if (auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+                button && button->isEnabled())
+                return true;
+        return false;
+    }
+
     // A page has settled when it stayed the same for three looks with
     // Next enabled.
     void look()
@@ -203,16 +237,16 @@ private:
         QMainWindow *main = window();
         if (!main || !main->isVisible())
             return;
+        closeWhenAsked(main);
         const TUlkPluginPage *current = pageOf(main);
         const QString page = current ? current->objectName() : QString();
         if (page != m_page) {
             m_page = page;
             m_steady = 0;
+            m_idle = 0;
             report(QStringLiteral("page %1").arg(page));
             if (current)
                 askForRestart(current);
-            if (leave(main, page))
-                return;
         }
         tick(main);
         auto *next = main->findChild<QPushButton *>(QStringLiteral("pbNext"));
@@ -226,6 +260,8 @@ private:
             }
             return;
         }
+        if (idle(main) && ++m_idle == 3 && leave(main, page))
+            return;
         if (!next || !next->isEnabled() || ++m_steady < 3)
             return;
         if (m_steady == 3)
@@ -240,6 +276,8 @@ private:
     const QString m_closeOn = qEnvironmentVariable("WIZARDDRIVER_CLOSE");
     const QString m_cancelOn = qEnvironmentVariable("WIZARDDRIVER_CANCEL");
     const QString m_stuckOn = qEnvironmentVariable("WIZARDDRIVER_STUCK");
+    const QString m_terminateOn = qEnvironmentVariable("WIZARDDRIVER_TERMINATE");
+    const QString m_closeWhen = qEnvironmentVariable("WIZARDDRIVER_CLOSE_WHEN");
     const QString m_choice = qEnvironmentVariable("WIZARDDRIVER_CHOOSE");
     const QString m_ticked = qEnvironmentVariable("WIZARDDRIVER_TICK");
     const QString m_shots = qEnvironmentVariable("WIZARDDRIVER_SHOTS");
@@ -248,7 +286,9 @@ private:
     QTimer m_timer;
     QString m_page;
     int m_steady = 0;
+    int m_idle = 0;
     bool m_restartAsked = false;
+    bool m_closedWhen = false;
     QMap<QString, QImage> m_pictures;
 };
 

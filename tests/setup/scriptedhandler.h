@@ -51,8 +51,8 @@ public:
             meddle();
         if (has("quits"))
             QCoreApplication::exit(0);
-        if (has("stops"))
-            setupManager()->stopAfterCurrent();
+        if (has("cancels"))
+            setupManager()->cancel();
         if (!has("succeeds"))
             return false;
         setStatus(STP::eStatusOk);

@@ -662,9 +662,9 @@ void tst_SetupManager::noHandlerStartsOnceStopped_data()
     QTest::newRow("the application quits")
         << "quits"
         << "ERROR TStpManager: the application quits; no further handler starts";
-    QTest::newRow("the run is stopped")
-        << "stops"
-        << "TStpManager: the run was stopped; no further handler starts";
+    QTest::newRow("the run is cancelled")
+        << "cancels"
+        << "TStpManager: cancelled, no further handler starts";
 }
 
 // The handler that stops the run ends as it would; the ones after it never
@@ -687,9 +687,7 @@ void tst_SetupManager::noHandlerStartsOnceStopped()
     QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
     QCOMPARE(manager.handlerAt(0)->status(), STP::eStatusOk);
     QCOMPARE(manager.handlerAt(1)->status(), STP::eStatusUnchecked);
-    QCOMPARE(manager.isStopped(), how == QLatin1String("stops"));
-    // What the stopping handler copies is left to end.
-    QVERIFY(!manager.isCancelled());
+    QCOMPARE(manager.isCancelled(), how == QLatin1String("cancels"));
     QTEST(log.lines().filter(QStringLiteral("no further handler")).value(0), "logged");
 }
 
