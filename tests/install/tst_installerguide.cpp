@@ -1,4 +1,6 @@
+#include "../foundation/currentdirectoryguard.h"
 #include "../foundation/environmentguard.h"
+#include "../setup/setupfixture.h"
 #include "rootonly.h"
 #include "stpagreementpage.h"
 #include "stpgravelledocshandler.h"
@@ -186,19 +188,26 @@ void tst_InstallerGuide::indexExampleChoosesByLocale_data()
     QTest::newRow("first entry") << QByteArray("en_US.UTF-8") << "US.htm";
 }
 
+// Read by the page as a run without a payload reads it: below the working
+// directory.
 void tst_InstallerGuide::indexExampleChoosesByLocale()
 {
     QFETCH(QByteArray, locale);
     QTemporaryDir work;
     QVERIFY(writeText(work.filePath("agreements.ini"), blockLabelled("agreement index")));
+    const CurrentDirectoryGuard cwd;
+    QVERIFY(QDir::setCurrent(work.path()));
+    EnvironmentGuard environment;
+    environment.set("LANG", locale);
     TUlkPluginManager manager;
     auto *plugin = new TStpPlugin(&manager, "Setup");
+    plugin->setupManager()->setConfigNode(
+        parseDescription("<setup><agreement location='inifile'><path>agreements.ini</path>"
+                        "</agreement></setup>"));
     auto *page = qobject_cast<TStpAgreementPage *>(
         plugin->actions().first()->findPage("StpAgreementPage"));
     QVERIFY(page);
-    QVERIFY(page->loadIniFile("agreements.ini", work.path()));
-    EnvironmentGuard environment;
-    environment.set("LANG", locale);
+    page->prepare();
     QTEST(page->localeEntry().licence, "licence");
 }
 
