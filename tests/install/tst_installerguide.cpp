@@ -80,10 +80,10 @@ QString blockLabelled(const QString &label)
 // The name of the document's top-level element; null when it is not well formed.
 QString topElement(const QString &document)
 {
-    TUlkXmlElement tree(nullptr, QString());
-    if (!tree.read(document))
+    const auto tree = newContainer();
+    if (!tree->read(document))
         return QString();
-    for (auto it = tree.begin(); it != tree.end(); it.next())
+    for (auto it = tree->begin(); it != tree->end(); it.next())
         return it.current()->nodeName();
     return QString();
 }
@@ -158,9 +158,9 @@ void tst_InstallerGuide::xmlExamplesAreRead()
     QFETCH(QString, document);
     const QString top = topElement(document);
     if (top == QLatin1String("requirements")) {
-        TUlkXmlElement tree(nullptr, QString());
-        QVERIFY(tree.read(document));
-        QVERIFY(ulkIsNotNullXmlNode(tree.child(top)->child(QStringLiteral("storage"))));
+        const auto tree = newContainer();
+        QVERIFY(tree->read(document));
+        QVERIFY(ulkIsNotNullXmlNode(tree->child(top)->child(QStringLiteral("storage"))));
         return;
     }
     QCOMPARE(top, QString("setup"));
