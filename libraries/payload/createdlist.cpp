@@ -248,12 +248,12 @@ bool pay_record_created(
     const int length = handle->created_text_length;
     const PayCreatedItem *last
         = handle->created_count ? &handle->created[handle->created_count - 1] : nullptr;
-    PayCreatedItem item { storeText(
-                              handle, pay_text_of(names.destination), last ? last->destination : -1),
+    PayCreatedItem item { storeText(handle, pay_text_of(names.destination),
+                              last ? last->destination : -1),
         storeText(handle, pay_text_of(names.group), last ? last->group : -1),
         names.file ? storeText(handle, pay_text_of(names.file), -1) : -1,
-        storeText(handle, pay_text_of(names.relative), -1), status.st_dev, status.st_ino, status.st_uid,
-        directory ? timespec {} : status.st_ctim, directory };
+        storeText(handle, pay_text_of(names.relative), -1), status.st_dev, status.st_ino,
+        status.st_uid, directory ? timespec {} : status.st_ctim, directory };
     if (item.destination < 0 || item.group < 0 || (names.file && item.file < 0)
         || item.relative < 0) {
         handle->created_text_length = length;

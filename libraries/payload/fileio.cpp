@@ -51,8 +51,7 @@ ssize_t pay_read_some(int fd, unsigned char *buffer, size_t length, long long of
     return got;
 }
 
-ssize_t pay_copy_in_kernel(
-    int input, off_t *from, int output, long long length, long long *copied)
+ssize_t pay_copy_in_kernel(int input, off_t *from, int output, long long length, long long *copied)
 {
     ssize_t moved = 0;
     long long left = length;

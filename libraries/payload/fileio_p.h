@@ -30,8 +30,7 @@ ssize_t pay_read_some(int fd, unsigned char *buffer, size_t length, long long of
 // input, at *from or else its position, to the output's position, adding
 // each part to *copied. Answers the last call's result: 0 at the input's
 // end, negative with errno set for a failure.
-ssize_t pay_copy_in_kernel(
-    int input, off_t *from, int output, long long length, long long *copied);
+ssize_t pay_copy_in_kernel(int input, off_t *from, int output, long long length, long long *copied);
 // Whether a kernel copy failed only because these files cannot take it,
 // before it moved anything, so that it can be made another way.
 bool pay_kernel_copy_unsupported(long long copied);

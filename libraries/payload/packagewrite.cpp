@@ -151,8 +151,8 @@ int openTemporary(Writer *writer)
     writer->fd = fd;
     if (fd >= 0)
         return PAY_OK;
-    return pay_error(
-        PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n", pay_text_of(writer->temporary));
+    return pay_error(PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n",
+        pay_text_of(writer->temporary));
 }
 
 // Only regular files are archived or used as stubs. Opened without
@@ -459,8 +459,8 @@ int finish(Writer *writer, long long trailerPosition)
     if (code == PAY_OK && closed != 0)
         code = writeFailed(writer);
     if (code == PAY_OK && rename(writer->temporary->data, pay_text_of(writer->output)) != 0)
-        code = pay_error(
-            PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", pay_text_of(writer->output));
+        code = pay_error(PAY_ERROR_LEVEL, "Could not open output file for write: %s\n",
+            pay_text_of(writer->output));
     if (code == PAY_OK)
         writer->created = false;
     return code;

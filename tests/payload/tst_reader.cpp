@@ -184,8 +184,10 @@ void tst_Reader::findsTrailer_data()
     QTest::newRow("bytes appended, offset string unpatched")
         << 0 << QByteArray(100, 'x') << false << int(PAY_NO_ARCHIVE);
     // Cut short, the program's own payload is damaged, not missing.
-    QTest::newRow("cut short, offset string patched") << 1 << QByteArray() << true << int(PAY_DAMAGED);
-    QTest::newRow("cut short, offset string unpatched") << 1 << QByteArray() << false << int(PAY_NO_ARCHIVE);
+    QTest::newRow("cut short, offset string patched")
+        << 1 << QByteArray() << true << int(PAY_DAMAGED);
+    QTest::newRow("cut short, offset string unpatched")
+        << 1 << QByteArray() << false << int(PAY_NO_ARCHIVE);
 }
 
 void tst_Reader::findsTrailer()
@@ -227,7 +229,8 @@ void tst_Reader::loadsTheDirectoryBytes()
     unsigned char *bytes = nullptr;
     QCOMPARE(pay_load_directory(handle.get(), file, &bytes), 0);
     fclose(file);
-    const QByteArray directory(reinterpret_cast<const char *>(bytes), layout.trailer - layout.entries);
+    const QByteArray directory(
+        reinterpret_cast<const char *>(bytes), layout.trailer - layout.entries);
     memory_free(bytes);
     QCOMPARE(directory, archive.mid(layout.entries, layout.trailer - layout.entries));
     QVERIFY(!pay_is_loaded(handle.get()));
@@ -276,21 +279,26 @@ void tst_Reader::rejectsDamagedArchives_data()
     QTest::newRow("custom length past the directory")
         << patched(trailer + 40, directory + 1) << int(PAY_DAMAGED);
     QTest::newRow("negative custom length") << patched(trailer + 40, -5) << int(PAY_DAMAGED);
-    QTest::newRow("group count far too large") << patched(trailer + 20, 0x7FFFFFFF) << int(PAY_DAMAGED);
+    QTest::newRow("group count far too large")
+        << patched(trailer + 20, 0x7FFFFFFF) << int(PAY_DAMAGED);
     QTest::newRow("negative group count") << patched(trailer + 20, -1) << int(PAY_DAMAGED);
     QTest::newRow("group offset before the directory")
         << patched(trailer + 32, -directory - 1) << int(PAY_DAMAGED);
-    QTest::newRow("group record past the directory") << patched(trailer + 32, -100) << int(PAY_DAMAGED);
+    QTest::newRow("group record past the directory")
+        << patched(trailer + 32, -100) << int(PAY_DAMAGED);
     QTest::newRow("next group outside") << patched(firstGroup + 556, 1 << 30) << int(PAY_DAMAGED);
     QTest::newRow("first file outside") << patched(docsGroup + 552, -(1 << 30)) << int(PAY_DAMAGED);
     QTest::newRow("negative file count") << patched(docsGroup + 560, -1) << int(PAY_DAMAGED);
-    QTest::newRow("file count revisiting one entry") << patched(firstGroup + 560, 1 << 30) << int(PAY_DAMAGED);
-    QTest::newRow("next entry outside") << patched(layout.entries + 352 + 84, 1 << 30) << int(PAY_DAMAGED);
+    QTest::newRow("file count revisiting one entry")
+        << patched(firstGroup + 560, 1 << 30) << int(PAY_DAMAGED);
+    QTest::newRow("next entry outside")
+        << patched(layout.entries + 352 + 84, 1 << 30) << int(PAY_DAMAGED);
     QTest::newRow("negative data size") << patched(layout.entries + 76, -1) << int(PAY_DAMAGED);
     QTest::newRow("negative data offset") << patched(layout.entries + 72, -1) << int(PAY_DAMAGED);
     QTest::newRow("data running into the directory")
         << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << int(PAY_DAMAGED);
-    QTest::newRow("data past the file") << patched(layout.entries + 72, 0x7FFFFFF0) << int(PAY_DAMAGED);
+    QTest::newRow("data past the file")
+        << patched(layout.entries + 72, 0x7FFFFFF0) << int(PAY_DAMAGED);
     // Accepted, but the walk meets the same bytes twice.
     QTest::newRow("entry met again") << patched(layout.entries + 84, 0) << 0;
     QTest::newRow("entry laid over its group") << patched(firstGroup + 552, 0) << 0;
@@ -310,7 +318,8 @@ void tst_Reader::rejectsDamagedArchives()
         QCOMPARE(pay_hash_count(handle->groups), 0);
         QCOMPARE(pay_hash_count(handle->files), 0);
         QCOMPARE(pay_file_count(handle.get()), 0);
-        QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(m_dir->path()).get()), int(PAY_NOT_LOADED));
+        QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(m_dir->path()).get()),
+            int(PAY_NOT_LOADED));
     }
 }
 

@@ -459,10 +459,12 @@ void tst_Unpack::failuresSayWhy_data()
     QTest::newRow("destination missing for a group with a directory")
         << true << QByteArray("docs") << QStringLiteral("missing") << int(PAY_REPORTED)
         << QByteArray("Could not open destination directory: ");
-    QTest::newRow("nothing of that name") << true << QByteArray("nothing") << QStringLiteral("dest")
-                                          << int(PAY_NOT_FOUND) << QByteArray("does not exist: nothing");
-    QTest::newRow("no directory loaded") << false << QByteArray() << QStringLiteral("dest") << int(PAY_NOT_LOADED)
-                                         << QByteArray("Payload directory is not loaded");
+    QTest::newRow("nothing of that name")
+        << true << QByteArray("nothing") << QStringLiteral("dest") << int(PAY_NOT_FOUND)
+        << QByteArray("does not exist: nothing");
+    QTest::newRow("no directory loaded")
+        << false << QByteArray() << QStringLiteral("dest") << int(PAY_NOT_LOADED)
+        << QByteArray("Payload directory is not loaded");
 }
 
 void tst_Unpack::failuresSayWhy()
@@ -615,12 +617,14 @@ void tst_Unpack::archiveCutShortAfterLoading()
     QVERIFY(handle);
     QVERIFY(QFile::resize(m_dir->filePath(QStringLiteral("archive")), 2000000));
 
-    QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()), int(PAY_REPORTED));
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()),
+        int(PAY_REPORTED));
     const QMap<QString, QString> unpacked = snapshot(destination());
     QCOMPARE(unpacked.value("a.txt"), QStringLiteral("100644:first"));
     QVERIFY(unpacked.contains("b.txt"));
     QVERIFY(unpacked.contains("c.txt"));
-    QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()), int(PAY_REPORTED));
+    QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()),
+        int(PAY_REPORTED));
     QCOMPARE(pay_remove(handle.get(), payText("").get(), payPath(destination()).get()), 0);
     QVERIFY(snapshot(destination()).isEmpty());
 }
@@ -678,7 +682,8 @@ void tst_Unpack::hostileArchives_data()
     };
     const QStringList nothing;
 
-    QTest::newRow("climbs out") << single("../x") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("climbs out") << single("../x") << int(NothingPlanted) << int(PAY_REPORTED)
+                                << nothing;
     QTest::newRow("climbs out with backslashes")
         << single("..\\x") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
     QTest::newRow("climbs out midway")
@@ -691,14 +696,17 @@ void tst_Unpack::hostileArchives_data()
         << single("dir/") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
     QTest::newRow("dot last component")
         << single("dir/.") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
-    QTest::newRow("empty path") << single("") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("empty path") << single("") << int(NothingPlanted) << int(PAY_REPORTED)
+                                << nothing;
     QTest::newRow("group directory climbs out")
-        << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
+        << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << int(PAY_REPORTED)
+        << nothing;
     QTest::newRow("parent chain climbs out")
         << grouped({ { "a", "a", "" }, { "b", "../../x", "a" } }, "b") << int(NothingPlanted)
         << int(PAY_REPORTED) << nothing;
     QTest::newRow("parent cycle") << grouped({ { "a", "a", "b" }, { "b", "b", "a" } }, "a")
-                                  << int(NothingPlanted) << int(PAY_REPORTED) << QStringList { "x.txt" };
+                                  << int(NothingPlanted) << int(PAY_REPORTED)
+                                  << QStringList { "x.txt" };
     QTest::newRow("own parent") << grouped({ { "a", "a", "a" } }, "a") << int(NothingPlanted)
                                 << int(PAY_REPORTED) << QStringList { "x.txt" };
     QTest::newRow("missing parent") << grouped({ { "a", "a", "gone" } }, "a") << int(NothingPlanted)
@@ -714,13 +722,15 @@ void tst_Unpack::hostileArchives_data()
         << single("link.txt") << int(LinkToVictim) << int(PAY_REPORTED) << nothing;
     QTest::newRow("planted dangling link")
         << single("link.txt") << int(DanglingLink) << int(PAY_REPORTED) << nothing;
-    QTest::newRow("planted fifo") << single("link.txt") << int(Fifo) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("planted fifo") << single("link.txt") << int(Fifo) << int(PAY_REPORTED)
+                                  << nothing;
     QTest::newRow("planted hard link to a file outside")
         << single("link.txt") << int(HardLinkToOutside) << int(PAY_REPORTED) << nothing;
     QTest::newRow("planted file of another user")
         << single("link.txt") << int(ForeignFile) << int(PAY_REPORTED) << nothing;
-    QTest::newRow("planted link at a group directory") << grouped({ { "docs", "docs", "" } },
-        "docs") << int(LinkedGroupDirectory) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("planted link at a group directory")
+        << grouped({ { "docs", "docs", "" } }, "docs") << int(LinkedGroupDirectory)
+        << int(PAY_REPORTED) << nothing;
     QTest::newRow("file in the way of a directory, the rest still unpacked")
         << Builder()
                .addGroup({ "default", "", "" })

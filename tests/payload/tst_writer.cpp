@@ -250,7 +250,8 @@ void tst_Writer::patchesTheOffsetString_data()
     QTest::newRow("present twice") << area + "between" + area << int(PAY_REPORTED) << -1;
     QTest::newRow("present twice across blocks")
         << area + QByteArray(block, 'a') + area << int(PAY_REPORTED) << -1;
-    QTest::newRow("no zero bytes after it") << "ab" + offsetPattern() + "xyz" << int(PAY_REPORTED) << -1;
+    QTest::newRow("no zero bytes after it")
+        << "ab" + offsetPattern() + "xyz" << int(PAY_REPORTED) << -1;
     QTest::newRow("at the end of the stub") << "ab" + offsetPattern() << int(PAY_REPORTED) << -1;
 }
 
@@ -345,7 +346,8 @@ void tst_Writer::keepsEveryRecordOfALargeArchive()
         QCOMPARE(addFile(handle.get(), name, name + ".txt", group), 0);
         if (i % 500 == 0) {
             QCOMPARE(addFile(handle.get(), name, QByteArray(), group), int(PAY_EXISTS));
-            QCOMPARE(addFile(handle.get(), name + QByteArray(30, 'x'), QByteArray(), group), int(PAY_REPORTED));
+            QCOMPARE(addFile(handle.get(), name + QByteArray(30, 'x'), QByteArray(), group),
+                int(PAY_REPORTED));
         }
     }
     QCOMPARE(pay_hash_count(handle->files), files);
@@ -390,7 +392,8 @@ void tst_Writer::refusesTextsThatDoNotFit_data()
     const QByteArray path253(253, 'p');
     const QByteArray path254(254, 'p');
     QTest::newRow("names of 29 bytes") << name29 << name29 << none << none << name29 << 0;
-    QTest::newRow("file name of 30 bytes") << name30 << none << none << none << none << int(PAY_REPORTED);
+    QTest::newRow("file name of 30 bytes")
+        << name30 << none << none << none << none << int(PAY_REPORTED);
     QTest::newRow("group name of 30 bytes")
         << QByteArray("f") << name30 << none << none << none << int(PAY_REPORTED);
     QTest::newRow("parent of 30 bytes")
@@ -405,7 +408,8 @@ void tst_Writer::refusesTextsThatDoNotFit_data()
         << QString(14, QChar(0xE9)).toUtf8() << none << none << none << none << 0;
     QTest::newRow("two-byte characters, 30 bytes")
         << QString(15, QChar(0xE9)).toUtf8() << none << none << none << none << int(PAY_REPORTED);
-    QTest::newRow("no file name") << none << none << QByteArray("x") << none << none << int(PAY_REPORTED);
+    QTest::newRow("no file name") << none << none << QByteArray("x") << none << none
+                                  << int(PAY_REPORTED);
 }
 
 void tst_Writer::refusesTextsThatDoNotFit()
