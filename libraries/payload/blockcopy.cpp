@@ -1,7 +1,6 @@
+#include "fileio_p.h"
 #include "memmanage.h"
 #include "payarchive.h"
-
-#include <cerrno>
 
 namespace {
 
@@ -27,7 +26,7 @@ long long pay_copy_blocks(
     for (;;) {
         const size_t got = fread(buffer, 1, size_t(ask), input);
         if (got == 0 && ferror(input)) {
-            pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+            pay_copy_read_failed();
             total = 0;
         }
         if (got == 0)
@@ -35,8 +34,7 @@ long long pay_copy_blocks(
         if (callback)
             callback(buffer, got, context);
         if (fwrite(buffer, 1, got, output) < got && ferror(output)) {
-            pay_error(
-                PAY_ERROR_LEVEL, "error writing to file during copy: 0X%08X\n", unsigned(errno));
+            pay_copy_write_failed();
             total = 0;
             break;
         }

@@ -1,5 +1,6 @@
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "memmanage.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ namespace {
 const char *textAt(const PayHandle *handle, int offset)
 {
     return handle->created_text + offset;
-}
-
-const char *textOf(const PayString *string)
-{
-    return string && string->data ? string->data : "";
 }
 
 bool growItems(PayHandle *handle, int more = 1)
@@ -79,11 +75,11 @@ int storeText(PayHandle *handle, const char *text, int earlier)
 bool matches(const PayHandle *handle, const PayCreatedItem &item, const PayString *destination,
     const PayString *group, const PayString *file)
 {
-    if (strcmp(textAt(handle, item.destination), textOf(destination)) != 0)
+    if (strcmp(textAt(handle, item.destination), pay_text_of(destination)) != 0)
         return false;
     if (file)
-        return item.file >= 0 && strcmp(textAt(handle, item.file), textOf(file)) == 0;
-    return !group || strcmp(textAt(handle, item.group), textOf(group)) == 0;
+        return item.file >= 0 && strcmp(textAt(handle, item.file), pay_text_of(file)) == 0;
+    return !group || strcmp(textAt(handle, item.group), pay_text_of(group)) == 0;
 }
 
 // The item's whole path, in the handle's room for it.
@@ -252,12 +248,12 @@ bool pay_record_created(
     const int length = handle->created_text_length;
     const PayCreatedItem *last
         = handle->created_count ? &handle->created[handle->created_count - 1] : nullptr;
-    PayCreatedItem item { storeText(
-                              handle, textOf(names.destination), last ? last->destination : -1),
-        storeText(handle, textOf(names.group), last ? last->group : -1),
-        names.file ? storeText(handle, textOf(names.file), -1) : -1,
-        storeText(handle, textOf(names.relative), -1), status.st_dev, status.st_ino, status.st_uid,
-        directory ? timespec {} : status.st_ctim, directory };
+    PayCreatedItem item { storeText(handle, pay_text_of(names.destination),
+                              last ? last->destination : -1),
+        storeText(handle, pay_text_of(names.group), last ? last->group : -1),
+        names.file ? storeText(handle, pay_text_of(names.file), -1) : -1,
+        storeText(handle, pay_text_of(names.relative), -1), status.st_dev, status.st_ino,
+        status.st_uid, directory ? timespec {} : status.st_ctim, directory };
     if (item.destination < 0 || item.group < 0 || (names.file && item.file < 0)
         || item.relative < 0) {
         handle->created_text_length = length;
@@ -277,8 +273,8 @@ void pay_refresh_created(PayHandle *handle, const PayCreatedNames &names, const 
     for (int i = handle->created_count - 1; i >= 0; --i) {
         PayCreatedItem &item = handle->created[i];
         if (!item.directory && item.device == status.st_dev && item.inode == status.st_ino
-            && strcmp(textAt(handle, item.relative), textOf(names.relative)) == 0
-            && strcmp(textAt(handle, item.destination), textOf(names.destination)) == 0) {
+            && strcmp(textAt(handle, item.relative), pay_text_of(names.relative)) == 0
+            && strcmp(textAt(handle, item.destination), pay_text_of(names.destination)) == 0) {
             item.changed = status.st_ctim;
             return;
         }

@@ -1,5 +1,6 @@
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "fileops.h"
 #include "memmanage.h"
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-// Where the trailer was found and how far the file data reach.
+// Where the trailer was found, and whether it ends the file rather than
+// lying where the program records it.
 struct TrailerPlace
 {
     long long position;
@@ -78,7 +80,7 @@ int ensureTrailerBuffer(PayHandle *handle)
 {
     if (!handle->trailer)
         handle->trailer = static_cast<unsigned char *>(pay_checked_alloc(PAY_TRAILER_SIZE));
-    return handle->trailer ? PAY_OK : pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    return handle->trailer ? PAY_OK : pay_out_of_memory();
 }
 
 // The directory's bytes, and where the file data end.
@@ -100,7 +102,7 @@ int readDirectoryBytes(PayHandle *handle, int fd, Directory *directory)
         return damaged("directory size");
     auto *bytes = static_cast<unsigned char *>(pay_checked_alloc(size_t(size)));
     if (!bytes)
-        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        return pay_out_of_memory();
     if (!readExactly(fd, bytes, size, place.position - size)) {
         memory_free(bytes);
         return pay_error(PAY_ERROR_LEVEL, "Could not read directory");
@@ -192,11 +194,6 @@ bool entryDataFits(const unsigned char *entry, const Directory &directory)
     return offset >= 0 && size >= 0 && offset + size <= directory.dataEnd;
 }
 
-int outOfMemory()
-{
-    return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
-}
-
 // Counts the entries read so far over all groups: a walk that revisits
 // records cannot run longer than the directory holds entries.
 int walkFiles(Walk *walk, long long groupOffset, const unsigned char *group)
@@ -215,11 +212,11 @@ int walkFiles(Walk *walk, long long groupOffset, const unsigned char *group)
             return damaged("file data range");
         unsigned char *entry = recordAt(walk, offset, PAY_ENTRY_SIZE, EntryRecord);
         if (!entry)
-            return outOfMemory();
+            return pay_out_of_memory();
         pay_clear_flag(entry, PAY_ENTRY_FLAGS, PAY_FLAG_CREATED);
         const int next = pay_get_i32(entry, PAY_ENTRY_NEXT);
         if (!enter(walk, walk->handle->files, entry))
-            return outOfMemory();
+            return pay_out_of_memory();
         offset = next ? offset + next : 0;
     }
     return PAY_OK;
@@ -238,12 +235,12 @@ int walkGroups(Walk *walk)
             return damaged("group record offset");
         unsigned char *group = recordAt(walk, offset, PAY_GROUP_SIZE, GroupRecord);
         if (!group)
-            return outOfMemory();
+            return pay_out_of_memory();
         pay_clear_flag(group, PAY_GROUP_FLAGS, PAY_FLAG_CREATED);
         const int next = pay_get_i32(group, PAY_GROUP_NEXT);
         const int walked = walkFiles(walk, offset, group);
         if (!enter(walk, walk->handle->groups, group))
-            return outOfMemory();
+            return pay_out_of_memory();
         if (walked != PAY_OK)
             return walked;
         offset = next ? offset + next : 0;
@@ -262,7 +259,7 @@ int walkRecords(PayHandle *handle, const Directory &directory)
     for (uint64_t *&starts : walk.starts)
         starts = static_cast<uint64_t *>(pay_checked_alloc(words * sizeof(uint64_t)));
     const bool ready = walk.name && walk.used && walk.starts[0] && walk.starts[1];
-    const int code = ready ? walkGroups(&walk) : outOfMemory();
+    const int code = ready ? walkGroups(&walk) : pay_out_of_memory();
     for (uint64_t *bits : { walk.used, walk.starts[0], walk.starts[1] })
         memory_free(bits);
     pay_str_free(walk.name);
@@ -278,7 +275,7 @@ int takeCustomData(PayHandle *handle, const Directory &directory)
         return PAY_OK;
     auto *data = static_cast<unsigned char *>(pay_checked_alloc(size_t(length)));
     if (!data)
-        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        return pay_out_of_memory();
     memcpy(data, directory.bytes + directory.size - length, size_t(length));
     pay_set_custom_data(handle, data, int(length));
     return PAY_OK;

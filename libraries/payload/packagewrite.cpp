@@ -1,5 +1,6 @@
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "fileops.h"
 #include "knownentries_p.h"
 #include "memmanage.h"
@@ -22,7 +23,6 @@ namespace {
 // Positions and sizes are stored in signed 32-bit fields.
 constexpr long long kLargest = INT32_MAX;
 constexpr size_t kBufferBytes = 256 * 1024;
-constexpr long long kDirectCopyBytes = 1024 * 1024;
 constexpr size_t kSmallestRead = 64 * 1024;
 
 struct Writer
@@ -50,27 +50,17 @@ struct Writer
     PayString *found;
 };
 
-const char *textOf(const PayString *string)
-{
-    return string && string->data ? string->data : "";
-}
-
-int outOfMemory()
-{
-    return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
-}
-
 int writeFailed(const Writer *writer)
 {
     return pay_error(PAY_ERROR_LEVEL, "Could not write temp file: %s (0X%08X)\n",
-        textOf(writer->temporary), unsigned(errno));
+        pay_text_of(writer->temporary), unsigned(errno));
 }
 
 // Visits the records of a table in its order with their index.
 template <typename Visit> int forEach(PayHashTable *table, Visit visit)
 {
     PayHashIterator *at = pay_hash_begin(table);
-    int code = at ? PAY_OK : outOfMemory();
+    int code = at ? PAY_OK : pay_out_of_memory();
     for (int index = 0; code == PAY_OK && !pay_hash_at_end(at); pay_hash_next(at), ++index)
         code = visit(static_cast<unsigned char *>(pay_hash_value(at)), index);
     pay_hash_iterator_free(at);
@@ -83,7 +73,7 @@ int checkMarker(const PayHandle *handle)
     if (length > 0 && length <= PAY_MARKER_WIDTH)
         return PAY_OK;
     return pay_error(
-        PAY_ERROR_LEVEL, "Marker does not fit the trailer: %s\n", textOf(handle->marker));
+        PAY_ERROR_LEVEL, "Marker does not fit the trailer: %s\n", pay_text_of(handle->marker));
 }
 
 int placed(PayPlacement placement)
@@ -103,7 +93,7 @@ int checkEntryGroup(Writer *writer, const unsigned char *entry)
     if (entryGroup(writer, entry))
         return PAY_OK;
     return pay_error(
-        PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", textOf(writer->groupName));
+        PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", pay_text_of(writer->groupName));
 }
 
 // Everything the reader would refuse or misplace is refused before writing.
@@ -112,7 +102,7 @@ int checkPlacement(Writer *writer)
     PayHandle *handle = writer->handle;
     PayGroupPlaces *places = pay_places_new();
     if (!places)
-        return outOfMemory();
+        return pay_out_of_memory();
     PayString *relative = pay_str_new();
     int code = forEach(handle->groups, [&](unsigned char *group, int) {
         return placed(pay_place_group(handle, places, nullptr, group, relative));
@@ -161,15 +151,15 @@ int openTemporary(Writer *writer)
     writer->fd = fd;
     if (fd >= 0)
         return PAY_OK;
-    return pay_error(
-        PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n", textOf(writer->temporary));
+    return pay_error(PAY_ERROR_LEVEL, "Could not open temp file for write: %s\n",
+        pay_text_of(writer->temporary));
 }
 
 // Only regular files are archived or used as stubs. Opened without
 // blocking, so that a FIFO is refused rather than waited on.
 int openRegular(const PayString *path, struct stat *status)
 {
-    int fd = open(textOf(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(pay_text_of(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && (fstat(fd, status) != 0 || !S_ISREG(status->st_mode))) {
         close(fd);
         fd = -1;
@@ -211,45 +201,17 @@ int openAlong(const PayString *name, const PayString *directories, const PayStri
     Opening opening { status, known, -1, false };
     const int code = pay_find_in_path_using(name, directories, more, found, opens, &opening);
     if (code != PAY_OK)
-        pay_error(PAY_ERROR_LEVEL, missing, textOf(name));
+        pay_error(PAY_ERROR_LEVEL, missing, pay_text_of(name));
     else if (opening.failed)
-        pay_error(PAY_ERROR_LEVEL, unreadable, textOf(found));
+        pay_error(PAY_ERROR_LEVEL, unreadable, pay_text_of(found));
     return opening.fd;
-}
-
-int readFailed()
-{
-    return pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
-}
-
-bool writeAll(int fd, const unsigned char *bytes, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= size_t(written);
-    }
-    return true;
-}
-
-ssize_t readSome(int fd, unsigned char *buffer, size_t length)
-{
-    ssize_t got;
-    do
-        got = read(fd, buffer, length);
-    while (got < 0 && errno == EINTR);
-    return got;
 }
 
 int flush(Writer *writer)
 {
     const size_t length = writer->buffered;
     writer->buffered = 0;
-    return writeAll(writer->fd, writer->buffer, length) ? PAY_OK : writeFailed(writer);
+    return pay_write_all(writer->fd, writer->buffer, length) ? PAY_OK : writeFailed(writer);
 }
 
 // Copies the rest of the input into the buffer, which is written when it
@@ -263,9 +225,9 @@ int copyThrough(Writer *writer, int input, bool scan, long long expected, long l
             return PAY_REPORTED;
         unsigned char *at = writer->buffer + writer->buffered;
         const size_t asked = kBufferBytes - writer->buffered;
-        const ssize_t got = readSome(input, at, asked);
+        const ssize_t got = pay_read_some(input, at, asked, -1);
         if (got < 0)
-            return readFailed();
+            return pay_copy_read_failed();
         if (got == 0)
             return PAY_OK;
         if (scan)
@@ -281,25 +243,15 @@ int copyThrough(Writer *writer, int input, bool scan, long long expected, long l
 // and other file systems take the buffer.
 int copyData(Writer *writer, int input, long long expected, long long *copied)
 {
-    if (expected < kDirectCopyBytes)
+    if (expected < kPayDirectCopyBytes)
         return copyThrough(writer, input, false, expected, copied);
     if (flush(writer) != PAY_OK)
         return PAY_REPORTED;
-    for (;;) {
-        const ssize_t moved = copy_file_range(input, nullptr, writer->fd, nullptr, 1 << 30, 0);
-        if (moved == 0)
-            return PAY_OK;
-        if (moved > 0) {
-            *copied += moved;
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (*copied == 0
-            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            return copyThrough(writer, input, false, expected, copied);
-        return errno == EBADF || errno == EIO ? readFailed() : writeFailed(writer);
-    }
+    if (pay_copy_in_kernel(input, nullptr, writer->fd, -1, copied) == 0)
+        return PAY_OK;
+    if (pay_kernel_copy_unsupported(*copied))
+        return copyThrough(writer, input, false, expected, copied);
+    return errno == EBADF || errno == EIO ? pay_copy_read_failed() : writeFailed(writer);
 }
 
 int copyStub(Writer *writer)
@@ -321,9 +273,9 @@ int copyStub(Writer *writer)
     close(stub);
     writer->position = copied;
     if (code == PAY_OK)
-        code = pay_offset_scan_result(&writer->scan, textOf(writer->stub));
+        code = pay_offset_scan_result(&writer->scan, pay_text_of(writer->stub));
     if (code == PAY_OK && !fits(writer, 0))
-        code = tooLarge(textOf(writer->stub));
+        code = tooLarge(pay_text_of(writer->stub));
     return code;
 }
 
@@ -356,7 +308,7 @@ int chain(Writer *writer, unsigned char *entry, unsigned char *group, int index)
     auto *last = static_cast<unsigned char *>(pay_lookup(writer->lastInGroup, name));
     const int position = index * PAY_ENTRY_SIZE;
     pay_put_i32(last ? last : group, last ? PAY_ENTRY_NEXT : PAY_GROUP_FIRST_FILE, position);
-    return pay_hash_insert(writer->lastInGroup, name, entry) ? PAY_OK : outOfMemory();
+    return pay_hash_insert(writer->lastInGroup, name, entry) ? PAY_OK : pay_out_of_memory();
 }
 
 // Along the search path, then the group's own directory.
@@ -373,7 +325,7 @@ int openSource(
 int entryTooLarge(const unsigned char *entry)
 {
     PayString *name = pay_get_text(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
-    const int code = tooLarge(textOf(name));
+    const int code = tooLarge(pay_text_of(name));
     pay_str_free(name);
     return code;
 }
@@ -499,16 +451,16 @@ int writeDirectory(Writer *writer, long long *trailerPosition)
 int finish(Writer *writer, long long trailerPosition)
 {
     const int fd = writer->fd;
-    int code = pay_offset_patch(&writer->scan, fd, trailerPosition, textOf(writer->stub));
+    int code = pay_offset_patch(&writer->scan, fd, trailerPosition, pay_text_of(writer->stub));
     if (code == PAY_OK && fchmod(fd, writer->stubMode & 0777) != 0)
         code = writeFailed(writer);
     const int closed = close(fd);
     writer->fd = -1;
     if (code == PAY_OK && closed != 0)
         code = writeFailed(writer);
-    if (code == PAY_OK && rename(writer->temporary->data, textOf(writer->output)) != 0)
-        code = pay_error(
-            PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", textOf(writer->output));
+    if (code == PAY_OK && rename(writer->temporary->data, pay_text_of(writer->output)) != 0)
+        code = pay_error(PAY_ERROR_LEVEL, "Could not open output file for write: %s\n",
+            pay_text_of(writer->output));
     if (code == PAY_OK)
         writer->created = false;
     return code;
@@ -531,7 +483,7 @@ bool makeStrings(Writer *writer)
 int prepare(Writer *writer)
 {
     PayHandle *handle = writer->handle;
-    int code = makeStrings(writer) ? checkMarker(handle) : outOfMemory();
+    int code = makeStrings(writer) ? checkMarker(handle) : pay_out_of_memory();
     if (code == PAY_OK)
         code = checkPlacement(writer);
     if (code == PAY_OK)
@@ -542,7 +494,7 @@ int prepare(Writer *writer)
     writer->buffer = static_cast<unsigned char *>(pay_checked_alloc(kBufferBytes));
     const bool known = pay_known_entries_init(&writer->known);
     if (code == PAY_OK && (!handle->trailer || !writer->lastInGroup || !writer->buffer || !known))
-        code = outOfMemory();
+        code = pay_out_of_memory();
     return code;
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "fileops.h"
 #include "memmanage.h"
 
@@ -9,11 +10,6 @@
 #include <initializer_list>
 
 namespace {
-
-int outOfMemory()
-{
-    return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
-}
 
 // A text field takes its text only with room for the converted size and
 // one byte more; a text that does not fit is refused rather than stored
@@ -58,7 +54,7 @@ int enter(PayHandle *handle, PayHashTable *table, const PayString *name,
 {
     // A copy that the table then refuses stays in its slab until reset.
     unsigned char *copy = pay_slab_copy(handle, record, size);
-    return copy && pay_hash_insert(table, name, copy) ? PAY_OK : outOfMemory();
+    return copy && pay_hash_insert(table, name, copy) ? PAY_OK : pay_out_of_memory();
 }
 
 // The next directory of a ":"-separated list, bytes unchanged; runs of

@@ -1,25 +1,21 @@
 #include "str.h"
 
 #include "encoding_p.h"
+#include "fileio_p.h"
 #include "memmanage.h"
 
 #include <cstring>
 
 namespace {
 
-const char *textOf(const PayString *string)
-{
-    return string && string->data ? string->data : "";
-}
-
 size_t lengthOf(const PayString *string)
 {
-    return strlen(textOf(string));
+    return strlen(pay_text_of(string));
 }
 
 const unsigned char *bytesOf(const PayString *string)
 {
-    return reinterpret_cast<const unsigned char *>(textOf(string));
+    return reinterpret_cast<const unsigned char *>(pay_text_of(string));
 }
 
 // Conversions out of a string read its text together with its final NUL.
@@ -89,8 +85,8 @@ void joinWith(PayString *string, const PayString *part, const char *separator, b
         pay_str_assign(part, string);
         return;
     }
-    const char *front = partFirst ? textOf(part) : textOf(string);
-    const char *back = partFirst ? textOf(string) : textOf(part);
+    const char *front = partFirst ? pay_text_of(part) : pay_text_of(string);
+    const char *back = partFirst ? pay_text_of(string) : pay_text_of(part);
     joinTexts(string, front, back, separator);
 }
 
@@ -245,7 +241,7 @@ int pay_str_length(const PayString *string)
 
 bool pay_str_is_empty(const PayString *string)
 {
-    return *textOf(string) == 0;
+    return *pay_text_of(string) == 0;
 }
 
 char pay_str_at(const PayString *string, int index)
@@ -309,7 +305,7 @@ int pay_str_append(PayString *string, const PayString *other)
 
 int pay_str_compare(const PayString *string, const PayString *other)
 {
-    return strcmp(textOf(string), textOf(other));
+    return strcmp(pay_text_of(string), pay_text_of(other));
 }
 
 void pay_str_join(PayString *string, const PayString *part, const char *separator)
@@ -324,7 +320,7 @@ void pay_str_prepend(PayString *string, const PayString *part, const char *separ
 
 PayString *pay_str_split_first(PayString *string, const char *separator)
 {
-    const char *text = textOf(string);
+    const char *text = pay_text_of(string);
     const char *found = string->data ? strstr(text, separator) : nullptr;
     if (!found)
         return wholeAndEmpty(string);
@@ -337,7 +333,7 @@ PayString *pay_str_split_first_of(PayString *string, const char *set)
 {
     if (pay_str_is_empty(string))
         return nullptr;
-    const char *text = textOf(string);
+    const char *text = pay_text_of(string);
     const size_t at = strcspn(text, set);
     if (!text[at])
         return wholeAndEmpty(string);
@@ -348,7 +344,7 @@ PayString *pay_str_split_first_of(PayString *string, const char *set)
 
 PayString *pay_str_split_last(PayString *string, const char *separator)
 {
-    const char *text = textOf(string);
+    const char *text = pay_text_of(string);
     const char *found = lastOccurrenceAfterStart(text, separator);
     if (!found)
         return wholeAndEmpty(string);
@@ -359,7 +355,7 @@ PayString *pay_str_split_last(PayString *string, const char *separator)
 
 PayString *pay_str_split_last_of(PayString *string, const char *set)
 {
-    const char *text = textOf(string);
+    const char *text = pay_text_of(string);
     size_t at = lengthOf(string);
     while (at > 0 && !strchr(set, text[at - 1]))
         --at;

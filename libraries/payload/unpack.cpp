@@ -1,5 +1,6 @@
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "memmanage.h"
 #include "unpack_p.h"
 
@@ -13,25 +14,13 @@
 
 namespace {
 
-// Large files go through the kernel without passing the buffer, or else
-// in blocks of this size.
-constexpr long long kDirectCopyBytes = 1024 * 1024;
-
-bool writeAll(int fd, const unsigned char *bytes, size_t length)
+// False, with the reason reported, when the bytes were not all written.
+bool writeOut(int fd, const unsigned char *bytes, size_t length)
 {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            pay_error(
-                PAY_ERROR_LEVEL, "error writing to file during copy: 0X%08X\n", unsigned(errno));
-            return false;
-        }
-        bytes += written;
-        length -= size_t(written);
-    }
-    return true;
+    if (pay_write_all(fd, bytes, length))
+        return true;
+    pay_copy_write_failed();
+    return false;
 }
 
 // False, with the reason reported, when a read or copy of the archive's
@@ -39,7 +28,7 @@ bool writeAll(int fd, const unsigned char *bytes, size_t length)
 bool gotData(ssize_t got)
 {
     if (got < 0)
-        pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));
+        pay_copy_read_failed();
     else if (got == 0)
         pay_error(PAY_ERROR_LEVEL, "Payload file data ends early\n");
     return got > 0;
@@ -48,11 +37,7 @@ bool gotData(ssize_t got)
 ssize_t readArchive(
     PayUnpackContext *context, unsigned char *buffer, size_t length, long long offset)
 {
-    ssize_t got;
-    do
-        got = pread(context->archiveFd, buffer, length, off_t(offset));
-    while (got < 0 && errno == EINTR);
-    return got;
+    return pay_read_some(context->archiveFd, buffer, length, offset);
 }
 
 bool refillWindow(PayUnpackContext *context, long long offset)
@@ -74,7 +59,7 @@ bool copyThroughBuffer(PayUnpackContext *context, int fd, long long offset, long
             return false;
         const long long available = context->windowStart + context->windowLength - offset;
         const long long chunk = std::min(size, available);
-        if (!writeAll(fd, context->buffer + (offset - context->windowStart), size_t(chunk)))
+        if (!writeOut(fd, context->buffer + (offset - context->windowStart), size_t(chunk)))
             return false;
         offset += chunk;
         size -= chunk;
@@ -87,20 +72,11 @@ enum class DirectCopy { Done, Failed, Unsupported };
 DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, long long size)
 {
     off_t from = off_t(offset);
-    long long left = size;
-    while (left > 0) {
-        const ssize_t copied
-            = copy_file_range(context->archiveFd, &from, fd, nullptr, size_t(left), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0 && left == size
-            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            return DirectCopy::Unsupported;
-        if (!gotData(copied))
-            return DirectCopy::Failed;
-        left -= copied;
-    }
-    return DirectCopy::Done;
+    long long copied = 0;
+    const ssize_t last = pay_copy_in_kernel(context->archiveFd, &from, fd, size, &copied);
+    if (last < 0 && pay_kernel_copy_unsupported(copied))
+        return DirectCopy::Unsupported;
+    return gotData(last) ? DirectCopy::Done : DirectCopy::Failed;
 }
 
 // Where the kernel cannot copy between the two file systems. The block
@@ -108,13 +84,13 @@ DirectCopy copyInKernel(PayUnpackContext *context, int fd, long long offset, lon
 bool copyInBlocks(PayUnpackContext *context, int fd, long long offset, long long size)
 {
     if (!context->block)
-        context->block = static_cast<unsigned char *>(pay_checked_alloc(kDirectCopyBytes));
+        context->block = static_cast<unsigned char *>(pay_checked_alloc(kPayDirectCopyBytes));
     if (!context->block)
         return copyThroughBuffer(context, fd, offset, size);
     while (size > 0) {
         const ssize_t got = readArchive(
-            context, context->block, size_t(std::min(size, kDirectCopyBytes)), offset);
-        if (!gotData(got) || !writeAll(fd, context->block, size_t(got)))
+            context, context->block, size_t(std::min(size, kPayDirectCopyBytes)), offset);
+        if (!gotData(got) || !writeOut(fd, context->block, size_t(got)))
             return false;
         offset += got;
         size -= got;
@@ -126,7 +102,7 @@ bool copyData(PayUnpackContext *context, int fd, const unsigned char *entry)
 {
     const long long offset = pay_get_i32(entry, PAY_ENTRY_DATA_OFFSET);
     const long long size = pay_get_i32(entry, PAY_ENTRY_DATA_SIZE);
-    if (size < kDirectCopyBytes)
+    if (size < kPayDirectCopyBytes)
         return copyThroughBuffer(context, fd, offset, size);
     const DirectCopy direct = copyInKernel(context, fd, offset, size);
     if (direct != DirectCopy::Unsupported)
@@ -279,7 +255,7 @@ int withContext(PayHandle *handle, const PayString *destination, int directoryFd
 {
     PayUnpackContext context {};
     if (!pay_context_open(&context, handle, destination))
-        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        return pay_out_of_memory();
     int code = directoryFd < 0 ? PAY_OK : pay_context_use_directory(&context, directoryFd);
     if (code == PAY_OK)
         code = pay_context_open_archive(&context, archive);
@@ -295,7 +271,7 @@ int extractSelection(PayUnpackContext *context, void *group)
     const int most = pay_hash_count(handle->files);
     auto *selected = static_cast<Selected *>(pay_checked_alloc(sizeof(Selected) * size_t(most)));
     if (!selected && most > 0)
-        return pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        return pay_out_of_memory();
     const int count = selectEntries(handle, static_cast<unsigned char *>(group), selected);
     // Usually a file each and a directory for each group.
     pay_reserve_created(handle, count + pay_hash_count(handle->groups));

@@ -1,5 +1,6 @@
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "memmanage.h"
 #include "unpack_p.h"
 
@@ -29,7 +30,7 @@ int cacheDirectory(PayUnpackContext *context, const PayString *relative, int fd)
     if (pay_hash_insert(context->directories, relative, reinterpret_cast<void *>(intptr_t(fd) + 1)))
         return fd;
     close(fd);
-    pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    pay_out_of_memory();
     return -1;
 }
 

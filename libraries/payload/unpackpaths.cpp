@@ -1,5 +1,6 @@
 #include "archive_p.h"
 #include "archiveformat.h"
+#include "fileio_p.h"
 #include "fileops.h"
 #include "memmanage.h"
 #include "unpack_p.h"
@@ -56,20 +57,15 @@ bool namesAFile(const char *path)
 
 constexpr int kBuckets = 17;
 
-const char *textOf(const PayString *string)
-{
-    return string && string->data ? string->data : "";
-}
-
 PayPlacement reportBelowDestination(const char *format, const PayString *name)
 {
-    pay_error(PAY_ERROR_LEVEL, format, textOf(name));
+    pay_error(PAY_ERROR_LEVEL, format, pay_text_of(name));
     return PayPlacement::BelowDestination;
 }
 
 PayPlacement reportEscape(const PayString *name)
 {
-    pay_error(PAY_ERROR_LEVEL, "Payload path leaves the destination: %s\n", textOf(name));
+    pay_error(PAY_ERROR_LEVEL, "Payload path leaves the destination: %s\n", pay_text_of(name));
     return PayPlacement::Failed;
 }
 
@@ -138,8 +134,6 @@ bool pushPending(PayGroupPlaces *places, int count, PayGroupPlace *place)
     return true;
 }
 
-const char kOutOfMemory[] = "Out of memory\n";
-
 // How a walk up ended, for the places on it: at a place found before or
 // at the top, or at a missing parent, a cycle or a failed allocation.
 struct ChainEnd
@@ -171,7 +165,7 @@ void resolve(PayGroupPlace *place, const ChainEnd &end)
     if (parent)
         pay_str_assign(parent->relative, place->relative);
     PayString *directory = pay_get_text(place->group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
-    const bool inside = appendNormalized(place->relative, textOf(directory));
+    const bool inside = appendNormalized(place->relative, pay_text_of(directory));
     pay_str_free(directory);
     if (!inside) {
         PayString *name = pay_get_text(place->group, PAY_GROUP_NAME, PAY_NAME_WIDTH);
@@ -201,8 +195,8 @@ ChainEnd climb(PayGroupPlaces *places, unsigned char *at, const PayString *start
     }
     if (!place || !pushPending(places, count, place)) {
         if (place)
-            settle(place, PayPlacement::Failed, kOutOfMemory, nullptr);
-        return { PayPlacement::Failed, kOutOfMemory, nullptr };
+            settle(place, PayPlacement::Failed, kPayOutOfMemory, nullptr);
+        return { PayPlacement::Failed, kPayOutOfMemory, nullptr };
     }
     *next = place;
     *fresh = true;
@@ -316,16 +310,16 @@ PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpac
     truncate(relative);
     PayGroupPlace *place = findPlace(handle, places, group);
     if (!place) {
-        pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+        pay_out_of_memory();
         return PayPlacement::Failed;
     }
     if (place->placement != PayPlacement::Exact) {
-        pay_error(PAY_ERROR_LEVEL, place->report, textOf(place->reported));
+        pay_error(PAY_ERROR_LEVEL, place->report, pay_text_of(place->reported));
         return place->placement;
     }
     if (context && !makePlace(context, place))
         return PayPlacement::Failed;
-    const char *text = textOf(place->relative);
+    const char *text = pay_text_of(place->relative);
     pay_set_raw(relative, text, strlen(text));
     return PayPlacement::Exact;
 }
@@ -343,7 +337,7 @@ PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpac
     if (!group)
         truncate(relative);
     pay_take_text(places->entryPath, entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
-    const char *text = textOf(places->entryPath);
+    const char *text = pay_text_of(places->entryPath);
     if (!namesAFile(text)) {
         pay_error(PAY_ERROR_LEVEL, "Payload path names no file: %s\n", text);
         return PayPlacement::Failed;
@@ -372,7 +366,7 @@ bool startPlacing(Placing *placing, PayHandle *handle, const PayString *destinat
         placing->places = pay_places_new();
     if (placing->places)
         return true;
-    pay_error(PAY_ERROR_LEVEL, "Out of memory\n");
+    pay_out_of_memory();
     return false;
 }
 
@@ -384,20 +378,34 @@ void endPlacing(Placing *placing)
         pay_places_free(placing->places);
 }
 
+// Places a group or an entry below the destination; finish takes the
+// placement and the path found below the destination.
+template <typename Place, typename Finish>
+int placeBelow(
+    PayHandle *handle, const PayString *destination, bool create, Place place, Finish finish)
+{
+    Placing placing;
+    if (!startPlacing(&placing, handle, destination, create))
+        return PAY_REPORTED;
+    PayString *relative = pay_str_new();
+    const PayPlacement placement
+        = place(placing.places, create ? &placing.context : nullptr, relative);
+    finish(placement, relative);
+    pay_str_free(relative);
+    endPlacing(&placing);
+    return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
+}
+
 } // namespace
 
 int pay_group_directory(PayHandle *handle, unsigned char *group, PayString *path, bool create)
 {
-    Placing placing;
-    if (!startPlacing(&placing, handle, path, create))
-        return PAY_REPORTED;
-    PayString *relative = pay_str_new();
-    const PayPlacement placement = pay_place_group(
-        handle, placing.places, create ? &placing.context : nullptr, group, relative);
-    pay_path_join(path, relative);
-    pay_str_free(relative);
-    endPlacing(&placing);
-    return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
+    return placeBelow(
+        handle, path, create,
+        [&](PayGroupPlaces *places, PayUnpackContext *context, PayString *relative) {
+            return pay_place_group(handle, places, context, group, relative);
+        },
+        [&](PayPlacement, const PayString *relative) { pay_path_join(path, relative); });
 }
 
 int pay_group_path(PayHandle *handle, const PayString *destination, unsigned char *group,
@@ -410,16 +418,14 @@ int pay_group_path(PayHandle *handle, const PayString *destination, unsigned cha
 int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char *entry,
     PayString *path, bool create)
 {
-    Placing placing;
-    if (!startPlacing(&placing, handle, destination, create))
-        return PAY_REPORTED;
-    PayString *relative = pay_str_new();
-    const PayPlacement placement = pay_place_entry(
-        handle, placing.places, create ? &placing.context : nullptr, entry, relative);
-    pay_str_assign(destination, path);
-    if (placement != PayPlacement::Failed)
-        pay_path_join(path, relative);
-    pay_str_free(relative);
-    endPlacing(&placing);
-    return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
+    return placeBelow(
+        handle, destination, create,
+        [&](PayGroupPlaces *places, PayUnpackContext *context, PayString *relative) {
+            return pay_place_entry(handle, places, context, entry, relative);
+        },
+        [&](PayPlacement placement, const PayString *relative) {
+            pay_str_assign(destination, path);
+            if (placement != PayPlacement::Failed)
+                pay_path_join(path, relative);
+        });
 }

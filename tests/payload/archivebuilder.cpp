@@ -19,30 +19,6 @@ QByteArray header(int size)
 
 } // namespace
 
-ArchiveBuilder &ArchiveBuilder::setStub(const QByteArray &stub)
-{
-    m_stub = stub;
-    return *this;
-}
-
-ArchiveBuilder &ArchiveBuilder::addGroup(const Group &group)
-{
-    m_groups.append(group);
-    return *this;
-}
-
-ArchiveBuilder &ArchiveBuilder::addFile(const File &file)
-{
-    m_files.append(file);
-    return *this;
-}
-
-ArchiveBuilder &ArchiveBuilder::setCustomData(const QByteArray &custom)
-{
-    m_custom = custom;
-    return *this;
-}
-
 void ArchiveBuilder::putInt(QByteArray &bytes, qint64 at, qint32 value)
 {
     for (int i = 0; i < 4; ++i)

@@ -1,31 +1,36 @@
 #ifndef ARCHIVEBUILDER_H
 #define ARCHIVEBUILDER_H
 
+#include "archivecontents.h"
+
 #include <QByteArray>
-#include <QList>
+
+struct LaidOutFile
+{
+    QByteArray name;
+    QByteArray group;
+    QByteArray path;
+    QByteArray data;
+    qint32 mode = 0100644;
+    qint32 flags = 0;
+};
+
+struct LaidOutGroup
+{
+    QByteArray name;
+    QByteArray directory;
+    QByteArray parent;
+    qint32 mode = 0100755;
+    qint32 flags = 0;
+};
 
 // Lays out payload archives byte by byte as the format has them, so that
 // tests can build exact archives and damage them at known places.
-class ArchiveBuilder
+class ArchiveBuilder : public ArchiveContents<ArchiveBuilder, LaidOutFile, LaidOutGroup>
 {
 public:
-    struct File
-    {
-        QByteArray name;
-        QByteArray group;
-        QByteArray path;
-        QByteArray data;
-        qint32 mode = 0100644;
-        qint32 flags = 0;
-    };
-    struct Group
-    {
-        QByteArray name;
-        QByteArray directory;
-        QByteArray parent;
-        qint32 mode = 0100755;
-        qint32 flags = 0;
-    };
+    using File = LaidOutFile;
+    using Group = LaidOutGroup;
     // Positions in the built archive, from its start.
     struct Layout
     {
@@ -39,11 +44,6 @@ public:
     static constexpr int kGroupSize = 872;
     static constexpr int kTrailerSize = 76;
 
-    ArchiveBuilder &setStub(const QByteArray &stub);
-    ArchiveBuilder &addGroup(const Group &group);
-    ArchiveBuilder &addFile(const File &file);
-    ArchiveBuilder &setCustomData(const QByteArray &custom);
-
     QByteArray build() const;
     Layout layout() const;
 
@@ -54,11 +54,6 @@ private:
     QByteArray entry(int index, qint64 dataOffset) const;
     QByteArray groupRecord(int index) const;
     QByteArray trailer(qint64 dataSize) const;
-
-    QByteArray m_stub = "STUB";
-    QList<Group> m_groups;
-    QList<File> m_files;
-    QByteArray m_custom;
 };
 
 #endif

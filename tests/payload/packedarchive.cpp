@@ -16,27 +16,8 @@ PackedArchive::PackedArchive(const QString &workDirectory)
 
 PackedArchive &PackedArchive::setStub(const QByteArray &stub, mode_t mode)
 {
-    m_stub = stub;
     m_stubMode = mode;
-    return *this;
-}
-
-PackedArchive &PackedArchive::addGroup(const Group &group)
-{
-    m_groups.append(group);
-    return *this;
-}
-
-PackedArchive &PackedArchive::addFile(const File &file)
-{
-    m_files.append(file);
-    return *this;
-}
-
-PackedArchive &PackedArchive::setCustomData(const QByteArray &custom)
-{
-    m_custom = custom;
-    return *this;
+    return ArchiveContents::setStub(stub);
 }
 
 QString PackedArchive::sources() const

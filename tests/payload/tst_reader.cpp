@@ -93,6 +93,7 @@ private slots:
     void loadsDirectoryAndAnswersQueries();
     void findsTrailer_data();
     void findsTrailer();
+    void loadsTheDirectoryBytes();
     void offsetStringOccursOnceInTheProgram();
     void rejectsDamagedArchives_data();
     void rejectsDamagedArchives();
@@ -181,10 +182,12 @@ void tst_Reader::findsTrailer_data()
     QTest::newRow("bytes appended, offset string patched")
         << 0 << QByteArray(100, 'x') << true << 0;
     QTest::newRow("bytes appended, offset string unpatched")
-        << 0 << QByteArray(100, 'x') << false << 1004;
+        << 0 << QByteArray(100, 'x') << false << int(PAY_NO_ARCHIVE);
     // Cut short, the program's own payload is damaged, not missing.
-    QTest::newRow("cut short, offset string patched") << 1 << QByteArray() << true << 1008;
-    QTest::newRow("cut short, offset string unpatched") << 1 << QByteArray() << false << 1004;
+    QTest::newRow("cut short, offset string patched")
+        << 1 << QByteArray() << true << int(PAY_DAMAGED);
+    QTest::newRow("cut short, offset string unpatched")
+        << 1 << QByteArray() << false << int(PAY_NO_ARCHIVE);
 }
 
 void tst_Reader::findsTrailer()
@@ -212,6 +215,25 @@ void tst_Reader::findsTrailer()
     if (code == 0)
         QCOMPARE(position, appended.isEmpty() ? -1 : trailer);
     fclose(file);
+}
+
+void tst_Reader::loadsTheDirectoryBytes()
+{
+    const ArchiveBuilder builder = sampleArchive();
+    const QByteArray archive = builder.build();
+    const ArchiveBuilder::Layout layout = builder.layout();
+    const QString path = write(archive + "appended");
+    const OffsetStringPatch patched(layout.trailer);
+    const PayHandlePtr handle = newHandle();
+    FILE *file = fopen(QFile::encodeName(path).constData(), "r");
+    unsigned char *bytes = nullptr;
+    QCOMPARE(pay_load_directory(handle.get(), file, &bytes), 0);
+    fclose(file);
+    const QByteArray directory(
+        reinterpret_cast<const char *>(bytes), layout.trailer - layout.entries);
+    memory_free(bytes);
+    QCOMPARE(directory, archive.mid(layout.entries, layout.trailer - layout.entries));
+    QVERIFY(!pay_is_loaded(handle.get()));
 }
 
 void tst_Reader::offsetStringOccursOnceInTheProgram()
@@ -243,35 +265,40 @@ void tst_Reader::rejectsDamagedArchives_data()
     const qint64 docsGroup = layout.groups + ArchiveBuilder::kGroupSize;
 
     QTest::newRow("intact") << good << 0;
-    QTest::newRow("truncated trailer") << good.left(good.size() - 1) << 1004;
-    QTest::newRow("shorter than a trailer") << good.right(75) << 1004;
+    QTest::newRow("truncated trailer") << good.left(good.size() - 1) << int(PAY_NO_ARCHIVE);
+    QTest::newRow("shorter than a trailer") << good.right(75) << int(PAY_NO_ARCHIVE);
     QByteArray flipped = good;
     flipped[trailer + 3] = char(flipped[trailer + 3] ^ 0x20);
-    QTest::newRow("flipped marker") << flipped << 1004;
+    QTest::newRow("flipped marker") << flipped << int(PAY_NO_ARCHIVE);
     QByteArray longer = good;
     longer[trailer + 7] = 'X';
-    QTest::newRow("marker without terminator") << longer << 1004;
+    QTest::newRow("marker without terminator") << longer << int(PAY_NO_ARCHIVE);
     QTest::newRow("directory size past the file")
-        << patched(trailer + 24, int(trailer) + 1) << 1008;
-    QTest::newRow("negative directory size") << patched(trailer + 24, -1) << 1008;
+        << patched(trailer + 24, int(trailer) + 1) << int(PAY_DAMAGED);
+    QTest::newRow("negative directory size") << patched(trailer + 24, -1) << int(PAY_DAMAGED);
     QTest::newRow("custom length past the directory")
-        << patched(trailer + 40, directory + 1) << 1008;
-    QTest::newRow("negative custom length") << patched(trailer + 40, -5) << 1008;
-    QTest::newRow("group count far too large") << patched(trailer + 20, 0x7FFFFFFF) << 1008;
-    QTest::newRow("negative group count") << patched(trailer + 20, -1) << 1008;
+        << patched(trailer + 40, directory + 1) << int(PAY_DAMAGED);
+    QTest::newRow("negative custom length") << patched(trailer + 40, -5) << int(PAY_DAMAGED);
+    QTest::newRow("group count far too large")
+        << patched(trailer + 20, 0x7FFFFFFF) << int(PAY_DAMAGED);
+    QTest::newRow("negative group count") << patched(trailer + 20, -1) << int(PAY_DAMAGED);
     QTest::newRow("group offset before the directory")
-        << patched(trailer + 32, -directory - 1) << 1008;
-    QTest::newRow("group record past the directory") << patched(trailer + 32, -100) << 1008;
-    QTest::newRow("next group outside") << patched(firstGroup + 556, 1 << 30) << 1008;
-    QTest::newRow("first file outside") << patched(docsGroup + 552, -(1 << 30)) << 1008;
-    QTest::newRow("negative file count") << patched(docsGroup + 560, -1) << 1008;
-    QTest::newRow("file count revisiting one entry") << patched(firstGroup + 560, 1 << 30) << 1008;
-    QTest::newRow("next entry outside") << patched(layout.entries + 352 + 84, 1 << 30) << 1008;
-    QTest::newRow("negative data size") << patched(layout.entries + 76, -1) << 1008;
-    QTest::newRow("negative data offset") << patched(layout.entries + 72, -1) << 1008;
+        << patched(trailer + 32, -directory - 1) << int(PAY_DAMAGED);
+    QTest::newRow("group record past the directory")
+        << patched(trailer + 32, -100) << int(PAY_DAMAGED);
+    QTest::newRow("next group outside") << patched(firstGroup + 556, 1 << 30) << int(PAY_DAMAGED);
+    QTest::newRow("first file outside") << patched(docsGroup + 552, -(1 << 30)) << int(PAY_DAMAGED);
+    QTest::newRow("negative file count") << patched(docsGroup + 560, -1) << int(PAY_DAMAGED);
+    QTest::newRow("file count revisiting one entry")
+        << patched(firstGroup + 560, 1 << 30) << int(PAY_DAMAGED);
+    QTest::newRow("next entry outside")
+        << patched(layout.entries + 352 + 84, 1 << 30) << int(PAY_DAMAGED);
+    QTest::newRow("negative data size") << patched(layout.entries + 76, -1) << int(PAY_DAMAGED);
+    QTest::newRow("negative data offset") << patched(layout.entries + 72, -1) << int(PAY_DAMAGED);
     QTest::newRow("data running into the directory")
-        << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << 1008;
-    QTest::newRow("data past the file") << patched(layout.entries + 72, 0x7FFFFFF0) << 1008;
+        << patched(layout.entries + 76, int(layout.entries) - 4 + 1) << int(PAY_DAMAGED);
+    QTest::newRow("data past the file")
+        << patched(layout.entries + 72, 0x7FFFFFF0) << int(PAY_DAMAGED);
     // Accepted, but the walk meets the same bytes twice.
     QTest::newRow("entry met again") << patched(layout.entries + 84, 0) << 0;
     QTest::newRow("entry laid over its group") << patched(firstGroup + 552, 0) << 0;
@@ -291,7 +318,8 @@ void tst_Reader::rejectsDamagedArchives()
         QCOMPARE(pay_hash_count(handle->groups), 0);
         QCOMPARE(pay_hash_count(handle->files), 0);
         QCOMPARE(pay_file_count(handle.get()), 0);
-        QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(m_dir->path()).get()), 1007);
+        QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(m_dir->path()).get()),
+            int(PAY_NOT_LOADED));
     }
 }
 
@@ -323,11 +351,11 @@ void tst_Reader::rewritesCustomDataInPlace_data()
     QTest::newRow("shorter") << archive << QByteArray("xyz") << 0 << shorter;
     QTest::newRow("exact") << archive << QByteArray("abcdefghij") << 0
                            << QByteArray(archive).replace(custom, 10, "abcdefghij");
-    QTest::newRow("longer") << archive << QByteArray("abcdefghijk") << 1006 << archive;
+    QTest::newRow("longer") << archive << QByteArray("abcdefghijk") << int(PAY_REPORTED) << archive;
     QTest::newRow("not an archive")
-        << QByteArray(200, 'n') << QByteArray("x") << 1004 << QByteArray(200, 'n');
+        << QByteArray(200, 'n') << QByteArray("x") << int(PAY_NO_ARCHIVE) << QByteArray(200, 'n');
     QTest::newRow("trailer not at the end")
-        << archive + "tail" << QByteArray("x") << 1004 << archive + "tail";
+        << archive + "tail" << QByteArray("x") << int(PAY_NO_ARCHIVE) << archive + "tail";
 }
 
 void tst_Reader::rewritesCustomDataInPlace()

@@ -2,6 +2,7 @@
 #include "filetree.h"
 #include "memmanage.h"
 #include "packedarchive.h"
+#include "payerror.h"
 #include "tpayload.h"
 
 #include <QDir>
@@ -102,19 +103,19 @@ void tst_TPayload::remembersTheLastError()
     TPayload payload("pAyLodE");
     QCOMPARE(payload.lastError(), 0);
     QVERIFY(!payload.open(path(QStringLiteral("missing"))));
-    QCOMPARE(payload.lastError(), 1006);
+    QCOMPARE(payload.lastError(), int(PAY_REPORTED));
     QFile plain(path(QStringLiteral("plain")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.write(QByteArray(200, 'p'));
     plain.close();
     QVERIFY(!payload.open(plain.fileName()));
-    QCOMPARE(payload.lastError(), 1004);
+    QCOMPARE(payload.lastError(), int(PAY_NO_ARCHIVE));
     QCOMPARE(payload.fileCount(), 0);
     QCOMPARE(payload.groupCount(), 0);
     QVERIFY(!payload.unpack(TStr::null, m_dir->path()));
-    QCOMPARE(payload.lastError(), 1007);
+    QCOMPARE(payload.lastError(), int(PAY_NOT_LOADED));
     QCOMPARE(payload.groupSize(TStr::null, 1), 0);
-    QCOMPARE(payload.lastError(), 1007);
+    QCOMPARE(payload.lastError(), int(PAY_NOT_LOADED));
     QVERIFY(payload.open(packSample()));
     QCOMPARE(payload.lastError(), 0);
 }
@@ -187,7 +188,7 @@ void tst_TPayload::writesThroughItsSetters()
     payload.setSearchPath(sources.sources() + ':' + sources.sources() + QStringLiteral("/sub"));
     QVERIFY(payload.addGroup(QStringLiteral("sub"), QStringLiteral("sub"), TStr(), 0, 0));
     QVERIFY(!payload.addGroup(QStringLiteral("sub"), TStr(), TStr(), 0, 0));
-    QCOMPARE(payload.lastError(), 1005);
+    QCOMPARE(payload.lastError(), int(PAY_EXISTS));
     QVERIFY(payload.addFile(QStringLiteral("a"), QStringLiteral("a.txt"), TStr::null, 0));
     QVERIFY(
         payload.addFile(QStringLiteral("b"), QStringLiteral("b.txt"), QStringLiteral("sub"), 0));
@@ -195,7 +196,7 @@ void tst_TPayload::writesThroughItsSetters()
     payload.setDestination(QStringLiteral("sub"), QStringLiteral("/opt/sub"));
 
     QVERIFY(!payload.write(path(QStringLiteral("missing/out"))));
-    QCOMPARE(payload.lastError(), 1006);
+    QCOMPARE(payload.lastError(), int(PAY_REPORTED));
     const QString archive = path(QStringLiteral("written"));
     QVERIFY(payload.write(archive));
     QCOMPARE(payload.lastError(), 0);
@@ -228,7 +229,7 @@ void tst_TPayload::rewritesCustomData()
     payload.putCustomData(data, 3);
     QCOMPARE(payload.setCustomData(archive), 0);
     payload.putCustomData(TStr("too long for the area"), 0);
-    QCOMPARE(payload.setCustomData(archive), 1006);
+    QCOMPARE(payload.setCustomData(archive), int(PAY_REPORTED));
 
     QVERIFY(payload.open(archive));
     QCOMPARE(customBytes(payload), QByteArray("xyz3456789"));

@@ -283,7 +283,7 @@ void tst_Unpack::unpacksOneFile()
     QVERIFY(handle);
     const PayStringPtr dest = payPath(destination());
     QCOMPARE(pay_unpack_file(handle.get(), payText("page").get(), dest.get()), 0);
-    QCOMPARE(pay_unpack_file(handle.get(), payText("docs").get(), dest.get()), 1001);
+    QCOMPARE(pay_unpack_file(handle.get(), payText("docs").get(), dest.get()), int(PAY_NOT_FOUND));
     QCOMPARE(snapshot(destination()).value("docs/html/sub/pages/index.htm"),
         QStringLiteral("100755:<html/>"));
     QCOMPARE(snapshot(destination()).size(), 5);
@@ -308,7 +308,7 @@ void tst_Unpack::makesTheDestinationForARootGroup()
 
     // A group with a directory of its own needs the destination to exist.
     const PayStringPtr missing = payPath(m_dir->filePath(QStringLiteral("missing")));
-    QCOMPARE(pay_unpack(handle.get(), payText("docs").get(), missing.get()), 1006);
+    QCOMPARE(pay_unpack(handle.get(), payText("docs").get(), missing.get()), int(PAY_REPORTED));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("missing"))));
 }
 
@@ -436,12 +436,12 @@ void tst_Unpack::needsALoadedDirectory()
 {
     const PayHandlePtr handle = newHandle();
     const PayStringPtr dest = payPath(destination());
-    QCOMPARE(pay_unpack(handle.get(), payText("").get(), dest.get()), 1007);
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), dest.get()), int(PAY_NOT_LOADED));
     QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
 
     const PayHandlePtr loaded = load(treeArchive(packing()).build());
     QVERIFY(loaded);
-    QCOMPARE(pay_unpack(loaded.get(), payText("nothing").get(), dest.get()), 1001);
+    QCOMPARE(pay_unpack(loaded.get(), payText("nothing").get(), dest.get()), int(PAY_NOT_FOUND));
     QVERIFY(snapshot(destination()).isEmpty());
 }
 
@@ -454,15 +454,17 @@ void tst_Unpack::failuresSayWhy_data()
     QTest::addColumn<QByteArray>("message");
 
     QTest::newRow("destination cannot be made")
-        << true << QByteArray("readme") << QStringLiteral("missing/dest") << 1006
+        << true << QByteArray("readme") << QStringLiteral("missing/dest") << int(PAY_REPORTED)
         << QByteArray("Could not create directory: ");
     QTest::newRow("destination missing for a group with a directory")
-        << true << QByteArray("docs") << QStringLiteral("missing") << 1006
+        << true << QByteArray("docs") << QStringLiteral("missing") << int(PAY_REPORTED)
         << QByteArray("Could not open destination directory: ");
-    QTest::newRow("nothing of that name") << true << QByteArray("nothing") << QStringLiteral("dest")
-                                          << 1001 << QByteArray("does not exist: nothing");
-    QTest::newRow("no directory loaded") << false << QByteArray() << QStringLiteral("dest") << 1007
-                                         << QByteArray("Payload directory is not loaded");
+    QTest::newRow("nothing of that name")
+        << true << QByteArray("nothing") << QStringLiteral("dest") << int(PAY_NOT_FOUND)
+        << QByteArray("does not exist: nothing");
+    QTest::newRow("no directory loaded")
+        << false << QByteArray() << QStringLiteral("dest") << int(PAY_NOT_LOADED)
+        << QByteArray("Payload directory is not loaded");
 }
 
 void tst_Unpack::failuresSayWhy()
@@ -510,7 +512,7 @@ void tst_Unpack::buildsPaths()
     QVERIFY(orphaned);
     QCOMPARE(pay_file_path(
                  orphaned.get(), dest.get(), record(orphaned->files, "stray"), path.get(), false),
-        1006);
+        int(PAY_REPORTED));
     QCOMPARE(payBytes(path.get()), QByteArray("/base/stray/file.txt"));
 }
 
@@ -569,7 +571,7 @@ void tst_Unpack::longParentChains()
     const PayHandlePtr orphaned = load(orphans.build());
     QVERIFY(orphaned);
     const ErrorCapture errors;
-    QCOMPARE(pay_unpack(orphaned.get(), all.get(), dest.get()), 1006);
+    QCOMPARE(pay_unpack(orphaned.get(), all.get(), dest.get()), int(PAY_REPORTED));
     QCOMPARE(errors.text().count("Payload group does not exist :gone"), 3);
     QCOMPARE(pathsOf(snapshot(destination())), QStringList({ "x.txt", "y.txt", "z.txt" }));
 }
@@ -615,12 +617,14 @@ void tst_Unpack::archiveCutShortAfterLoading()
     QVERIFY(handle);
     QVERIFY(QFile::resize(m_dir->filePath(QStringLiteral("archive")), 2000000));
 
-    QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()), 1006);
+    QCOMPARE(pay_unpack(handle.get(), payText("").get(), payPath(destination()).get()),
+        int(PAY_REPORTED));
     const QMap<QString, QString> unpacked = snapshot(destination());
     QCOMPARE(unpacked.value("a.txt"), QStringLiteral("100644:first"));
     QVERIFY(unpacked.contains("b.txt"));
     QVERIFY(unpacked.contains("c.txt"));
-    QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()), 1006);
+    QCOMPARE(pay_unpack(handle.get(), payText("c").get(), payPath(destination()).get()),
+        int(PAY_REPORTED));
     QCOMPARE(pay_remove(handle.get(), payText("").get(), payPath(destination()).get()), 0);
     QVERIFY(snapshot(destination()).isEmpty());
 }
@@ -651,7 +655,7 @@ void tst_Unpack::largeFileFromAnotherFileSystem()
     QVERIFY(QFile::resize(archive, 2 * 1024 * 1024));
     QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
     const ErrorCapture errors;
-    QCOMPARE(pay_unpack(handle.get(), payText("big").get(), dest.get()), 1006);
+    QCOMPARE(pay_unpack(handle.get(), payText("big").get(), dest.get()), int(PAY_REPORTED));
     QVERIFY(errors.text().contains("Payload file data ends early"));
     QCOMPARE(pay_remove(handle.get(), payText("").get(), dest.get()), 0);
     QVERIFY(snapshot(destination()).isEmpty());
@@ -678,49 +682,55 @@ void tst_Unpack::hostileArchives_data()
     };
     const QStringList nothing;
 
-    QTest::newRow("climbs out") << single("../x") << int(NothingPlanted) << 1006 << nothing;
+    QTest::newRow("climbs out") << single("../x") << int(NothingPlanted) << int(PAY_REPORTED)
+                                << nothing;
     QTest::newRow("climbs out with backslashes")
-        << single("..\\x") << int(NothingPlanted) << 1006 << nothing;
+        << single("..\\x") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
     QTest::newRow("climbs out midway")
-        << single("a/../../x") << int(NothingPlanted) << 1006 << nothing;
+        << single("a/../../x") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
     QTest::newRow("climbs and returns")
         << single("a/../b.txt") << int(NothingPlanted) << 0 << QStringList { "b.txt" };
     QTest::newRow("absolute path")
         << single("/etc/x") << int(NothingPlanted) << 0 << QStringList { "etc", "etc/x" };
     QTest::newRow("empty last component")
-        << single("dir/") << int(NothingPlanted) << 1006 << nothing;
+        << single("dir/") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
     QTest::newRow("dot last component")
-        << single("dir/.") << int(NothingPlanted) << 1006 << nothing;
-    QTest::newRow("empty path") << single("") << int(NothingPlanted) << 1006 << nothing;
+        << single("dir/.") << int(NothingPlanted) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("empty path") << single("") << int(NothingPlanted) << int(PAY_REPORTED)
+                                << nothing;
     QTest::newRow("group directory climbs out")
-        << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << 1006 << nothing;
+        << grouped({ { "g", "..", "" } }, "g") << int(NothingPlanted) << int(PAY_REPORTED)
+        << nothing;
     QTest::newRow("parent chain climbs out")
         << grouped({ { "a", "a", "" }, { "b", "../../x", "a" } }, "b") << int(NothingPlanted)
-        << 1006 << nothing;
+        << int(PAY_REPORTED) << nothing;
     QTest::newRow("parent cycle") << grouped({ { "a", "a", "b" }, { "b", "b", "a" } }, "a")
-                                  << int(NothingPlanted) << 1006 << QStringList { "x.txt" };
+                                  << int(NothingPlanted) << int(PAY_REPORTED)
+                                  << QStringList { "x.txt" };
     QTest::newRow("own parent") << grouped({ { "a", "a", "a" } }, "a") << int(NothingPlanted)
-                                << 1006 << QStringList { "x.txt" };
+                                << int(PAY_REPORTED) << QStringList { "x.txt" };
     QTest::newRow("missing parent") << grouped({ { "a", "a", "gone" } }, "a") << int(NothingPlanted)
-                                    << 1006 << QStringList { "x.txt" };
+                                    << int(PAY_REPORTED) << QStringList { "x.txt" };
     // Reached through group a, but naming a group that does not exist.
     Builder stray;
     stray.addGroup({ "a", "a", "" }).addFile({ "x", "a", "x.txt", "data" });
     QByteArray strayEntry = stray.build();
     strayEntry.replace(int(stray.layout().entries) + 40, 4, "gone");
     QTest::newRow("missing group")
-        << strayEntry << int(NothingPlanted) << 1006 << QStringList { "x.txt" };
+        << strayEntry << int(NothingPlanted) << int(PAY_REPORTED) << QStringList { "x.txt" };
     QTest::newRow("planted link at the target")
-        << single("link.txt") << int(LinkToVictim) << 1006 << nothing;
+        << single("link.txt") << int(LinkToVictim) << int(PAY_REPORTED) << nothing;
     QTest::newRow("planted dangling link")
-        << single("link.txt") << int(DanglingLink) << 1006 << nothing;
-    QTest::newRow("planted fifo") << single("link.txt") << int(Fifo) << 1006 << nothing;
+        << single("link.txt") << int(DanglingLink) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("planted fifo") << single("link.txt") << int(Fifo) << int(PAY_REPORTED)
+                                  << nothing;
     QTest::newRow("planted hard link to a file outside")
-        << single("link.txt") << int(HardLinkToOutside) << 1006 << nothing;
+        << single("link.txt") << int(HardLinkToOutside) << int(PAY_REPORTED) << nothing;
     QTest::newRow("planted file of another user")
-        << single("link.txt") << int(ForeignFile) << 1006 << nothing;
-    QTest::newRow("planted link at a group directory") << grouped({ { "docs", "docs", "" } },
-        "docs") << int(LinkedGroupDirectory) << 1006 << nothing;
+        << single("link.txt") << int(ForeignFile) << int(PAY_REPORTED) << nothing;
+    QTest::newRow("planted link at a group directory")
+        << grouped({ { "docs", "docs", "" } }, "docs") << int(LinkedGroupDirectory)
+        << int(PAY_REPORTED) << nothing;
     QTest::newRow("file in the way of a directory, the rest still unpacked")
         << Builder()
                .addGroup({ "default", "", "" })
@@ -728,7 +738,7 @@ void tst_Unpack::hostileArchives_data()
                .addFile({ "x", "blocked", "x.txt", "data" })
                .addFile({ "y", "default", "y.txt", "data" })
                .build()
-        << int(FileInTheWay) << 1006 << QStringList { "y.txt" };
+        << int(FileInTheWay) << int(PAY_REPORTED) << QStringList { "y.txt" };
     QTest::newRow("entry stored as created")
         << single("old.txt", 2) << int(ExistingFile) << 0 << nothing;
     QTest::newRow("group stored as created")

@@ -100,6 +100,8 @@ private slots:
     void packsTheFirstFoundAlongTheSearchPath();
     void setsDestinations();
     void copiesShortMarkersOnly();
+    void assignsTexts_data();
+    void assignsTexts();
 
 private:
     QString path(const QString &name) const
@@ -245,11 +247,12 @@ void tst_Writer::patchesTheOffsetString_data()
     QTest::newRow("preceded by an underscore") << "ab_" + area << 0 << 3 + 17;
     QTest::newRow("after a partial match") << offsetPattern().left(9) + area << 0 << 9 + 17;
     QTest::newRow("absent") << QByteArray(1000, 'a') << 0 << -1;
-    QTest::newRow("present twice") << area + "between" + area << 1006 << -1;
+    QTest::newRow("present twice") << area + "between" + area << int(PAY_REPORTED) << -1;
     QTest::newRow("present twice across blocks")
-        << area + QByteArray(block, 'a') + area << 1006 << -1;
-    QTest::newRow("no zero bytes after it") << "ab" + offsetPattern() + "xyz" << 1006 << -1;
-    QTest::newRow("at the end of the stub") << "ab" + offsetPattern() << 1006 << -1;
+        << area + QByteArray(block, 'a') + area << int(PAY_REPORTED) << -1;
+    QTest::newRow("no zero bytes after it")
+        << "ab" + offsetPattern() + "xyz" << int(PAY_REPORTED) << -1;
+    QTest::newRow("at the end of the stub") << "ab" + offsetPattern() << int(PAY_REPORTED) << -1;
 }
 
 void tst_Writer::patchesTheOffsetString()
@@ -309,7 +312,7 @@ void tst_Writer::addsGroupsAndFiles()
 {
     const PayHandlePtr handle = newHandle();
     QCOMPARE(addGroup(handle.get(), "docs", "docs", "", 0750), 0);
-    QCOMPARE(addGroup(handle.get(), "docs"), 1005);
+    QCOMPARE(addGroup(handle.get(), "docs"), int(PAY_EXISTS));
     QCOMPARE(pay_get_i32(record(handle->groups, "docs"), PAY_GROUP_DIRECTORY_MODE), 0750);
 
     QCOMPARE(addFile(handle.get(), "readme"), 0);
@@ -323,7 +326,7 @@ void tst_Writer::addsGroupsAndFiles()
     QCOMPARE(textField(fallback, PAY_GROUP_PARENT, PAY_NAME_WIDTH), QByteArray());
 
     // The missing group is made even though the file is then refused.
-    QCOMPARE(addFile(handle.get(), "readme", "other.txt", "extra"), 1005);
+    QCOMPARE(addFile(handle.get(), "readme", "other.txt", "extra"), int(PAY_EXISTS));
     QVERIFY(record(handle->groups, "extra"));
     QCOMPARE(pay_hash_count(handle->files), 1);
     QCOMPARE(pay_hash_count(handle->groups), 3);
@@ -342,8 +345,9 @@ void tst_Writer::keepsEveryRecordOfALargeArchive()
             QCOMPARE(addGroup(handle.get(), group, group), 0);
         QCOMPARE(addFile(handle.get(), name, name + ".txt", group), 0);
         if (i % 500 == 0) {
-            QCOMPARE(addFile(handle.get(), name, QByteArray(), group), 1005);
-            QCOMPARE(addFile(handle.get(), name + QByteArray(30, 'x'), QByteArray(), group), 1006);
+            QCOMPARE(addFile(handle.get(), name, QByteArray(), group), int(PAY_EXISTS));
+            QCOMPARE(addFile(handle.get(), name + QByteArray(30, 'x'), QByteArray(), group),
+                int(PAY_REPORTED));
         }
     }
     QCOMPARE(pay_hash_count(handle->files), files);
@@ -388,22 +392,24 @@ void tst_Writer::refusesTextsThatDoNotFit_data()
     const QByteArray path253(253, 'p');
     const QByteArray path254(254, 'p');
     QTest::newRow("names of 29 bytes") << name29 << name29 << none << none << name29 << 0;
-    QTest::newRow("file name of 30 bytes") << name30 << none << none << none << none << 1006;
+    QTest::newRow("file name of 30 bytes")
+        << name30 << none << none << none << none << int(PAY_REPORTED);
     QTest::newRow("group name of 30 bytes")
-        << QByteArray("f") << name30 << none << none << none << 1006;
+        << QByteArray("f") << name30 << none << none << none << int(PAY_REPORTED);
     QTest::newRow("parent of 30 bytes")
-        << QByteArray("f") << QByteArray("g") << none << none << name30 << 1006;
+        << QByteArray("f") << QByteArray("g") << none << none << name30 << int(PAY_REPORTED);
     QTest::newRow("paths of 253 bytes")
         << QByteArray("f") << QByteArray("g") << path253 << path253 << none << 0;
     QTest::newRow("path of 254 bytes")
-        << QByteArray("f") << none << path254 << none << none << 1006;
+        << QByteArray("f") << none << path254 << none << none << int(PAY_REPORTED);
     QTest::newRow("directory of 254 bytes")
-        << QByteArray("f") << QByteArray("g") << none << path254 << none << 1006;
+        << QByteArray("f") << QByteArray("g") << none << path254 << none << int(PAY_REPORTED);
     QTest::newRow("two-byte characters, 28 bytes")
         << QString(14, QChar(0xE9)).toUtf8() << none << none << none << none << 0;
     QTest::newRow("two-byte characters, 30 bytes")
-        << QString(15, QChar(0xE9)).toUtf8() << none << none << none << none << 1006;
-    QTest::newRow("no file name") << none << none << QByteArray("x") << none << none << 1006;
+        << QString(15, QChar(0xE9)).toUtf8() << none << none << none << none << int(PAY_REPORTED);
+    QTest::newRow("no file name") << none << none << QByteArray("x") << none << none
+                                  << int(PAY_REPORTED);
 }
 
 void tst_Writer::refusesTextsThatDoNotFit()
@@ -430,7 +436,7 @@ void tst_Writer::refusesTextsThatDoNotFit()
     const unsigned char *entry = record(handle->files, name);
     QCOMPARE(textField(entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH), name);
     QCOMPARE(textField(entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH), path.isEmpty() ? name : path);
-    QCOMPARE(addGroup(handle.get(), QByteArray()), 1006);
+    QCOMPARE(addGroup(handle.get(), QByteArray()), int(PAY_REPORTED));
 }
 
 void tst_Writer::refusesBrokenArchives_data()
@@ -531,7 +537,7 @@ void tst_Writer::refusesBrokenArchives()
         break;
     }
     const ErrorCapture errors;
-    QCOMPARE(pay_write_package(handle.get(), payPath(target).get()), 1006);
+    QCOMPARE(pay_write_package(handle.get(), payPath(target).get()), int(PAY_REPORTED));
     QVERIFY2(errors.text().startsWith(says.toUtf8()), errors.text().constData());
     QCOMPARE(entries(), before);
     QCOMPARE(readFile(output), QByteArray("old"));
@@ -555,11 +561,11 @@ void tst_Writer::findsFilesAlongTheSearchPath_data()
     QTest::newRow("below a directory") << "sub/deep"
                                        << "a:b" << 0 << "b/sub/deep";
     QTest::newRow("not there") << "none"
-                               << "a:b" << 1001 << "";
+                               << "a:b" << int(PAY_NOT_FOUND) << "";
     QTest::newRow("no list") << "a/both"
                              << "" << 0 << "a/both";
     QTest::newRow("no list, not there") << "none"
-                                        << "" << 1001 << "none";
+                                        << "" << int(PAY_NOT_FOUND) << "none";
 }
 
 void tst_Writer::findsFilesAlongTheSearchPath()
@@ -660,6 +666,32 @@ void tst_Writer::copiesShortMarkersOnly()
 
     const PayHandlePtr empty(pay_new(payText("").get()));
     QVERIFY(!pay_trailer_marker(empty.get()));
+}
+
+void tst_Writer::assignsTexts_data()
+{
+    QTest::addColumn<bool>("ascii");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("utf-8") << false << QByteArray("caf\xc3\xa9");
+    QTest::newRow("ascii") << true << QByteArray("plain");
+}
+
+// A string is made where there was none; one that is there keeps its place.
+void tst_Writer::assignsTexts()
+{
+    QFETCH(bool, ascii);
+    QFETCH(QByteArray, text);
+    const auto assign = ascii ? pay_assign_ascii : pay_assign_utf8;
+
+    PayString *string = nullptr;
+    assign(&string, "first");
+    QVERIFY(string);
+    PayString *const made = string;
+    assign(&string, text.constData());
+    QCOMPARE(string, made);
+    QCOMPARE(payBytes(string), text);
+    pay_str_free(string);
 }
 
 QTEST_GUILESS_MAIN(tst_Writer)
