@@ -1,3 +1,4 @@
+#include "pluginreport.h"
 #include "rootonly.h"
 #include "workfolder.h"
 
@@ -100,9 +101,7 @@ public:
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.errors = QString::fromUtf8(process.readAllStandardError());
-        for (const QString &line : result.errors.split('\n'))
-            if (line.startsWith("wizarddriver: "))
-                result.report.append(line.mid(14));
+        result.report = pluginReport(result.errors, "wizarddriver");
         QFile log(path("setup.log"));
         if (log.open(QIODevice::ReadOnly))
             result.log = QString::fromUtf8(log.readAll());
