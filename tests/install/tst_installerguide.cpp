@@ -12,6 +12,7 @@
 #include "ulkpluginaction.h"
 #include "ulkpluginmanager.h"
 #include "ulkxmlelement.h"
+#include "workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,46 +221,34 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
     const QString run = blockLabelled("run the sample");
     QVERIFY(!pack.isEmpty() && !run.isEmpty());
 
-    QTemporaryDir work;
-    const QDir top(work.path());
-    QVERIFY(QFile::link(ULK_SOURCE_DIR "/samples", top.filePath("samples")));
-    QVERIFY(QFile::link(ULK_BUILD_DIR, top.filePath("build")));
-    for (const char *directory : { "tmp", "home", "runtime" })
-        QVERIFY(top.mkpath(directory));
-    QFile::setPermissions(
-        top.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const WorkFolder work;
+    QVERIFY(QFile::link(ULK_SOURCE_DIR "/samples", work.path("samples")));
+    QVERIFY(QFile::link(ULK_BUILD_DIR, work.path("build")));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", top.filePath("tmp"));
-    environment.insert("HOME", top.filePath("home"));
-    environment.insert("XDG_CONFIG_HOME", top.filePath("home/.config"));
-    environment.insert("XDG_RUNTIME_DIR", top.filePath("runtime"));
+    QProcessEnvironment environment = work.environment();
     environment.insert("LANG", "en_US.UTF-8");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("QT_PLUGIN_PATH", ULK_WIZARD_DRIVER_PLUGINS);
-    environment.insert("QT_QPA_GENERIC_PLUGINS", "wizarddriver");
     environment.insert("WIZARDDRIVER_CHOOSE", "I accept the terms and conditions.");
     QProcess shell;
     shell.setProcessEnvironment(environment);
-    shell.setWorkingDirectory(top.path());
+    shell.setWorkingDirectory(work.path());
     shell.start("bash", { "-c", "set -eu\n" + pack + "echo \"$root\" >root-path\n" + run });
     QVERIFY(shell.waitForFinished(240000));
     const QString errors = QString::fromUtf8(shell.readAllStandardError());
     QVERIFY2(
         shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0, qPrintable(errors));
 
-    const QString root = readText(top.filePath("root-path")).trimmed();
+    const QString root = readText(work.path("root-path")).trimmed();
     QVERIFY(!root.isEmpty());
     QProcess query;
     query.start("rpm", { "--root", root, "--dbpath", "/var/lib/rpm", "-q", "kvsample" });
     QVERIFY(query.waitForFinished());
     QCOMPARE(query.exitCode(), 0);
     QVERIFY(QFile::exists(root + "/opt/kvsample/extras/NOTES"));
-    QVERIFY(!readText(top.filePath("setup.log")).isEmpty());
-    QVERIFY(QFile::exists(top.filePath("stats.txt")));
+    QVERIFY(!readText(work.path("setup.log")).isEmpty());
+    QVERIFY(QFile::exists(work.path("stats.txt")));
     // The private unpack directory is gone; the example's own two stay.
     QCOMPARE(
-        QDir(top.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+        QDir(work.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
 }
 
 QTEST_MAIN(tst_InstallerGuide)

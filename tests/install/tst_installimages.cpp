@@ -1,8 +1,7 @@
 #include "installimages.h"
+#include "registeredpicture.h"
 #include "ulkpictureregistry.h"
-#include "ulkpixmap.h"
 
-#include <QImage>
 #include <QTest>
 
 class tst_InstallImages : public QObject
@@ -46,15 +45,7 @@ void tst_InstallImages::windowPictures()
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
 
-    const std::optional<QImage> image = ulkPictureRegistry().find(name);
-    QVERIFY(image);
-    QCOMPARE(image->size(), size);
-    QCOMPARE(image->depth(), 32);
-    QCOMPARE(image->hasAlphaChannel(), alpha);
-
-    const QPixmap pixmap = ulkLoadPixmap(name);
-    QCOMPARE(pixmap.size(), size);
-    QCOMPARE(pixmap.hasAlphaChannel(), alpha);
+    verifyRegisteredPicture(name, size, alpha);
 }
 
 void tst_InstallImages::namesNotInTheCollection_data()

@@ -1,4 +1,6 @@
+#include "pluginreport.h"
 #include "rootonly.h"
+#include "workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +8,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -35,17 +36,12 @@ class Installer
 public:
     Installer()
     {
-        QDir().mkpath(path("tmp"));
-        QDir().mkpath(path("home"));
         QDir().mkpath(path("bin"));
-        QDir().mkpath(path("runtime"));
-        QFile::setPermissions(
-            path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString path(const QString &name) const
     {
-        return m_work.filePath(name);
+        return m_work.path(name);
     }
 
     // setup.xml in the group "config" and the files, given by content or
@@ -77,17 +73,8 @@ public:
     Run run(const QString &program, const QMap<QString, QString> &settings = {},
         const QString &workingDirectory = QString(), const QStringList &parameters = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QT_PLUGIN_PATH", ULK_WIZARD_DRIVER_PLUGINS);
-        environment.insert("QT_QPA_GENERIC_PLUGINS", "wizarddriver");
+        QProcessEnvironment environment = m_work.environment();
         environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
-        environment.insert("HOME", path("home"));
-        environment.insert("XDG_CONFIG_HOME", path("home/.config"));
-        environment.insert("TMPDIR", path("tmp"));
-        environment.remove("TEMP");
-        environment.remove("TMP");
-        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)
             environment.insert(it.key(), it.value());
 
@@ -114,9 +101,7 @@ public:
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.errors = QString::fromUtf8(process.readAllStandardError());
-        for (const QString &line : result.errors.split('\n'))
-            if (line.startsWith("wizarddriver: "))
-                result.report.append(line.mid(14));
+        result.report = pluginReport(result.errors, "wizarddriver");
         QFile log(path("setup.log"));
         if (log.open(QIODevice::ReadOnly))
             result.log = QString::fromUtf8(log.readAll());
@@ -171,7 +156,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_work;
+    WorkFolder m_work;
 };
 
 // The exit codes the installer's callers see.

@@ -1,3 +1,4 @@
+#include "pluginreport.h"
 #include "rootonly.h"
 
 #include <QDir>
@@ -36,15 +37,6 @@ QProcessEnvironment testEnvironment(const QTemporaryDir &work, const QString &ho
     environment.insert("XDG_CONFIG_HOME", home + "/.config");
     environment.remove("XDG_RUNTIME_DIR");
     return environment;
-}
-
-QStringList boxCloserReport(const QString &errors)
-{
-    QStringList report;
-    for (const QString &line : errors.split(QLatin1Char('\n')))
-        if (line.startsWith("boxcloser: "))
-            report.append(line.mid(11));
-    return report;
 }
 
 bool stageWizard(const QTemporaryDir &work)
@@ -91,7 +83,7 @@ bool windowClosedCleanly(const WizardRun &run)
     const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
     // Built with sanitizers, the program reports objects used after they went.
     return run.status == QProcess::NormalExit && run.exitCode == 3
-        && boxCloserReport(run.errors) == expected && !run.errors.contains("Sanitizer");
+        && pluginReport(run.errors, "boxcloser") == expected && !run.errors.contains("Sanitizer");
 }
 
 } // namespace
@@ -148,7 +140,7 @@ void tst_StartUp::refusesUnprivilegedUser()
         QFAIL(qPrintable("the installer did not end:\n" + process.readAllStandardError()));
     }
     const QString errors = QString::fromUtf8(process.readAllStandardError());
-    const QStringList report = boxCloserReport(errors);
+    const QStringList report = pluginReport(errors, "boxcloser");
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);

@@ -1,22 +1,30 @@
 // A Qt generic plugin that tests load into the unchanged installer
 // (QT_QPA_GENERIC_PLUGINS=wizarddriver) to go through the wizard as a user
 // would. It reports on standard error every page shown and, once a page has
-// settled, its texts and list items, then presses Next. With
-// WIZARDDRIVER_CLOSE=<page> it closes the window on that page once it waits
-// for no work of its own, with WIZARDDRIVER_CANCEL=<page> it presses Close
-// there, with WIZARDDRIVER_TERMINATE=<page> it sends the program SIGTERM
-// there, with WIZARDDRIVER_STUCK=<page> that page is described once it
-// stayed for three looks with Next off and the window is closed then, with
-// WIZARDDRIVER_CLOSE_WHEN=<file> it closes the window once that file exists
-// (so that a test's installer script can say when it runs), with
-// WIZARDDRIVER_PICTURES=<folder> list items name the picture of that folder
-// they show, with WIZARDDRIVER_CHOOSE=<text> a page that keeps Next off has
-// its texts read to the end and the radio button of that text chosen, with
-// WIZARDDRIVER_TICK=<text> list items of that text are ticked, with
-// WIZARDDRIVER_SHOTS=<folder> every settled page is saved as
-// <folder>/<page>.png, with WIZARDDRIVER_REBOOT=1 the setup manager is
-// told by name that the installation needs a restart, and with
-// WIZARDDRIVER_TEXTS=1 every visible label of the window is reported too.
+// settled, its texts and list items, then presses Next. The test steers it
+// through the environment:
+//   WIZARDDRIVER_CLOSE=<page>       closes the window on that page once it
+//                                   waits for no work of its own
+//   WIZARDDRIVER_CANCEL=<page>      presses Close there
+//   WIZARDDRIVER_TERMINATE=<page>   sends the program SIGTERM there
+//   WIZARDDRIVER_STUCK=<page>       describes that page once it stayed for
+//                                   three looks with Next off, and closes
+//                                   the window then
+//   WIZARDDRIVER_CLOSE_WHEN=<file>  closes the window once that file exists
+//                                   (so that a test's installer script can
+//                                   say when it runs)
+//   WIZARDDRIVER_PICTURES=<folder>  list items name the picture of that
+//                                   folder they show
+//   WIZARDDRIVER_CHOOSE=<text>      a page that keeps Next off has its texts
+//                                   read to the end and the radio button of
+//                                   that text chosen
+//   WIZARDDRIVER_TICK=<text>        list items of that text are ticked
+//   WIZARDDRIVER_SHOTS=<folder>     every settled page is saved as
+//                                   <folder>/<page>.png
+//   WIZARDDRIVER_REBOOT=1           the setup manager is told by name that
+//                                   the installation needs a restart
+//   WIZARDDRIVER_TEXTS=1            every visible label of the window is
+//                                   reported too
 
 #include "ulkframe.h"
 #include "ulkpluginpage.h"
@@ -107,6 +115,12 @@ private:
             }
     }
 
+    static void closeOn(QMainWindow *window, const QString &page)
+    {
+        report(QStringLiteral("closing on %1").arg(page));
+        window->close();
+    }
+
     // Closes the window, or presses Close, when asked to on this page, once
     // it has stayed idle for three looks: the work it started has ended.
     bool leave(QMainWindow *window, const QString &page) const
@@ -114,8 +128,7 @@ private:
         if (page.isEmpty())
             return false;
         if (page == m_closeOn) {
-            report(QStringLiteral("closing on %1").arg(page));
-            window->close();
+            closeOn(window, page);
             return true;
         }
         if (page == m_cancelOn) {
@@ -255,8 +268,7 @@ private:
         if (next && !next->isEnabled() && page == m_stuckOn) {
             if (++m_steady == 3) {
                 describe(main, page);
-                report(QStringLiteral("closing on %1").arg(page));
-                main->close();
+                closeOn(main, page);
             }
             return;
         }

@@ -22,12 +22,7 @@
 struct SetupWizard
 {
     // The description is read from a file, as the wizard reads it.
-    explicit SetupWizard(const QString &description = QStringLiteral("<setup/>"))
-    {
-        plugin->setPointerSymbol(QStringLiteral("SetupManager"), setupManager);
-        plugin->addAction(action);
-        install.describe(description, setupManager);
-    }
+    explicit SetupWizard(const QString &description = QStringLiteral("<setup/>"));
 
     template <class Page> Page *add(Page *page)
     {
@@ -36,22 +31,12 @@ struct SetupWizard
     }
 
     // Enters the task and moves to its first page that agrees to be shown.
-    void start()
-    {
-        install.enter(action);
-    }
+    void start();
 
-    TUlkPluginPage *shownPage() const
-    {
-        const auto *frame = qobject_cast<TUlkFrame *>(widget.currentWidget());
-        return frame ? frame->page() : nullptr;
-    }
+    TUlkPluginPage *shownPage() const;
 
     // The last state of the wizard's "Next" button.
-    bool nextEnabled() const
-    {
-        return nexts.last().first().toBool();
-    }
+    bool nextEnabled() const;
 
     template <class Widget> Widget *child(const QString &name) const
     {
@@ -71,24 +56,9 @@ struct SetupWizard
 class MessageBoxAnswer
 {
 public:
-    MessageBoxAnswer()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_text = box->text();
-            m_timer.stop();
-            box->accept();
-        });
-        m_timer.start();
-    }
+    MessageBoxAnswer();
 
-    QString text() const
-    {
-        return m_text;
-    }
+    QString text() const;
 
 private:
     QTimer m_timer;
@@ -111,30 +81,12 @@ struct DialogSeen
 class DialogAnswer
 {
 public:
-    explicit DialogAnswer(const QString &path = QString())
-        : m_path(path)
-    {
-        stpSetFileDialogRunner([this](QFileDialog &dialog) {
-            ++asked;
-            seen = { dialog.objectName(), dialog.windowTitle(), dialog.fileMode(),
-                dialog.testOption(QFileDialog::ShowDirsOnly), dialog.nameFilters(),
-                dialog.directory().absolutePath() };
-            return m_path;
-        });
-    }
-
+    explicit DialogAnswer(const QString &path = QString());
     DialogAnswer(const DialogAnswer &) = delete;
     DialogAnswer &operator=(const DialogAnswer &) = delete;
+    ~DialogAnswer();
 
-    ~DialogAnswer()
-    {
-        stpSetFileDialogRunner({});
-    }
-
-    void setPath(const QString &path)
-    {
-        m_path = path;
-    }
+    void setPath(const QString &path);
 
     int asked = 0;
     DialogSeen seen;

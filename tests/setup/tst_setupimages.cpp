@@ -1,8 +1,7 @@
 #include "stpimages.h"
+#include "registeredpicture.h"
 #include "ulkpictureregistry.h"
-#include "ulkpixmap.h"
 
-#include <QImage>
 #include <QTest>
 
 class tst_SetupImages : public QObject
@@ -36,12 +35,7 @@ void tst_SetupImages::pictures()
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
 
-    const std::optional<QImage> image = ulkPictureRegistry().find(name);
-    QVERIFY(image);
-    QCOMPARE(image->size(), size);
-    QCOMPARE(image->depth(), 32);
-    QCOMPARE(image->hasAlphaChannel(), alpha);
-    QCOMPARE(ulkLoadPixmap(name).size(), size);
+    verifyRegisteredPicture(name, size, alpha);
 }
 
 void tst_SetupImages::namesNotInTheCollection()
