@@ -45,7 +45,8 @@ void blendIntoPage(QWidget *list)
 
 QIcon statusIcon(int status)
 {
-    const QPixmap picture = ulkLoadPixmap(TStpListPage::statusImageName(status));
+    const QPixmap picture
+        = ulkLoadPixmap(stpStatusImageName(status, TStpUncheckedPicture::Uninstalled));
     QIcon icon;
     if (picture.isNull())
         return icon;
@@ -76,26 +77,6 @@ QString TStpListPage::title() const
 {
     return stpShownText(ulkSubstitute(
         tr("Installing {product} {version} {variant}"), configRoot(), setupManager()));
-}
-
-QString TStpListPage::statusImageName(int status)
-{
-    switch (status) {
-    case STP::eStatusUnavailable:
-    case STP::eStatusReady:
-    case STP::eStatusUnchecked:
-        return QStringLiteral("setup_uninstalled.png");
-    case STP::eStatusInstalling:
-        return QStringLiteral("setup_installing.png");
-    case STP::eStatusPending:
-        return QStringLiteral("setup_pending.png");
-    case STP::eStatusOk:
-        return QStringLiteral("setup_ok.png");
-    case STP::eStatusFailed:
-        return QStringLiteral("setup_fail.png");
-    default:
-        return QString();
-    }
 }
 
 // Only files this run unpacked may become the root of the installers: a

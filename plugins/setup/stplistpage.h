@@ -31,8 +31,6 @@ public:
 
     QString title() const override;
 
-    // The picture of a state; null above the last state.
-    static QString statusImageName(int status);
     // The disk-usage statistics: one header line, then one line per monitor.
     bool writeStatistics(const QString &path, TUlkFreeDiskSpaceMonitorCollection *monitors);
 

@@ -501,11 +501,14 @@ QString TStpManager::configText(
     return substitute(presentText(child), element);
 }
 
-QString TStpManager::sidebarPath()
+QString TStpManager::sidebarPath(SidebarLookup lookup)
 {
-    const QString picture = ulkXmlSubstitutedText(QStringLiteral("sidebar"), m_configRoot, this);
-    if (picture.startsWith(QLatin1String("PNG:")))
-        return picture;
+    if (lookup == SidebarLookup::Checked) {
+        const QString picture
+            = ulkXmlSubstitutedText(QStringLiteral("sidebar"), m_configRoot, this);
+        if (picture.startsWith(QLatin1String("PNG:")))
+            return picture;
+    }
     const QString sidebar = stringValue(QStringLiteral("sidebar"));
     if (sidebar.isEmpty())
         return QString();
@@ -520,7 +523,9 @@ QString TStpManager::sidebarPath()
     if (exists(belowRoot))
         return belowRoot;
     const QString besideProgram = QDir(ulkAppPath()).filePath(belowRoot);
-    return exists(besideProgram) ? besideProgram : sidebar;
+    if (lookup == SidebarLookup::ComponentPage || exists(besideProgram))
+        return besideProgram;
+    return sidebar;
 }
 
 QString TStpManager::browsePath() const

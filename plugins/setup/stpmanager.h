@@ -76,8 +76,10 @@ public:
     TUlkXmlNode *localizedChild(TUlkXmlNode *element, const QString &key) const;
     // Names in braces filled from the element and the manager's own values.
     QString substitute(const QString &text, TUlkXmlNode *element);
+    // The component page has always known no inline picture and trusted its last place unchecked.
+    enum class SidebarLookup { Checked, ComponentPage };
     // An inline "PNG:" picture or the path of the side-bar picture.
-    QString sidebarPath();
+    QString sidebarPath(SidebarLookup lookup = SidebarLookup::Checked);
     QString browsePath() const;
     void setBrowsePath(const QString &path);
     void setBrowseValidator(TStpBrowseValidator *validator);
