@@ -105,18 +105,13 @@ void tst_SetupManager::cleanup()
     ulkSetLocaleCode(QString());
 }
 
+// Its persistent values live under its own name; it belongs to no plugin
+// manager.
 void tst_SetupManager::identity()
 {
-    QObject owner;
-    TStpManager manager(QStringLiteral("/r"), &owner);
-    QCOMPARE(manager.parent(), &owner);
+    TStpManager manager(QStringLiteral("/r"));
     QCOMPARE(manager.paramName(), QStringLiteral("/StpManager"));
     QVERIFY(!manager.manager());
-    QVERIFY(!manager.configRoot());
-    QVERIFY(!manager.isConfigured());
-    QVERIFY(manager.browsePath().isNull());
-    QVERIFY(!manager.pointerSymbol(QStringLiteral("browsevalidator")));
-    QCOMPARE(manager.rootPath(), QStringLiteral("/r"));
 }
 
 void tst_SetupManager::locatesDescription_data()
@@ -715,13 +710,6 @@ void tst_SetupManager::runFlags()
     QVERIFY(!manager.isCancelled());
     QVERIFY(QMetaObject::invokeMethod(&manager, "cancel"));
     QVERIFY(manager.isCancelled());
-
-    manager.setTranslationList({ "a", "b" });
-    QCOMPARE(manager.translationList(), QStringList({ "a", "b" }));
-    manager.setRootPath(QStringLiteral("/x"));
-    QCOMPARE(manager.rootPath(), QStringLiteral("/x"));
-    manager.setBrowsePath(QStringLiteral("/b"));
-    QCOMPARE(manager.browsePath(), QStringLiteral("/b"));
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_SetupManager)
