@@ -10,38 +10,13 @@
 #include "ulkpluginpage.h"
 #include "ulksubstitute.h"
 #include "ulktranslate.h"
+#include "ulkwaitcursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSet>
 
 namespace {
 
 int livingActions = 0;
-
-// The wait cursor while it lives; without a GUI there is no cursor to set.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    const bool m_set;
-};
 
 QList<const SUlkPluginPageRequest *> requestView(
     const std::deque<std::unique_ptr<SUlkPluginPageRequest>> &requests)
@@ -154,7 +129,7 @@ private:
         }
     }
 
-    const WaitCursor m_cursor;
+    const TUlkWaitCursor m_cursor;
     TUlkPluginAction &m_action;
     QStringList m_names;
     RequestList m_taken;

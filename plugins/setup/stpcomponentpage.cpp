@@ -4,7 +4,6 @@
 #include "stplistview.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
-#include "ulkapppath.h"
 #include "ulkframe.h"
 #include "ulkpixmap.h"
 #include "ulkplugin.h"
@@ -13,8 +12,6 @@
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidgetItem>
@@ -23,13 +20,6 @@
 namespace {
 
 constexpr int PictureSize = 32;
-
-// An absolute second part stands alone; a relative one goes below the
-// absolute form of the first.
-QString joined(const QString &directory, const QString &path)
-{
-    return QDir(directory).absoluteFilePath(path);
-}
 
 } // namespace
 
@@ -58,39 +48,7 @@ void TStpComponentPage::requestPages()
 QString TStpComponentPage::sideBarImageName() const
 {
     TStpManager *manager = setupManager();
-    if (!manager)
-        return QString();
-    const QString sidebar = manager->stringValue(QStringLiteral("sidebar"));
-    if (sidebar.isEmpty())
-        return QString();
-    QString root = manager->stringValue(QStringLiteral("root"));
-    if (root.isEmpty())
-        root = manager->rootPath();
-    if (QFileInfo::exists(sidebar))
-        return sidebar;
-    if (root.isEmpty())
-        return joined(ulkAppPath(), sidebar);
-    const QString belowRoot = joined(root, sidebar);
-    return QFileInfo::exists(belowRoot) ? belowRoot : joined(joined(ulkAppPath(), root), sidebar);
-}
-
-QString TStpComponentPage::statusImageName(STP::eStatus status)
-{
-    switch (status) {
-    case STP::eStatusUnavailable:
-    case STP::eStatusReady:
-        return QStringLiteral("setup_uninstalled.png");
-    case STP::eStatusInstalling:
-        return QStringLiteral("setup_installing.png");
-    case STP::eStatusPending:
-        return QStringLiteral("setup_pending.png");
-    case STP::eStatusOk:
-        return QStringLiteral("setup_ok.png");
-    case STP::eStatusFailed:
-        return QStringLiteral("setup_fail.png");
-    default:
-        return QString();
-    }
+    return manager ? manager->sidebarPath(TStpManager::SidebarLookup::ComponentPage) : QString();
 }
 
 int TStpComponentPage::selectedCount() const
@@ -183,7 +141,7 @@ void TStpComponentPage::reload()
         auto *item = new QTreeWidgetItem(QStringList { handler->displayName() });
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        const QString picture = statusImageName(status);
+        const QString picture = stpStatusImageName(status, TStpUncheckedPicture::None);
         if (!picture.isNull())
             item->setIcon(0, ulkLoadPixmap(picture));
         groupItem(group)->insertChild(0, item);

@@ -1,7 +1,6 @@
 #ifndef STPCOMPONENTPAGE_H
 #define STPCOMPONENTPAGE_H
 
-#include "stp.h"
 #include "stppage.h"
 
 #include <QList>
@@ -31,9 +30,6 @@ public:
     // The handlers' own pages replace the following pages when there are any.
     void requestPages() override;
     QString sideBarImageName() const override;
-
-    // A null name for a status without a picture.
-    static QString statusImageName(STP::eStatus status);
 
     // Handlers of the manager whose check box is on.
     int selectedCount() const;

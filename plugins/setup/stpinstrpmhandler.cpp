@@ -3,33 +3,11 @@
 #include "stpchildprocess.h"
 #include "stpmanager.h"
 #include "ulklog.h"
+#include "ulkwaitcursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QProcess>
 
 #include <algorithm>
-
-namespace {
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-    ~WaitCursor()
-    {
-        QGuiApplication::restoreOverrideCursor();
-    }
-};
-
-} // namespace
 
 TStpInstRpmHandler::TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instrpm")
@@ -60,7 +38,7 @@ bool TStpInstRpmHandler::setup()
                .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
     bool installed = false;
     {
-        WaitCursor cursor;
+        const TUlkWaitCursor cursor;
         installed = run(program);
     }
     if (!installed) {

@@ -45,7 +45,8 @@ void blendIntoPage(QWidget *list)
 
 QIcon statusIcon(int status)
 {
-    const QPixmap picture = ulkLoadPixmap(TStpListPage::statusImageName(status));
+    const QPixmap picture
+        = ulkLoadPixmap(stpStatusImageName(status, TStpUncheckedPicture::Uninstalled));
     QIcon icon;
     if (picture.isNull())
         return icon;
@@ -76,26 +77,6 @@ QString TStpListPage::title() const
 {
     return stpShownText(ulkSubstitute(
         tr("Installing {product} {version} {variant}"), configRoot(), setupManager()));
-}
-
-QString TStpListPage::statusImageName(int status)
-{
-    switch (status) {
-    case STP::eStatusUnavailable:
-    case STP::eStatusReady:
-    case STP::eStatusUnchecked:
-        return QStringLiteral("setup_uninstalled.png");
-    case STP::eStatusInstalling:
-        return QStringLiteral("setup_installing.png");
-    case STP::eStatusPending:
-        return QStringLiteral("setup_pending.png");
-    case STP::eStatusOk:
-        return QStringLiteral("setup_ok.png");
-    case STP::eStatusFailed:
-        return QStringLiteral("setup_fail.png");
-    default:
-        return QString();
-    }
 }
 
 // Only files this run unpacked may become the root of the installers: a
@@ -206,36 +187,42 @@ void TStpListPage::_startImpl()
     // Only while the installers run: the end of the run may close the window.
     if (owner)
         owner->setUninterruptible(true);
-    const int result = runManager();
+    const TStpManager::RunResult result = runManager();
     if (owner)
         owner->setUninterruptible(false);
-    recordOutcome();
-    finishRun(result);
+    const bool failed = runFailed(result);
+    recordOutcome(failed);
+    finishRun(result, failed);
     m_started = false;
 }
 
 // A run cancelled before its end (a signal) leaves the outcome cancelled.
-void TStpListPage::recordOutcome()
+void TStpListPage::recordOutcome(bool failed)
 {
     if (setupManager()->isCancelled())
         return;
-    stpSetExitCode(m_failed ? TStpExitCode::Failed : TStpExitCode::Succeeded);
+    stpSetExitCode(failed ? TStpExitCode::Failed : TStpExitCode::Succeeded);
 }
 
-int TStpListPage::runManager()
+// A failure that stopped the run early, or one that a handler only reported,
+// counts like any other.
+bool TStpListPage::runFailed(TStpManager::RunResult result) const
+{
+    return m_failureReported || result == TStpManager::RunResult::Failed
+        || result == TStpManager::RunResult::StoppedShort;
+}
+
+TStpManager::RunResult TStpListPage::runManager()
 {
     if (TUlkFreeDiskSpaceMonitorCollection *collection = monitors())
         collection->startAll();
-    m_failed = false;
+    m_failureReported = false;
     m_handlerRan = false;
     progressMessage(QStringLiteral("starting..."));
     progUpdate(10, 100);
     connectManager();
     progressMessage(tr("Installing..."));
-    const int result = setupManager()->start();
-    // A failure that stopped the run early counts like any other.
-    if (result == 0 || result == 3)
-        m_failed = true;
+    const TStpManager::RunResult result = setupManager()->start();
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
@@ -255,7 +242,7 @@ void TStpListPage::connectManager()
     };
 }
 
-void TStpListPage::finishRun(int result)
+void TStpListPage::finishRun(TStpManager::RunResult result, bool failed)
 {
     progressEnd();
     const bool reboot = setupManager()->needReboot();
@@ -265,7 +252,7 @@ void TStpListPage::finishRun(int result)
             TUlkPluginManager::NextButton, reboot ? tr("Next >") : tr("Done"));
     // "Up to date" only when nothing was tried: a run in which a handler
     // installed or failed says it finished.
-    const bool upToDate = result == 2 && !m_failed && !m_handlerRan;
+    const bool upToDate = result == TStpManager::RunResult::NothingToDo && !failed && !m_handlerRan;
     const QString heading = upToDate
         ? tr("{product} is up to date.")
         : tr("{product} Setup has finished installing the following software.");
@@ -277,7 +264,7 @@ void TStpListPage::finishRun(int result)
     const bool always = setupManager()->stringValue(QStringLiteral("display_status")).toLower()
         == QLatin1String("always");
     emit enableNext(true);
-    if (m_failed || always) {
+    if (failed || always) {
         emit enableBack(false);
         emit enableCancel(false);
         emit background(false);
@@ -319,7 +306,7 @@ void TStpListPage::progMessage(const QString &text)
 void TStpListPage::stateChange(STP::eStatus status, TStpHandler *handler)
 {
     if (status == STP::eStatusFailed)
-        m_failed = true;
+        m_failureReported = true;
     if (status == STP::eStatusInstalling)
         m_handlerRan = true;
     QTreeWidgetItem *item = m_items.value(handler);
@@ -337,7 +324,7 @@ void TStpListPage::exceptionMessage(STP::eMessageType type, TStpHandler *handler
         m_methodMessage->setText(m_messages.join(QLatin1Char('\n')));
     ulkLog(QStringLiteral("!!!! ExceptionMessage(%1):%2").arg(int(type)).arg(text));
     if (type == STP::eMessageTypeError || type == STP::eMessageTypeFatal)
-        m_failed = true;
+        m_failureReported = true;
 }
 
 bool TStpListPage::writeStatistics(

@@ -2,6 +2,7 @@
 #define STPLISTPAGE_H
 
 #include "stp.h"
+#include "stpmanager.h"
 #include "stppage.h"
 
 #include <QList>
@@ -15,7 +16,6 @@ class QTreeWidgetItem;
 class TStpHandler;
 class TStpInstallAction;
 class TStpListView;
-class TStpManager;
 class TUlkFreeDiskSpaceMonitorCollection;
 
 // The page the installation runs on: one item per listed component with a
@@ -31,8 +31,6 @@ public:
 
     QString title() const override;
 
-    // The picture of a state; null above the last state.
-    static QString statusImageName(int status);
     // The disk-usage statistics: one header line, then one line per monitor.
     bool writeStatistics(const QString &path, TUlkFreeDiskSpaceMonitorCollection *monitors);
 
@@ -54,10 +52,11 @@ protected slots:
     virtual void _startImpl();
 
 private:
-    int runManager();
+    TStpManager::RunResult runManager();
     void connectManager();
-    void finishRun(int result);
-    void recordOutcome();
+    bool runFailed(TStpManager::RunResult result) const;
+    void finishRun(TStpManager::RunResult result, bool failed);
+    void recordOutcome(bool failed);
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
 
     TStpInstallAction *m_installAction;
@@ -67,7 +66,7 @@ private:
     QMap<TStpHandler *, QTreeWidgetItem *> m_items;
     QList<QMetaObject::Connection> m_connections;
     QStringList m_messages;
-    bool m_failed = false;
+    bool m_failureReported = false;
     bool m_handlerRan = false;
     bool m_started = false;
     bool m_running = false;

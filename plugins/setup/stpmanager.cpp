@@ -266,11 +266,11 @@ TStpHandler *TStpManager::createHandler(TUlkXmlNode *component)
     return handler;
 }
 
-int TStpManager::start()
+TStpManager::RunResult TStpManager::start()
 {
     if (m_running) {
         ulkLogInstance()->error(QStringLiteral("TStpManager: start refused, a run is going"));
-        return 0;
+        return RunResult::Failed;
     }
     QScopedValueRollback<bool> running(m_running, true);
 
@@ -297,24 +297,24 @@ int TStpManager::start()
     }
     emit progressUpdate(0, weight);
     if (products == productsOk)
-        return 2;
+        return RunResult::NothingToDo;
     if (failures != 0)
-        return 0;
+        return RunResult::Failed;
 
     bool installed = false;
     bool failed = false;
     for (TStpHandler *handler : std::as_const(m_handlers)) {
         if (needsRun(handler) && startsNoFurtherHandler())
             break;
-        const int result = runHandler(handler);
-        if (result == 3)
-            return 3;
-        installed = installed || result == 1;
-        failed = failed || result == 0;
+        const RunResult result = runHandler(handler);
+        if (result == RunResult::StoppedShort)
+            return result;
+        installed = installed || result == RunResult::Installed;
+        failed = failed || result == RunResult::Failed;
     }
     if (failed)
-        return 0;
-    return installed ? 1 : 2;
+        return RunResult::Failed;
+    return installed ? RunResult::Installed : RunResult::NothingToDo;
 }
 
 // Asked before each handler would start; the one that runs is never
@@ -333,10 +333,10 @@ bool TStpManager::startsNoFurtherHandler()
     return true;
 }
 
-int TStpManager::runHandler(TStpHandler *handler)
+TStpManager::RunResult TStpManager::runHandler(TStpHandler *handler)
 {
     if (!needsRun(handler))
-        return 2;
+        return RunResult::NothingToDo;
     const QMetaObject::Connection relays[] = {
         connect(handler, &TStpHandler::progressUpdate, this, &TStpManager::progressUpdate),
         connect(handler, &TStpHandler::progressMessage, this, &TStpManager::progressMessage),
@@ -351,7 +351,9 @@ int TStpManager::runHandler(TStpHandler *handler)
     // A handler that gave up without saying so must not stay "installing".
     if (!installed && handler->status() == STP::eStatusInstalling)
         handler->setStatus(STP::eStatusFailed);
-    const int result = installed ? 1 : (handler->failShort() ? 3 : 0);
+    const RunResult result = installed
+        ? RunResult::Installed
+        : (handler->failShort() ? RunResult::StoppedShort : RunResult::Failed);
     for (const QMetaObject::Connection &relay : relays)
         disconnect(relay);
     return result;
@@ -499,11 +501,14 @@ QString TStpManager::configText(
     return substitute(presentText(child), element);
 }
 
-QString TStpManager::sidebarPath()
+QString TStpManager::sidebarPath(SidebarLookup lookup)
 {
-    const QString picture = ulkXmlSubstitutedText(QStringLiteral("sidebar"), m_configRoot, this);
-    if (picture.startsWith(QLatin1String("PNG:")))
-        return picture;
+    if (lookup == SidebarLookup::Checked) {
+        const QString picture
+            = ulkXmlSubstitutedText(QStringLiteral("sidebar"), m_configRoot, this);
+        if (picture.startsWith(QLatin1String("PNG:")))
+            return picture;
+    }
     const QString sidebar = stringValue(QStringLiteral("sidebar"));
     if (sidebar.isEmpty())
         return QString();
@@ -518,7 +523,9 @@ QString TStpManager::sidebarPath()
     if (exists(belowRoot))
         return belowRoot;
     const QString besideProgram = QDir(ulkAppPath()).filePath(belowRoot);
-    return exists(besideProgram) ? besideProgram : sidebar;
+    if (lookup == SidebarLookup::ComponentPage || exists(besideProgram))
+        return besideProgram;
+    return sidebar;
 }
 
 QString TStpManager::browsePath() const

@@ -29,6 +29,11 @@ class TStpManager : public TUlkPluginBase
     Q_OBJECT
 
 public:
+    // What a run, or one handler's part in it, came to. Stopped short is a
+    // failure with "fail" set to "short": no later handler runs.
+    enum class RunResult { Failed, Installed, NothingToDo, StoppedShort };
+    Q_ENUM(RunResult)
+
     TStpManager(const QString &rootPath, QObject *parent = nullptr, const char *name = nullptr);
     ~TStpManager() override;
 
@@ -71,27 +76,28 @@ public:
     TUlkXmlNode *localizedChild(TUlkXmlNode *element, const QString &key) const;
     // Names in braces filled from the element and the manager's own values.
     QString substitute(const QString &text, TUlkXmlNode *element);
+    // The component page has always known no inline picture and trusted its last place unchecked.
+    enum class SidebarLookup { Checked, ComponentPage };
     // An inline "PNG:" picture or the path of the side-bar picture.
-    QString sidebarPath();
+    QString sidebarPath(SidebarLookup lookup = SidebarLookup::Checked);
     QString browsePath() const;
     void setBrowsePath(const QString &path);
     void setBrowseValidator(TStpBrowseValidator *validator);
-    // 2 when skipped, 1 when installed, 0 when failed, 3 when failed with
-    // "fail" set to "short".
-    int runHandler(TStpHandler *handler);
+    // Nothing to do for a handler that need not run.
+    RunResult runHandler(TStpHandler *handler);
 
 public slots:
     // Finds, reads and applies a description; an empty path means the
     // parameter "setup_config", else "setup.xml", beside the current
     // directory and then below the root path.
     void setConfigPath(const QString &path);
-    // Runs the enabled handlers in order: 2 when nothing ran, 1 when every
-    // handler that ran installed, 0 when one failed, 3 when a failure with
-    // "fail" set to "short" stopped the run. A call while a run is going is
-    // refused and answers 0. Once the application quits, or the run was
-    // stopped, no further handler starts; the answer is that of the ones
-    // that ran.
-    virtual int start();
+    // Runs the enabled handlers in order: nothing to do when nothing ran,
+    // installed when every handler that ran installed, failed when one
+    // failed, stopped short when such a failure ended the run. A call while
+    // a run is going is refused and answers failed. Once the application
+    // quits, or the run was stopped, no further handler starts; the answer
+    // is that of the ones that ran.
+    virtual RunResult start();
     virtual void abort();
     void setNeedReboot();
     bool needReboot() const;

@@ -1,5 +1,6 @@
 #include "stppagehelpers.h"
 
+#include "stp.h"
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "ulkplugin.h"
@@ -68,4 +69,27 @@ QVBoxLayout *stpNewMainLayout(QWidget *frame)
 QString stpRedMessage(const QString &text)
 {
     return QStringLiteral("<font color=red>%1</font>").arg(text.toHtmlEscaped());
+}
+
+QString stpStatusImageName(int status, TStpUncheckedPicture unchecked)
+{
+    switch (status) {
+    case STP::eStatusUnavailable:
+    case STP::eStatusReady:
+        return QStringLiteral("setup_uninstalled.png");
+    case STP::eStatusInstalling:
+        return QStringLiteral("setup_installing.png");
+    case STP::eStatusPending:
+        return QStringLiteral("setup_pending.png");
+    case STP::eStatusOk:
+        return QStringLiteral("setup_ok.png");
+    case STP::eStatusFailed:
+        return QStringLiteral("setup_fail.png");
+    case STP::eStatusUnchecked:
+        return unchecked == TStpUncheckedPicture::Uninstalled
+            ? QStringLiteral("setup_uninstalled.png")
+            : QString();
+    default:
+        return QString();
+    }
 }

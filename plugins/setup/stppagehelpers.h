@@ -48,4 +48,11 @@ QVBoxLayout *stpNewMainLayout(QWidget *frame);
 // A message in red; the text is shown as written, markup and all.
 QString stpRedMessage(const QString &text);
 
+// How a handler that was not checked yet looks: on the install list as not
+// installed, on the component page without a picture, its empty box says it.
+enum class TStpUncheckedPicture { Uninstalled, None };
+
+// The picture of a handler's state; null above the last state.
+QString stpStatusImageName(int status, TStpUncheckedPicture unchecked);
+
 #endif

@@ -9,6 +9,8 @@
 #include <QMetaEnum>
 #include <QStringList>
 
+#include <optional>
+
 // A handler of the kind "scripted" whose component says how it behaves:
 // <start> the status before the run, <succeeds/> an install that works,
 // <disabled/> left out by the user, <chatty/> sends every signal while it
@@ -36,9 +38,9 @@ public:
     }
 
     // What start() answered when the handler called it during its run.
-    static int &nestedResult()
+    static std::optional<TStpManager::RunResult> &nestedResult()
     {
-        static int result = -1;
+        static std::optional<TStpManager::RunResult> result;
         return result;
     }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 // The "setup" element of a description given as text, for the manager to
 // take over; the rest of the document is freed.
 inline TUlkXmlNode *parseDescription(const QString &document)
@@ -31,10 +33,10 @@ inline QString fillPaths(QString text, const QString &dir)
 
 // Runs the manager's handlers inside the application's event loop, as the
 // wizard does, so that a quit while they run ends that loop and nothing
-// after it; answers what start() answered.
-inline int startInsideEventLoop(TStpManager &manager)
+// after it; answers what start() answered, nothing when it never ran.
+inline std::optional<TStpManager::RunResult> startInsideEventLoop(TStpManager &manager)
 {
-    int result = -1;
+    std::optional<TStpManager::RunResult> result;
     QTimer::singleShot(0, &manager, [&manager, &result] {
         result = manager.start();
         QCoreApplication::exit(0);

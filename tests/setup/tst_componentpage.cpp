@@ -5,6 +5,7 @@
 #include "stpcomponentpage.h"
 #include "stplistview.h"
 #include "ulkapppath.h"
+#include "ulkpixmap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,13 @@ QTreeWidgetItem *itemNamed(const QTreeWidget *list, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Whether the item shows that picture of the setup collection.
+bool shows(const QTreeWidgetItem *item, const char *picture)
+{
+    const QImage shown = item->icon(0).pixmap(32, 32).toImage();
+    return shown == ulkLoadPixmap(QLatin1String(picture)).toImage();
+}
+
 } // namespace
 
 class tst_ComponentPage : public QObject
@@ -61,8 +69,6 @@ private slots:
     void listsGroupsInHandlerOrder_data();
     void listsGroupsInHandlerOrder();
     void boxesFollowTheStatus();
-    void statusPictures_data();
-    void statusPictures();
     void nextFollowsTheBoxes();
     void commitEnablesTheCheckedHandlers();
     void skippedWithoutSelectableComponents();
@@ -154,30 +160,9 @@ void tst_ComponentPage::boxesFollowTheStatus()
     QCOMPARE(itemNamed(list(), "docs")->checkState(0), Qt::Unchecked);
     QCOMPARE(itemNamed(list(), "done")->checkState(0), Qt::Unchecked);
     QVERIFY(itemNamed(list(), "docs")->icon(0).isNull());
-}
-
-void tst_ComponentPage::statusPictures_data()
-{
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("picture");
-
-    QTest::newRow("unavailable") << int(STP::eStatusUnavailable) << "setup_uninstalled.png";
-    QTest::newRow("ready") << int(STP::eStatusReady) << "setup_uninstalled.png";
-    QTest::newRow("installing") << int(STP::eStatusInstalling) << "setup_installing.png";
-    QTest::newRow("pending") << int(STP::eStatusPending) << "setup_pending.png";
-    QTest::newRow("ok") << int(STP::eStatusOk) << "setup_ok.png";
-    QTest::newRow("failed") << int(STP::eStatusFailed) << "setup_fail.png";
-    QTest::newRow("unchecked") << int(STP::eStatusUnchecked) << QString();
-}
-
-void tst_ComponentPage::statusPictures()
-{
-    QFETCH(int, status);
-    QFETCH(QString, picture);
-
-    const QString name = TStpComponentPage::statusImageName(STP::eStatus(status));
-    QCOMPARE(name, picture);
-    QCOMPARE(name.isNull(), picture.isNull());
+    QVERIFY(shows(itemNamed(list(), "ready"), "setup_uninstalled.png"));
+    QVERIFY(shows(itemNamed(list(), "unavailable"), "setup_uninstalled.png"));
+    QVERIFY(shows(itemNamed(list(), "done"), "setup_ok.png"));
 }
 
 void tst_ComponentPage::nextFollowsTheBoxes()
@@ -315,6 +300,8 @@ void tst_ComponentPage::sideBar_data()
         << "rel" << QString() << "{appdir}/rel/none.png";
     QTest::newRow("without any root beside the program")
         << "none.png" << QString() << QString() << "{appdir}/none.png";
+    QTest::newRow("an inline picture is a file name here")
+        << "PNG:{product}" << QString() << QString() << "{appdir}/PNG:{product}";
 }
 
 void tst_ComponentPage::sideBar()

@@ -302,9 +302,9 @@ void tst_InstExeHandler::quitWhileInstallerRuns()
             QCoreApplication::exit(0);
     });
     quitOnceReady.start(10);
-    const int result = startInsideEventLoop(*m_manager);
+    const std::optional<TStpManager::RunResult> result = startInsideEventLoop(*m_manager);
 
-    QCOMPARE(result, 0);
+    QCOMPARE(result, std::optional(TStpManager::RunResult::Failed));
     QCOMPARE(first->status(), STP::eStatusFailed);
     QCOMPARE(aborted.count(), 1);
     QCOMPARE(second->status(), STP::eStatusReady);

@@ -46,7 +46,7 @@ private slots:
 private:
     struct Run
     {
-        int result;
+        TStpManager::RunResult result;
         QStringList warnings;
         QList<QVariantList> progress;
         int aborted;
@@ -194,7 +194,7 @@ tst_InstRpmHandler::Run tst_InstRpmHandler::run()
     connect(m_manager.get(), &TStpManager::exceptionMessage, &listener,
         [&warnings](
             STP::eMessageType, TStpHandler *from) { warnings.append(from->lastMessage()); });
-    const int result = m_manager->start();
+    const TStpManager::RunResult result = m_manager->start();
     QList<QVariantList> updates(progress.cbegin(), progress.cend());
     // The first update is the manager's own, before anything runs.
     updates.removeFirst();
@@ -211,7 +211,7 @@ void tst_InstRpmHandler::installsPackage()
     LogCapture log;
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 1);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Installed);
     QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusOk);
     QCOMPARE(outcome.warnings, QStringList());
     QVERIFY(QFile::exists(m_case->filePath(QStringLiteral("the root/opt/tinypkg/tinypkg.txt"))));
@@ -236,7 +236,7 @@ void tst_InstRpmHandler::installedAgainCountsAsInstalled()
                             "--dbpath {rpmdb} tinypkg-1.0-1.noarch.rpm</command_line>"));
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 1);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Installed);
     QCOMPARE(outcome.aborted, 0);
     QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusOk);
     QVERIFY(outcome.warnings.filter(QStringLiteral("RPM should not be used directly")).size() == 1);
@@ -258,7 +258,7 @@ void tst_InstRpmHandler::onePackageInstalledAlreadyFails()
         "{rpmdb} tinypkg-1.0-1.noarch.rpm tinyb-1.0-1.noarch.rpm</command_line>"));
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
     QCOMPARE(outcome.warnings.filter(QStringLiteral("is already installed")).size(), 1);
@@ -286,7 +286,7 @@ void tst_InstRpmHandler::unmetDependency()
     LogCapture log;
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
     QCOMPARE(outcome.warnings.contains(QStringLiteral("error: Failed dependencies:")), shown);
@@ -302,7 +302,7 @@ void tst_InstRpmHandler::missingPackageFile()
                             "{rpmroot} --dbpath {rpmdb} nothere-1.0-1.noarch.rpm</command_line>"));
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(outcome.warnings.filter(QStringLiteral("error: open of")).size(), 1);
 }
@@ -310,7 +310,7 @@ void tst_InstRpmHandler::missingPackageFile()
 void tst_InstRpmHandler::scriptedInstaller_data()
 {
     QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<TStpManager::RunResult>("result");
     QTest::addColumn<QStringList>("warnings");
 
     const QByteArray said
@@ -318,21 +318,24 @@ void tst_InstRpmHandler::scriptedInstaller_data()
     QTest::newRow("already installed cut by a read")
         << QByteArray("printf '\\tpackage tinypkg-1.0-1.noarch is already inst' >&2\nsleep 0.3\n"
                       "printf 'alled\\n' >&2\nexit 1\n")
-        << 1 << QStringList { "\tpackage tinypkg-1.0-1.noarch is already installed" };
+        << TStpManager::RunResult::Installed
+        << QStringList { "\tpackage tinypkg-1.0-1.noarch is already installed" };
     QTest::newRow("already installed and an error")
         << said + "echo 'error: disk full' >&2\nexit 1\n"
-        << 0
+        << TStpManager::RunResult::Failed
         << QStringList(
                { "\tpackage tinypkg-1.0-1.noarch is already installed", "error: disk full" });
     QTest::newRow("already installed but killed")
         << said + "kill -KILL $$\n"
-        << 0 << QStringList { "\tpackage tinypkg-1.0-1.noarch is already installed" };
-    QTest::newRow("killed") << QByteArray("printf 'Verifying...'\nkill -KILL $$\n") << 0
-                            << QStringList();
+        << TStpManager::RunResult::Failed
+        << QStringList { "\tpackage tinypkg-1.0-1.noarch is already installed" };
+    QTest::newRow("killed") << QByteArray("printf 'Verifying...'\nkill -KILL $$\n")
+                            << TStpManager::RunResult::Failed << QStringList();
     QTest::newRow("a last line without its end")
-        << QByteArray("printf 'no newline' >&2\nexit 0\n") << 1 << QStringList { "no newline" };
-    QTest::newRow("standard input is empty")
-        << QByteArray("read answer\nexit 0\n") << 1 << QStringList();
+        << QByteArray("printf 'no newline' >&2\nexit 0\n") << TStpManager::RunResult::Installed
+        << QStringList { "no newline" };
+    QTest::newRow("standard input is empty") << QByteArray("read answer\nexit 0\n")
+                                             << TStpManager::RunResult::Installed << QStringList();
 }
 
 void tst_InstRpmHandler::scriptedInstaller()
@@ -346,7 +349,7 @@ void tst_InstRpmHandler::scriptedInstaller()
     const Run outcome = run();
     QTEST(outcome.result, "result");
     QTEST(outcome.warnings, "warnings");
-    QCOMPARE(outcome.aborted, outcome.result == 0 ? 1 : 0);
+    QCOMPARE(outcome.aborted, outcome.result == TStpManager::RunResult::Failed ? 1 : 0);
     QVERIFY(log.text().contains(QStringLiteral("instrpm: running >>>%1---")
                                     .arg(m_case->filePath(QStringLiteral("bin/rpm")))));
 }
@@ -360,7 +363,7 @@ void tst_InstRpmHandler::progressFollowsTheMarks()
     describe(QStringLiteral("<installer>bin/rpm</installer>"));
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 1);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Installed);
     const QList<QVariantList> expected = { { 0, 100 }, { 10, 40 }, { 40, 40 }, { 40, 40 } };
     QCOMPARE(outcome.progress, expected);
 }
@@ -372,7 +375,7 @@ void tst_InstRpmHandler::installerNotFoundAnywhere()
     QCOMPARE(handler->status(), STP::eStatusReady);
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QCOMPARE(outcome.warnings,
@@ -387,7 +390,7 @@ void tst_InstRpmHandler::installerWithDirectoryNotFound()
         QStringLiteral("<installer>bin/rpm</installer><command_line>--version</command_line>"));
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
     QCOMPARE(outcome.warnings,
@@ -408,9 +411,9 @@ void tst_InstRpmHandler::quitWhileInstallerRuns()
         m_manager.get(), &TStpManager::exceptionMessage, this, [] { QCoreApplication::exit(0); });
     LogCapture log;
 
-    const int result = startInsideEventLoop(*m_manager);
+    const std::optional<TStpManager::RunResult> result = startInsideEventLoop(*m_manager);
 
-    QCOMPARE(result, 0);
+    QCOMPARE(result, std::optional(TStpManager::RunResult::Failed));
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QVERIFY(log.text().contains(QStringLiteral(
         "ERROR instrpm: the application quits while the installer runs; it is ended")));
@@ -428,7 +431,7 @@ void tst_InstRpmHandler::installerNotLocated()
     QCOMPARE(messages.at(0).at(0).value<STP::eMessageType>(), STP::eMessageTypeFatal);
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, 0);
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.warnings, QStringList { "Could not launch rpm executable ()." });
 }
 

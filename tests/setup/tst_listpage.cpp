@@ -11,6 +11,7 @@
 #include "ulkpixmap.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -36,10 +37,10 @@ QByteArray scripted(const char *name, const QByteArray &children = QByteArray())
 QString pictureOf(const QTreeWidgetItem *item)
 {
     const QImage shown = item->icon(0).pixmap(32, 32, QIcon::Disabled).toImage();
-    for (int status = STP::eStatusUnavailable; status <= STP::eStatusUnchecked; ++status) {
-        const QString name = TStpListPage::statusImageName(status);
-        if (ulkLoadPixmap(name).toImage() == shown)
-            return name;
+    for (const char *name : { "setup_uninstalled.png", "setup_installing.png", "setup_pending.png",
+             "setup_ok.png", "setup_fail.png" }) {
+        if (ulkLoadPixmap(QLatin1String(name)).toImage() == shown)
+            return QLatin1String(name);
     }
     return QString();
 }
@@ -56,7 +57,7 @@ private slots:
     void outcome();
     void rebootLeadsOn();
     void messagesListedAndLogged();
-    void statusPictures();
+    void unpackedFilesGoWhileThePageShows();
     void statisticsFile();
     void statisticsPathRefused_data();
     void statisticsPathRefused();
@@ -94,9 +95,9 @@ tst_ListPage::Run tst_ListPage::run(InstallFixture &fixture, const QByteArray &s
     QSignalSpy next(&fixture.widget(), &TUlkPluginWidget::enableNext);
     QSignalSpy shutdown(&fixture.widget(), &TUlkPluginWidget::shutdown);
     auto *page = fixture.page<TStpListPage>("StpListPage");
+    QSignalSpy moved(page, &TUlkPluginPage::moveNext);
     fixture.enter();
     [&] { QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3); }();
-    QTest::qWait(20);
 
     Run result;
     const TUlkFrame *frame = page->frame();
@@ -109,7 +110,8 @@ tst_ListPage::Run tst_ListPage::run(InstallFixture &fixture, const QByteArray &s
     result.message = frame->findChild<QLabel *>("methodMsg")->text();
     for (const QList<QVariant> &caption : std::as_const(captions))
         result.captions.append(caption.at(0).toString() + ' ' + caption.at(1).toString());
-    result.stayed = shutdown.isEmpty() && fixture.currentPage() == QLatin1String("StpListPage");
+    result.stayed = moved.isEmpty() && shutdown.isEmpty()
+        && fixture.currentPage() == QLatin1String("StpListPage");
     result.lastPage = page->isLastPage();
     // Next waits for the end of the run.
     if (!next.isEmpty())
@@ -145,6 +147,9 @@ void tst_ListPage::outcome_data()
     QTest::newRow("short failure of the plain kind") << description(
         "<component name=\"p\"><display_name>p</display_name><fail>short</fail></component>")
                                                      << true << finished << QStringList { failed };
+    QTest::newRow("a short failure leaves the rest unchecked")
+        << description(scripted("a", "<fail>short</fail>") + scripted("b", "<succeeds/>")) << true
+        << finished << QStringList { failed, "setup_uninstalled.png" };
     QTest::newRow("quiet failure")
         << description(scripted("q", "<ui>quiet</ui>") + scripted("b", "<succeeds/>")) << true
         << finished << QStringList { ok };
@@ -190,14 +195,25 @@ void tst_ListPage::messagesListedAndLogged()
     QVERIFY(!result.stayed);
 }
 
-void tst_ListPage::statusPictures()
+// The action removes them as well when it ends; the page does so before the
+// user reads the outcome.
+void tst_ListPage::unpackedFilesGoWhileThePageShows()
 {
-    const QStringList expected { "setup_uninstalled.png", "setup_uninstalled.png",
-        "setup_installing.png", "setup_pending.png", "setup_ok.png", "setup_fail.png",
-        "setup_uninstalled.png" };
-    for (int status = 0; status < expected.size(); ++status)
-        QCOMPARE(TStpListPage::statusImageName(status), expected[status]);
-    QVERIFY(TStpListPage::statusImageName(7).isNull());
+    ScriptedHandler::runs().clear();
+    InstallFixture fixture;
+    const QByteArray setup
+        = description(scripted("a", "<succeeds/>"), "<display_status>always</display_status>");
+    QVERIFY(fixture.makePlugin(fixture.pack(setup, { { "data/file.txt", "", "", "content" } })));
+    QSignalSpy captions(&fixture.widget(), &TUlkPluginWidget::buttonCaption);
+    fixture.enter();
+    QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3);
+
+    QCOMPARE(fixture.currentPage(), QString("StpListPage"));
+    QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
+    const QString unpacked = fixture.setupManager()->rootPath();
+    QVERIFY(unpacked.startsWith(fixture.path("tmp/")));
+    QVERIFY(!QFileInfo::exists(unpacked));
+    QVERIFY(!fixture.action()->isUnpacked());
 }
 
 void tst_ListPage::statisticsFile()

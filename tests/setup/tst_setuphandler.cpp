@@ -103,17 +103,19 @@ void tst_SetupHandler::uiStyle_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<bool>("interactive");
 
-    QTest::newRow("absent") << "" << 2 << true;
-    QTest::newRow("none") << "<ui>none</ui>" << 1 << true;
-    QTest::newRow("quiet text") << "<ui>quiet</ui>" << 3 << false;
-    QTest::newRow("quiet attribute") << "<ui style='quiet'/>" << 3 << false;
-    QTest::newRow("silent attribute") << "<ui style='silent'/>" << 4 << false;
-    QTest::newRow("letter case counts") << "<ui>Quiet</ui>" << 2 << true;
-    QTest::newRow("unknown word") << "<ui>loud</ui>" << 2 << true;
+    QTest::newRow("absent") << "" << int(TStpHandler::UiFull) << true;
+    QTest::newRow("none") << "<ui>none</ui>" << int(TStpHandler::UiNone) << true;
+    QTest::newRow("quiet text") << "<ui>quiet</ui>" << int(TStpHandler::UiQuiet) << false;
+    QTest::newRow("quiet attribute") << "<ui style='quiet'/>" << int(TStpHandler::UiQuiet) << false;
+    QTest::newRow("silent attribute")
+        << "<ui style='silent'/>" << int(TStpHandler::UiSilent) << false;
+    QTest::newRow("letter case counts") << "<ui>Quiet</ui>" << int(TStpHandler::UiFull) << true;
+    QTest::newRow("unknown word") << "<ui>loud</ui>" << int(TStpHandler::UiFull) << true;
     QTest::newRow("locale overrides the text")
-        << "<ui>quiet</ui><locale name='de_DE'><ui>silent</ui></locale>" << 4 << false;
+        << "<ui>quiet</ui><locale name='de_DE'><ui>silent</ui></locale>"
+        << int(TStpHandler::UiSilent) << false;
     QTest::newRow("locale attribute is not read")
-        << "<locale name='de_DE'><ui style='silent'/></locale>" << 2 << true;
+        << "<locale name='de_DE'><ui style='silent'/></locale>" << int(TStpHandler::UiFull) << true;
 }
 
 void tst_SetupHandler::uiStyle()
@@ -133,12 +135,12 @@ void tst_SetupHandler::role_data()
     QTest::addColumn<QString>("component");
     QTest::addColumn<int>("role");
 
-    QTest::newRow("absent") << "" << 4;
-    QTest::newRow("none") << "<role>none</role>" << 1;
-    QTest::newRow("system") << "<role>system</role>" << 2;
-    QTest::newRow("support") << "<role>support</role>" << 3;
-    QTest::newRow("product") << "<role>product</role>" << 4;
-    QTest::newRow("letter case counts") << "<role>System</role>" << 4;
+    QTest::newRow("absent") << "" << int(TStpHandler::RoleProduct);
+    QTest::newRow("none") << "<role>none</role>" << int(TStpHandler::RoleNone);
+    QTest::newRow("system") << "<role>system</role>" << int(TStpHandler::RoleSystem);
+    QTest::newRow("support") << "<role>support</role>" << int(TStpHandler::RoleSupport);
+    QTest::newRow("product") << "<role>product</role>" << int(TStpHandler::RoleProduct);
+    QTest::newRow("letter case counts") << "<role>System</role>" << int(TStpHandler::RoleProduct);
 }
 
 void tst_SetupHandler::role()

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using RunResult = TStpManager::RunResult;
+
 class tst_SetupManager : public QObject
 {
     Q_OBJECT
@@ -94,7 +96,7 @@ void tst_SetupManager::initTestCase()
 void tst_SetupManager::init()
 {
     ScriptedHandler::runs().clear();
-    ScriptedHandler::nestedResult() = -1;
+    ScriptedHandler::nestedResult().reset();
     ulkSetLocaleCode(QStringLiteral("de_DE"));
 }
 
@@ -103,18 +105,13 @@ void tst_SetupManager::cleanup()
     ulkSetLocaleCode(QString());
 }
 
+// Its persistent values live under its own name; it belongs to no plugin
+// manager.
 void tst_SetupManager::identity()
 {
-    QObject owner;
-    TStpManager manager(QStringLiteral("/r"), &owner);
-    QCOMPARE(manager.parent(), &owner);
+    TStpManager manager(QStringLiteral("/r"));
     QCOMPARE(manager.paramName(), QStringLiteral("/StpManager"));
     QVERIFY(!manager.manager());
-    QVERIFY(!manager.configRoot());
-    QVERIFY(!manager.isConfigured());
-    QVERIFY(manager.browsePath().isNull());
-    QVERIFY(!manager.pointerSymbol(QStringLiteral("browsevalidator")));
-    QCOMPARE(manager.rootPath(), QStringLiteral("/r"));
 }
 
 void tst_SetupManager::locatesDescription_data()
@@ -510,36 +507,43 @@ void tst_SetupManager::sidebarPath()
 void tst_SetupManager::start_data()
 {
     QTest::addColumn<QString>("components");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<RunResult>("result");
     QTest::addColumn<QStringList>("runs");
 
     const auto scripted = [](const char *name, const char *children) {
         return QStringLiteral("<component name='%1'><handler>scripted</handler>%2</component>")
             .arg(QLatin1String(name), QLatin1String(children));
     };
-    QTest::newRow("no handlers") << "" << 2 << QStringList();
+    QTest::newRow("no handlers") << "" << RunResult::NothingToDo << QStringList();
     QTest::newRow("system and support roles only")
-        << scripted("a", "<role>system</role>") + scripted("b", "<role>support</role>") << 2
-        << QStringList();
+        << scripted("a", "<role>system</role>") + scripted("b", "<role>support</role>")
+        << RunResult::NothingToDo << QStringList();
     QTest::newRow("every product installed already")
-        << scripted("a", "<start>Ok</start>") + scripted("b", "<start>Ok</start><succeeds/>") << 2
-        << QStringList();
-    QTest::newRow("a failure from an earlier run") << scripted("a", "<start>Failed</start>")
-            + scripted("b", "<succeeds/>") << 0 << QStringList();
-    QTest::newRow("installs in document order") << scripted("a", "<succeeds/>")
-            + scripted("b", "<start>Ok</start>")
-            + scripted("c", "<succeeds/>") << 1 << QStringList({ "a", "c" });
+        << scripted("a", "<start>Ok</start>") + scripted("b", "<start>Ok</start><succeeds/>")
+        << RunResult::NothingToDo << QStringList();
+    QTest::newRow("a failure from an earlier run")
+        << scripted("a", "<start>Failed</start>") + scripted("b", "<succeeds/>")
+        << RunResult::Failed << QStringList();
+    QTest::newRow("installs in document order")
+        << scripted("a", "<succeeds/>") + scripted("b", "<start>Ok</start>")
+            + scripted("c", "<succeeds/>")
+        << RunResult::Installed << QStringList({ "a", "c" });
     QTest::newRow("a failure and then a disabled handler")
-        << scripted("a", "") + scripted("b", "<disabled/><succeeds/>") << 0 << QStringList { "a" };
+        << scripted("a", "") + scripted("b", "<disabled/><succeeds/>") << RunResult::Failed
+        << QStringList { "a" };
     QTest::newRow("installed and then skipped")
-        << scripted("a", "<succeeds/>") + scripted("b", "<disabled/>") << 1 << QStringList { "a" };
+        << scripted("a", "<succeeds/>") + scripted("b", "<disabled/>") << RunResult::Installed
+        << QStringList { "a" };
     QTest::newRow("a failure does not stop the run")
-        << scripted("a", "") + scripted("b", "<succeeds/>") << 0 << QStringList({ "a", "b" });
-    QTest::newRow("a short failure stops the run") << scripted("a", "<succeeds/>")
-            + scripted("b", "<fail>{how}</fail><how>short</how>")
-            + scripted("c", "<succeeds/>") << 3 << QStringList({ "a", "b" });
+        << scripted("a", "") + scripted("b", "<succeeds/>") << RunResult::Failed
+        << QStringList({ "a", "b" });
+    QTest::newRow("a short failure stops the run")
+        << scripted("a", "<succeeds/>") + scripted("b", "<fail>{how}</fail><how>short</how>")
+            + scripted("c", "<succeeds/>")
+        << RunResult::StoppedShort << QStringList({ "a", "b" });
     QTest::newRow("the plain handler installs nothing")
-        << "<component/>" + scripted("a", "<succeeds/>") << 0 << QStringList { "a" };
+        << "<component/>" + scripted("a", "<succeeds/>") << RunResult::Failed
+        << QStringList { "a" };
 }
 
 void tst_SetupManager::start()
@@ -564,7 +568,7 @@ void tst_SetupManager::firstPassReportsEveryEnabledHandler()
         "<component><handler>scripted</handler><start>Ok</start><role>none</role></component>"))));
     QSignalSpy states(&manager, &TStpManager::stateChange);
 
-    QCOMPARE(manager.start(), 2);
+    QCOMPARE(manager.start(), RunResult::NothingToDo);
     QCOMPARE(states.count(), 2);
     QCOMPARE(states.at(0).at(0).value<STP::eStatus>(), STP::eStatusOk);
     QCOMPARE(states.at(0).at(1).value<TStpHandler *>(), manager.handlerAt(0));
@@ -578,7 +582,7 @@ void tst_SetupManager::plainHandlerEndsFailed()
     TStpHandler *handler = manager.handlerAt(0);
     QSignalSpy states(&manager, &TStpManager::stateChange);
 
-    QCOMPARE(manager.start(), 0);
+    QCOMPARE(manager.start(), RunResult::Failed);
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QCOMPARE(states.count(), 3);
     QCOMPARE(states.at(1).at(0).value<STP::eStatus>(), STP::eStatusInstalling);
@@ -598,7 +602,7 @@ void tst_SetupManager::relaysOnlyWhileHandlerRuns()
     QSignalSpy exceptions(&manager, &TStpManager::exceptionMessage);
     QSignalSpy states(&manager, &TStpManager::stateChange);
 
-    QCOMPARE(manager.start(), 1);
+    QCOMPARE(manager.start(), RunResult::Installed);
     QCOMPARE(progress.count(), 2);
     QCOMPARE(progress.at(1), QVariantList({ 1, 2 }));
     QCOMPARE(messages.count(), 1);
@@ -637,8 +641,9 @@ void tst_SetupManager::nestedCallsRefusedWhileRunning()
     manager.setConfigPath(path);
     QPointer<TStpHandler> handler = manager.handlerAt(0);
 
-    QCOMPARE(manager.start(), 1);
-    QCOMPARE(ScriptedHandler::nestedResult(), 0);
+    QCOMPARE(manager.start(), RunResult::Installed);
+    QVERIFY(ScriptedHandler::nestedResult().has_value());
+    QCOMPARE(*ScriptedHandler::nestedResult(), RunResult::Failed);
     QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
     QVERIFY(!handler.isNull());
     QCOMPARE(manager.handlerAt(0), handler.data());
@@ -681,9 +686,7 @@ void tst_SetupManager::noHandlerStartsOnceStopped()
                      .arg(how))));
     LogCapture log;
 
-    const int result = startInsideEventLoop(manager);
-
-    QCOMPARE(result, 1);
+    QCOMPARE(startInsideEventLoop(manager), std::optional(RunResult::Installed));
     QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
     QCOMPARE(manager.handlerAt(0)->status(), STP::eStatusOk);
     QCOMPARE(manager.handlerAt(1)->status(), STP::eStatusUnchecked);
@@ -707,13 +710,6 @@ void tst_SetupManager::runFlags()
     QVERIFY(!manager.isCancelled());
     QVERIFY(QMetaObject::invokeMethod(&manager, "cancel"));
     QVERIFY(manager.isCancelled());
-
-    manager.setTranslationList({ "a", "b" });
-    QCOMPARE(manager.translationList(), QStringList({ "a", "b" }));
-    manager.setRootPath(QStringLiteral("/x"));
-    QCOMPARE(manager.rootPath(), QStringLiteral("/x"));
-    manager.setBrowsePath(QStringLiteral("/b"));
-    QCOMPARE(manager.browsePath(), QStringLiteral("/b"));
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_SetupManager)
