@@ -2,6 +2,7 @@
 
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "stppayloaddescription.h"
 
 TStpPage::TStpPage(TUlkPluginAction *action, const QString &objectName, const QString &title,
     const char *nextPages)

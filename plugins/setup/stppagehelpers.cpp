@@ -1,7 +1,6 @@
 #include "stppagehelpers.h"
 
 #include "stp.h"
-#include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "ulkplugin.h"
 #include "ulkpluginpage.h"
@@ -23,15 +22,6 @@ TStpManager *stpSetupManager(const TUlkPluginPage *page)
     if (!plugin)
         return nullptr;
     return static_cast<TStpManager *>(plugin->pointerSymbol(QStringLiteral("SetupManager")));
-}
-
-TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
-{
-    const TStpManager *manager = stpSetupManager(page);
-    if (TUlkXmlNode *root = manager ? manager->configRoot() : nullptr)
-        return root;
-    auto *install = qobject_cast<TStpInstallAction *>(page->action());
-    return install ? install->payloadDescription() : nullptr;
 }
 
 QString stpShownText(const QString &substituted)

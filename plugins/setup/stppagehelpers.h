@@ -24,10 +24,6 @@ using TStpOwnedXmlNode = std::unique_ptr<TUlkXmlNode, SStpXmlTreeDeleter>;
 // for a page outside a setup plugin.
 TStpManager *stpSetupManager(const TUlkPluginPage *page);
 
-// The manager's description, else, before the unpack has configured the
-// manager, the one that the install action read from the payload.
-TUlkXmlNode *stpDescription(const TUlkPluginPage *page);
-
 // A title, heading or one-line text after its last substitution: names still
 // in braces read as empty, white space folded.
 QString stpShownText(const QString &substituted);

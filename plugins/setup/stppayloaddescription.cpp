@@ -1,9 +1,12 @@
 #include "stppayloaddescription.h"
 
+#include "stpinstallaction.h"
+#include "stpmanager.h"
 #include "stppagehelpers.h"
 #include "stpworkdirectory.h"
 #include "tpayload.h"
 #include "ulklog.h"
+#include "ulkpluginpage.h"
 #include "ulkxmlelement.h"
 
 #include <QDir>
@@ -46,4 +49,13 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
         return notUnpacked();
     ulkLog(QStringLiteral("unpacked config to %1").arg(directory.path()));
     return readDescription(QDir(directory.path()).filePath(QStringLiteral("setup.xml")));
+}
+
+TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
+{
+    const TStpManager *manager = stpSetupManager(page);
+    if (TUlkXmlNode *root = manager ? manager->configRoot() : nullptr)
+        return root;
+    auto *install = qobject_cast<TStpInstallAction *>(page->action());
+    return install ? install->payloadDescription() : nullptr;
 }

@@ -2,6 +2,7 @@
 #define STPPAYLOADDESCRIPTION_H
 
 class TPayload;
+class TUlkPluginPage;
 class TUlkXmlNode;
 
 // The "setup" element of the description in the payload's group "config",
@@ -9,5 +10,9 @@ class TUlkXmlNode;
 // group is unpacked into a private directory of its own, which goes again
 // at once. The caller owns the element; null when there is none.
 TUlkXmlNode *stpReadPayloadDescription(TPayload *payload);
+
+// The manager's description, else, before the unpack has configured the
+// manager, the one that the install action read from the payload.
+TUlkXmlNode *stpDescription(const TUlkPluginPage *page);
 
 #endif

@@ -1,6 +1,7 @@
 #include "stptmppathpage.h"
 
 #include "stppagehelpers.h"
+#include "stppayloaddescription.h"
 #include "tpayload.h"
 #include "ulkdiskspace.h"
 #include "ulkframe.h"
