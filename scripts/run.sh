@@ -50,7 +50,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     echo "run.sh: no X display (DISPLAY is unset): running on a virtual one, driven page by page" >&2
     HOME=$home QT_PLUGIN_PATH=$build/tests/install/plugins QT_QPA_GENERIC_PLUGINS=wizarddriver \
-        WIZARDDRIVER_PICTURES=$top/plugins/setup/images \
+        WIZARDDRIVER_PICTURES=$top/plugins/setup/core/images \
         WIZARDDRIVER_CHOOSE="I accept the terms and conditions." \
         xvfb-run -a -s "-screen 0 800x600x24" "$installer" -plog="$log" "$@" || status=$?
 fi

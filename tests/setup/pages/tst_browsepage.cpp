@@ -1,4 +1,4 @@
-#include "../foundation/privatesettings.h"
+#include "../../foundation/privatesettings.h"
 #include "setupwizard.h"
 #include "stpbrowsepage.h"
 #include "stpbrowsevalidator.h"

@@ -1,5 +1,5 @@
-#include "../foundation/currentdirectoryguard.h"
-#include "../foundation/privatesettings.h"
+#include "../../foundation/currentdirectoryguard.h"
+#include "../../foundation/privatesettings.h"
 #include "installfixture.h"
 #include "scriptedhandler.h"
 #include "stpcomponentpage.h"

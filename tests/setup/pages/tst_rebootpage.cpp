@@ -1,5 +1,5 @@
-#include "../foundation/logcapture.h"
-#include "../foundation/privatesettings.h"
+#include "../../foundation/logcapture.h"
+#include "../../foundation/privatesettings.h"
 #include "setupwizard.h"
 #include "stprebootpage.h"
 
