@@ -1,5 +1,6 @@
 #include "pluginreport.h"
 #include "rootonly.h"
+#include "stpexitcode.h"
 #include "workfolder.h"
 
 #include <QDir>
@@ -160,9 +161,9 @@ private:
 };
 
 // The exit codes the installer's callers see.
-const int succeeded = 0;
-const int failed = 2;
-const int cancelled = 3;
+const int succeeded = int(TStpExitCode::Succeeded);
+const int failed = int(TStpExitCode::Failed);
+const int cancelled = int(TStpExitCode::Cancelled);
 
 const QByteArray failingComponent = "<setup><product>Sample</product><version>1.0</version>"
                                     "<variant>Test</variant>"
@@ -511,7 +512,7 @@ void tst_InstallRun::damagedPayloadFailsTheRun()
 
     const Run run = installer.run(program, { { "WIZARDDRIVER_STUCK", "StpUnpackPage" } });
 
-    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.exitCode, failed);
     const QStringList page = Installer::settled(run, "StpUnpackPage");
     const QString failure = "fpHead=There was an error unpacking the setup files to "
         + installer.path("tmp")
@@ -589,7 +590,7 @@ void tst_InstallRun::noPlaceholderReachesTheUser()
         = installer.run(program, { { "WIZARDDRIVER_TEXTS", "1" }, { "LANG", "en_US.UTF-8" } },
             QString(), { "-pstats=" + statistics });
 
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors));
     const QStringList requirements = Installer::settled(run, "StpRequirementsPage");
     QVERIFY2(requirements.contains("title=System Requirements for Sample 1.0"),
         qPrintable(requirements.join('\n')));

@@ -1,5 +1,6 @@
 #include "pluginreport.h"
 #include "rootonly.h"
+#include "stpexitcode.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,12 +78,12 @@ WizardRun runWizard(const QTemporaryDir &work, const QStringList &arguments)
 }
 
 // The window was shown once its task list was filled, then closed, and the
-// program ended as a cancel before any run does (3).
+// program ended as a cancel before any run does.
 bool windowClosedCleanly(const WizardRun &run)
 {
     const QStringList expected { "loaded", "shown frmKivrelWiz", "closed 1" };
     // Built with sanitizers, the program reports objects used after they went.
-    return run.status == QProcess::NormalExit && run.exitCode == 3
+    return run.status == QProcess::NormalExit && run.exitCode == int(TStpExitCode::Cancelled)
         && pluginReport(run.errors, "boxcloser") == expected && !run.errors.contains("Sanitizer");
 }
 
@@ -143,7 +144,7 @@ void tst_StartUp::refusesUnprivilegedUser()
     const QStringList report = pluginReport(errors, "boxcloser");
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.exitCode(), int(TStpExitCode::NotRoot));
     const QStringList expected {
         "loaded",
         "shown QMessageBox",
