@@ -51,21 +51,6 @@ QMap<QString, TStpHandlerFactory> &handlerFactories()
     return factories;
 }
 
-// The "setup" element of the opened file, or the null node. A document that
-// is not well formed counts as none, so a cut-off file never installs half a
-// list.
-TUlkXmlNode *readDescription(QFile &file, const QString &fileName)
-{
-    auto *document = new TUlkXmlElement(nullptr, QString());
-    TUlkXmlNode *root = ulkNullXmlNode();
-    if (file.isOpen() && document->read(&file))
-        root = document->takeChild(QStringLiteral("setup"));
-    else
-        ulkLog(QStringLiteral("Could not read a configuration from %1").arg(fileName));
-    ulkDeleteXmlTree(document);
-    return root;
-}
-
 // Running as root, a description the search found decides what runs as
 // root, so it is read through the descriptor that passed the plugin file
 // checks. Null when refused.
@@ -82,14 +67,14 @@ TUlkXmlNode *readTrustedDescription(const QString &fileName)
     QFile file;
     if (fd >= 0)
         file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    return readDescription(file, fileName);
+    return stpReadDescription(file, fileName);
 }
 
 TUlkXmlNode *readNamedDescription(const QString &fileName)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
-    return readDescription(file, fileName);
+    return stpReadDescription(file, fileName);
 }
 
 // The description of the first file that is there and not refused: as
@@ -123,6 +108,18 @@ bool exists(const QString &path)
 }
 
 } // namespace
+
+TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName)
+{
+    auto *document = new TUlkXmlElement(nullptr, QString());
+    TUlkXmlNode *root = ulkNullXmlNode();
+    if (file.isOpen() && document->read(&file))
+        root = document->takeChild(QStringLiteral("setup"));
+    else
+        ulkLog(QStringLiteral("Could not read a configuration from %1").arg(fileName));
+    ulkDeleteXmlTree(document);
+    return root;
+}
 
 void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory)
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
 class TStpBrowseValidator;
 class TStpHandler;
 class TStpInstallAction;
@@ -20,6 +21,11 @@ using TStpHandlerFactory = TStpHandler *(*)(TStpManager *manager, TUlkXmlNode *e
 
 // Registers the factory for a handler kind, replacing an earlier one.
 void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory);
+
+// The "setup" element of an opened description file (fileName names it in
+// the log), or the null node. A document that is not well formed counts as
+// none, so a cut-off file never installs half a list. The caller owns it.
+TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName);
 
 // Reads the installation description, makes one handler per component and
 // runs them. Its symbols hold the description's top-level values, so that

@@ -7,26 +7,35 @@
 #include "tpayload.h"
 #include "ulklog.h"
 #include "ulkpluginpage.h"
-#include "ulkxmlelement.h"
+#include "ulkxmlnode.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString configGroup = QStringLiteral("config");
 
-TUlkXmlNode *readDescription(const QString &fileName)
+// Through the directory's descriptor, so a name swapped in below the base
+// is never what is read.
+TUlkXmlNode *readDescription(const TStpWorkDirectory &directory)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString fileName = QDir(directory.path()).filePath(QStringLiteral("setup.xml"));
+    const int fd = openat(directory.descriptor(), "setup.xml", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            close(fd);
         ulkLog(QStringLiteral("Could not open %1 for read").arg(fileName));
         return nullptr;
     }
-    TStpOwnedXmlNode document(new TUlkXmlElement(nullptr, QString()));
-    document->read(&file);
-    ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(fileName));
-    return document->takeChild(QStringLiteral("setup"));
+    TUlkXmlNode *description = stpReadDescription(file, fileName);
+    if (ulkIsNotNullXmlNode(description))
+        ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(fileName));
+    return description;
 }
 
 TUlkXmlNode *notUnpacked()
@@ -48,7 +57,7 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
         || !payload->unpackAt(configGroup, directory.path(), directory.descriptor()))
         return notUnpacked();
     ulkLog(QStringLiteral("unpacked config to %1").arg(directory.path()));
-    return readDescription(QDir(directory.path()).filePath(QStringLiteral("setup.xml")));
+    return readDescription(directory);
 }
 
 TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
