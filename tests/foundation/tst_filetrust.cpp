@@ -1,0 +1,202 @@
+#include "rootonly.h"
+#include "ulkfiletrust.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+uid_t otherUser()
+{
+    const struct passwd *entry = getpwnam("nobody");
+    return entry ? entry->pw_uid : 65534;
+}
+
+// A tree below a private directory: a/b, a/c, a/file, and the links l -> a
+// and deep -> a/b. One change of a row's own makes it another user's.
+class TrustTree
+{
+public:
+    TrustTree()
+    {
+        QDir base(root());
+        base.mkpath(QStringLiteral("a/b"));
+        base.mkpath(QStringLiteral("a/c"));
+        QFile file(base.filePath(QStringLiteral("a/file")));
+        file.open(QIODevice::WriteOnly);
+        QFile::link(QStringLiteral("a"), base.filePath(QStringLiteral("l")));
+        QFile::link(base.filePath(QStringLiteral("a/b")), base.filePath(QStringLiteral("deep")));
+    }
+
+    QString root() const
+    {
+        return QDir(m_dir.path()).canonicalPath();
+    }
+
+    QString path(const QString &name) const
+    {
+        return name.isEmpty() ? root() : root() + QLatin1Char('/') + name;
+    }
+
+    bool apply(const QString &change) const
+    {
+        if (change.isEmpty())
+            return true;
+        const QStringList words = change.split(QLatin1Char(' '));
+        const QByteArray target = QFile::encodeName(path(words.at(1)));
+        if (words.at(0) == QLatin1String("give"))
+            return lchown(target.constData(), otherUser(), otherUser()) == 0;
+        return chmod(target.constData(), words.at(0).toUInt(nullptr, 8)) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class tst_FileTrust : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void directoryPath_data();
+    void directoryPath();
+    void trustedDirectory_data();
+    void trustedDirectory();
+};
+
+void tst_FileTrust::directoryPath_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("allowMissing");
+    // Where the walk ends, what it found missing, and the start of the fault.
+    QTest::addColumn<QString>("reached");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("fault");
+
+    const QStringList none;
+    QTest::newRow("plain") << ""
+                           << "a/b" << false << "a/b" << none << "";
+    QTest::newRow("root's link") << ""
+                                 << "l/b" << false << "a/b" << none << "";
+    QTest::newRow("absolute link, then up") << ""
+                                            << "deep/../c" << false << "a/c" << none << "";
+    QTest::newRow("sticky directory") << "1777 a"
+                                      << "a/b" << false << "a/b" << none << "";
+    QTest::newRow("another user's link") << "give l"
+                                         << "l/b" << false << "" << none << "the link";
+    QTest::newRow("another user's directory") << "give a"
+                                              << "a/b" << false << "" << none << "the directory";
+    QTest::newRow("writable by others") << "0777 a"
+                                        << "a/b" << false << "" << none << "the directory";
+    QTest::newRow("writable by group") << "0775 a/b"
+                                       << "l/b" << false << "" << none << "the directory";
+    QTest::newRow("missing allowed")
+        << ""
+        << "l/new/deeper" << true << "a" << QStringList { "new", "deeper" } << "";
+    QTest::newRow("missing") << ""
+                             << "a/new" << false << "" << none << "";
+    QTest::newRow("missing, then up") << ""
+                                      << "a/new/../b" << true << "" << none << "a/new";
+    QTest::newRow("file on the way") << ""
+                                     << "a/file/x" << true << "" << none << "";
+}
+
+void tst_FileTrust::directoryPath()
+{
+    ULK_REQUIRE_ROOT("only root can give a directory to another user");
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(bool, allowMissing);
+    QFETCH(QString, reached);
+    QFETCH(QStringList, missing);
+    QFETCH(QString, fault);
+
+    const TrustTree tree;
+    QVERIFY(tree.apply(change));
+    const SUlkDirectoryPath answer = ulkOpenDirectoryPath(tree.path(path), allowMissing);
+
+    QCOMPARE(answer.missing, missing);
+    if (!reached.isEmpty()) {
+        QVERIFY2(answer.fault.isNull(), qPrintable(answer.fault));
+        QVERIFY(answer.directory.isValid());
+        QCOMPARE(answer.path, tree.path(reached));
+        struct stat opened, named;
+        QCOMPARE(fstat(answer.directory.get(), &opened), 0);
+        QCOMPARE(stat(QFile::encodeName(tree.path(reached)).constData(), &named), 0);
+        QCOMPARE(opened.st_ino, named.st_ino);
+        return;
+    }
+    QVERIFY(!answer.directory.isValid());
+    if (path.contains(QLatin1String("file")))
+        QVERIFY(answer.fault.contains(QLatin1String("is not a directory")));
+    else if (fault.isEmpty())
+        QVERIFY2(answer.fault.isNull(), qPrintable(answer.fault));
+    else
+        QVERIFY2(answer.fault.contains(fault), qPrintable(answer.fault));
+}
+
+void tst_FileTrust::trustedDirectory_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("plain") << ""
+                           << "a/b"
+                           << "a/b"
+                           << "";
+    QTest::newRow("through a link") << ""
+                                    << "l/b"
+                                    << "a/b"
+                                    << "";
+    QTest::newRow("a link itself") << ""
+                                   << "l"
+                                   << ""
+                                   << "is a symbolic link";
+    QTest::newRow("another user's") << "give a/b"
+                                    << "a/b"
+                                    << ""
+                                    << "owned by uid";
+    QTest::newRow("above, writable by others") << "0777 a"
+                                               << "l/b"
+                                               << ""
+                                               << "writable by group";
+}
+
+void tst_FileTrust::trustedDirectory()
+{
+    ULK_REQUIRE_ROOT("the rule applies to root only");
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(QString, checked);
+    QFETCH(QString, fault);
+
+    const TrustTree tree;
+    QVERIFY(tree.apply(change));
+    QString reason;
+    QString checkedPath;
+    const TUlkFileDescriptor opened(ulkOpenTrustedDirectory(tree.path(path), reason, &checkedPath));
+
+    if (fault.isEmpty()) {
+        QVERIFY2(reason.isNull(), qPrintable(reason));
+        QVERIFY(opened.isValid());
+        QCOMPARE(checkedPath, tree.path(checked));
+    } else {
+        QVERIFY(!opened.isValid());
+        QVERIFY2(reason.contains(fault), qPrintable(reason));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_FileTrust)
+#include "tst_filetrust.moc"
