@@ -7,6 +7,7 @@
 #include "ulkpixmap.h"
 #include "ulkpluginmanager.h"
 #include "ulkpluginwidget.h"
+#include "ulkquitrequest.h"
 #include "ulksystemhelpers.h"
 
 #include <QApplication>
@@ -201,6 +202,9 @@ void frmKivrelWiz::makeConnections()
     // Queued: the close comes once the work has returned, not from inside it.
     connect(m_windowManager.get(), &TUlkPluginManager::uninterruptibleChanged, this,
         &frmKivrelWiz::closeIfRequested, Qt::QueuedConnection);
+    // However the event loop came to an end, what still runs must know.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+        [] { ulkRequestQuit(TUlkQuitRequest::Now); });
 }
 
 // A page's cancel may close the window, whose close would cancel again.
@@ -214,18 +218,18 @@ void frmKivrelWiz::cancel()
 
 void frmKivrelWiz::requestQuit()
 {
+    ulkRequestQuit(TUlkQuitRequest::AfterRunningWork);
     if (!m_windowManager->isUninterruptible()) {
         close();
         return;
     }
     ulkLog(QStringLiteral("Ending once the running work has ended"));
-    m_quitRequested = true;
     cancel();
 }
 
 void frmKivrelWiz::closeIfRequested(bool uninterruptible)
 {
-    if (m_quitRequested && !uninterruptible)
+    if (ulkQuitRequested() && !uninterruptible)
         close();
 }
 
@@ -242,6 +246,7 @@ void frmKivrelWiz::closeEvent(QCloseEvent *event)
     if (!event->isAccepted() || m_closed)
         return;
     m_closed = true;
+    ulkRequestQuit(TUlkQuitRequest::Now);
     cancel();
     QCoreApplication::quit();
 }

@@ -88,7 +88,6 @@ private:
     bool m_initialised = false;
     bool m_cancelling = false;
     bool m_closed = false;
-    bool m_quitRequested = false;
 };
 
 #endif

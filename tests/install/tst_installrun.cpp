@@ -92,6 +92,9 @@ public:
         }
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(workingDirectory.isEmpty() ? path("home") : workingDirectory);
+        // A group of its own, as a shell's job: a signal to the group reaches
+        // what the terminal's Ctrl-C would reach.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start();
         Run result;
         if (!process.waitForStarted())
@@ -254,9 +257,13 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot_data()
     QTest::addColumn<QString>("installed");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("listPage");
+    QTest::addColumn<QStringList>("logged");
 
     QTest::newRow("installs") << ULK_SAMPLE_PACKAGE << "/opt/kvsample/README" << succeeded
-                              << QStringList();
+                              << QStringList()
+                              << QStringList {
+                                     "The installation run ended: installed, exit code 0"
+                                 };
     QTest::newRow("unmet dependency")
         << ULK_DEPENDENCY_PACKAGE << QString() << failed
         << QStringList { "title=Installing Sample 1.0 Test",
@@ -264,7 +271,11 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot_data()
                "methodMsg=error: Failed dependencies:\\n\tkv-missing-thing is needed by "
                "kvdep-1.0-1.noarch",
                "item Tools setup_fail.png", "pbCancel Cancel off", "pbBack < Back off",
-               "pbNext Done on" };
+               "pbNext Done on" }
+        << QStringList { "ERROR Component \"Tools\" failed: the installer exited with status 1: "
+                         "error: Failed dependencies: | kv-missing-thing is needed by "
+                         "kvdep-1.0-1.noarch",
+               "The installation run ended: failed, exit code 2" };
 }
 
 // The real rpm installs from the unpacked files into a root of the test's
@@ -275,6 +286,7 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
     QFETCH(QString, installed);
     QFETCH(int, exitCode);
     QFETCH(QStringList, listPage);
+    QFETCH(QStringList, logged);
 
     Installer installer;
     const QString root = installer.path("root");
@@ -297,6 +309,8 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
     QCOMPARE(Installer::settled(run, "StpListPage"), listPage);
     QVERIFY2(run.log.contains(" : instrpm: running >>>"), qPrintable(run.log));
+    for (const QString &line : logged)
+        QVERIFY2(Installer::logged(run, line), qPrintable(line + "\n" + run.log));
     Installer::checkStatistics(statistics);
     const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
     QCOMPARE(queried == 0, !installed.isEmpty());
@@ -366,31 +380,55 @@ void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("failingFirst");
     QTest::addColumn<QString>("awaited");
     QTest::addColumn<QString>("order");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("logged");
 
-    QTest::newRow("window close") << "WIZARDDRIVER_CLOSE_WHEN" << QString()
+    const QString stopped = "slow started\nslow ended\n";
+    QTest::newRow("window close") << "WIZARDDRIVER_CLOSE_WHEN" << QString() << QString() << false
                                   << "Close refused: the running work must end first"
-                                  << "slow started\nslow ended\nnext started\n"
-                                  << succeeded;
-    QTest::newRow("SIGTERM") << QString() << "TERM"
-                             << "Received signal 15: ending the wizard"
-                             << "slow started\nslow ended\n"
-                             << cancelled;
+                                  << stopped + "next started\n"
+                                  << succeeded
+                                  << QStringList {
+                                         "The installation run ended: installed, exit code 0"
+                                     };
+    QTest::newRow("SIGTERM") << QString() << "TERM" << QString() << false
+                             << "Received signal 15: ending the wizard" << stopped << cancelled
+                             << QStringList {
+                                    "The installation run ended: cancelled, exit code 3"
+                                };
+    // As Ctrl-C at the terminal: the signal goes to the wizard's whole group.
+    QTest::newRow("SIGINT to the process group")
+        << QString() << "INT"
+        << "-" << false << "Received signal 2: ending the wizard" << stopped << cancelled
+        << QStringList { "The installation run ended: cancelled, exit code 3" };
+    QTest::newRow("SIGTERM after a failed component")
+        << QString() << "TERM" << QString() << true << "Received signal 15: ending the wizard"
+        << stopped << failed
+        << QStringList { "ERROR Component \"Broken\" failed: the installer exited with status 1: "
+                         "error: open of kv-missing.rpm failed: No such file or directory",
+               "The installation run ended: failed, exit code 2" };
 }
 
 // A slow installer script runs until the wizard has logged how it took the
 // interruption: a close is refused and the run goes on, one component after
 // the other; a signal lets the script end, starts nothing after it and ends
-// the program. Either way the unpacked files go.
+// the program, whether it reached the wizard alone or its whole group. A
+// component that failed before keeps the run failed. Either way the unpacked
+// files go.
 void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd()
 {
     QFETCH(QString, driver);
     QFETCH(QString, signal);
+    QFETCH(QString, target);
+    QFETCH(bool, failingFirst);
     QFETCH(QString, awaited);
     QFETCH(QString, order);
     QFETCH(int, exitCode);
+    QFETCH(QStringList, logged);
 
     Installer installer;
     const QString slow = installer.path("scripts/slow.sh");
@@ -398,7 +436,7 @@ void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd()
     QVERIFY(writeFile(slow,
         "#!/bin/sh\n"
         "echo 'slow started' >>\"$1\"\n"
-        "[ -z \"$4\" ] || kill -\"$4\" \"$PPID\"\n"
+        "[ -z \"$4\" ] || kill -s \"$4\" -- \"$5$PPID\"\n"
         "i=0\n"
         "while ! grep -qFf \"$3\" \"$2\" && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done\n"
         "echo 'slow ended' >>\"$1\"\n"));
@@ -409,11 +447,21 @@ void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd()
     // In a file: the log names the script's arguments, which must not match.
     const QString awaitedFile = installer.path("awaited.txt");
     QVERIFY(writeFile(awaitedFile, awaited.toUtf8() + '\n'));
-    const QByteArray description
-        = "<setup><product>Sample</product><component name=\"slow\"><handler>instexe</handler>"
+    QByteArray broken;
+    if (failingFirst) {
+        const QString root = installer.path("root");
+        QVERIFY(QDir().mkpath(root));
+        broken = "<component name=\"broken\"><handler>instrpm</handler>"
+                 "<display_name>Broken</display_name><installer>rpm</installer>"
+                 "<command_line>--force-debian -i --root \""
+            + QFile::encodeName(root)
+            + "\" --dbpath /var/lib/rpm kv-missing.rpm</command_line></component>";
+    }
+    const QByteArray description = "<setup><product>Sample</product>" + broken
+        + "<component name=\"slow\"><handler>instexe</handler>"
           "<display_name>Slow</display_name><installer>slow.sh</installer><command_line>\""
         + markers + "\" \"" + QFile::encodeName(installer.path("setup.log")) + "\" \""
-        + QFile::encodeName(awaitedFile) + "\" \"" + signal.toUtf8()
+        + QFile::encodeName(awaitedFile) + "\" \"" + signal.toUtf8() + "\" \"" + target.toUtf8()
         + "\"</command_line></component><component name=\"next\"><handler>instexe</handler>"
           "<display_name>Next</display_name><installer>next.sh</installer><command_line>\""
         + markers + "\"</command_line></component></setup>";
@@ -426,6 +474,8 @@ void tst_InstallRun::interruptingTheRunLetsTheInstallerEnd()
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
     QVERIFY2(Installer::logged(run, awaited), qPrintable(run.log));
+    for (const QString &line : logged)
+        QVERIFY2(Installer::logged(run, line), qPrintable(line + "\n" + run.log));
     QFile written(QString::fromLocal8Bit(markers));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(written.readAll()), order);

@@ -6,6 +6,7 @@
 #include "ulklocale.h"
 #include "ulkpictureregistry.h"
 #include "ulkpluginwidget.h"
+#include "ulkquitrequest.h"
 
 #include <QApplication>
 #include <QImage>
@@ -130,6 +131,7 @@ class tst_KivrelWiz : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void walksTheImperativeTaskWithTheButtons();
     void closeReachesThePageOnce_data();
     void closeReachesThePageOnce();
@@ -159,6 +161,13 @@ void tst_KivrelWiz::initTestCase()
     QImage image(20, 30, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     QVERIFY(image.save(m_picture));
+}
+
+// Every window's close, and every end of the event loop, asks the program
+// to quit; the next test starts afresh.
+void tst_KivrelWiz::cleanup()
+{
+    ulkResetQuitRequest();
 }
 
 void tst_KivrelWiz::walksTheImperativeTaskWithTheButtons()
@@ -220,8 +229,9 @@ void tst_KivrelWiz::closeReachesThePageOnce()
     QCOMPARE(wizard.task->one->cancels, 1);
 }
 
-// A close is refused while the work runs; a request to end (a signal's)
-// cancels the work and closes the window once the work has ended.
+// A close is refused while the work runs, and asks nothing; a request to
+// end (a signal's) lets the work end, cancels it and closes the window once
+// it has ended. The closed window asks the program to quit at once.
 void tst_KivrelWiz::closeWaitsForUninterruptibleWork()
 {
     Wizard wizard(m_picture);
@@ -232,14 +242,17 @@ void tst_KivrelWiz::closeWaitsForUninterruptibleWork()
     wizard.window.close();
     QVERIFY(wizard.window.isVisible());
     QCOMPARE(wizard.task->one->cancels, 0);
+    QCOMPARE(ulkQuitRequest(), TUlkQuitRequest::None);
 
     wizard.window.requestQuit();
     QCOMPARE(wizard.task->one->cancels, 1);
+    QCOMPARE(ulkQuitRequest(), TUlkQuitRequest::AfterRunningWork);
     QCoreApplication::processEvents();
     QVERIFY(wizard.window.isVisible());
 
     manager->setUninterruptible(false);
     QTRY_VERIFY(!wizard.window.isVisible());
+    QCOMPARE(ulkQuitRequest(), TUlkQuitRequest::Now);
 }
 
 void tst_KivrelWiz::progressRange_data()

@@ -3,6 +3,7 @@
 
 #include "stphandler.h"
 #include "stpmanager.h"
+#include "ulkquitrequest.h"
 #include "ulkxmlnode.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,10 @@
 // A handler of the kind "scripted" whose component says how it behaves:
 // <start> the status before the run, <succeeds/> an install that works,
 // <disabled/> left out by the user, <chatty/> sends every signal while it
-// installs, <meddles/> calls back into the manager while it installs,
-// <quits/> quits the application and <stops/> stops the manager's run while
-// it installs. The names of the handlers that ran, in order, go to runs().
+// installs, <complains/> reports an error, <meddles/> calls back into the
+// manager while it installs, <quits/> asks the program to quit and
+// <cancels/> cancels the manager's run while it installs. The names of the
+// handlers that ran, in order, go to runs().
 class ScriptedHandler : public TStpHandler
 {
     Q_OBJECT
@@ -51,8 +53,10 @@ public:
             chat();
         if (has("meddles"))
             meddle();
+        if (has("complains"))
+            reportMessage(STP::eMessageTypeError, QStringLiteral("went wrong"));
         if (has("quits"))
-            QCoreApplication::exit(0);
+            ulkRequestQuit(TUlkQuitRequest::AfterRunningWork);
         if (has("cancels"))
             setupManager()->cancel();
         if (!has("succeeds"))

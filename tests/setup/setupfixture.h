@@ -8,9 +8,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
-#include <QTimer>
-
-#include <optional>
 
 // The "setup" element of a description given as text, for the manager to
 // take over; the rest of the document is freed.
@@ -29,20 +26,6 @@ inline QString fillPaths(QString text, const QString &dir)
     return text.replace(QStringLiteral("{dir}"), dir)
         .replace(QStringLiteral("{appdir}"), QCoreApplication::applicationDirPath())
         .replace(QStringLiteral("{app}"), app);
-}
-
-// Runs the manager's handlers inside the application's event loop, as the
-// wizard does, so that a quit while they run ends that loop and nothing
-// after it; answers what start() answered, nothing when it never ran.
-inline std::optional<TStpManager::RunResult> startInsideEventLoop(TStpManager &manager)
-{
-    std::optional<TStpManager::RunResult> result;
-    QTimer::singleShot(0, &manager, [&manager, &result] {
-        result = manager.start();
-        QCoreApplication::exit(0);
-    });
-    QCoreApplication::exec();
-    return result;
 }
 
 #endif

@@ -1,10 +1,14 @@
 #include "stpchildprocess.h"
 
 #include "ulklog.h"
+#include "ulkquitrequest.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace {
 
@@ -13,15 +17,17 @@ namespace {
 constexpr int TerminateGraceMilliseconds = 5000;
 constexpr int KillWaitMilliseconds = 5000;
 
+// The program's quit request, not an event loop's return, ends the wait
+// early: events go on while the child runs, unless the program is going
+// away at once. Without an application there are no events to keep going.
 void runEventsUntilEnded(QProcess &process)
 {
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&process, &loop] {
-        if (process.state() == QProcess::NotRunning)
-            loop.quit();
-    });
-    loop.exec();
+    if (!QCoreApplication::instance()) {
+        process.waitForFinished(-1);
+        return;
+    }
+    while (process.state() != QProcess::NotRunning && ulkQuitRequest() != TUlkQuitRequest::Now)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void endChildProcess(QProcess &process)
@@ -60,16 +66,16 @@ bool stpStartChildProcess(QProcess &process, const QString &program, const QStri
     process.setWorkingDirectory(workingDirectory);
     // An installer that asks a question must not wait for an answer forever.
     process.setStandardInputFile(QProcess::nullDevice());
+    // Ctrl-C at the terminal goes to its whole foreground group: in a session
+    // of its own the installer is spared, and the wizard lets it end.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     return process.waitForStarted();
 }
 
 bool stpWaitForChildProcess(QProcess &process, const QString &kind)
 {
-    // Only the end of the child quits our loop; any other end of it means
-    // the application quits, and every later loop would return at once.
-    if (process.state() != QProcess::NotRunning)
-        runEventsUntilEnded(process);
+    runEventsUntilEnded(process);
     if (process.state() == QProcess::NotRunning)
         return true;
     ulkLogInstance()->error(
@@ -91,4 +97,17 @@ int stpChildExitCode(const QProcess &process, const QString &kind)
     }
     ulkLog(QStringLiteral("%1: exit code %2").arg(kind, QString::number(process.exitCode())));
     return process.exitCode();
+}
+
+QString stpChildFailure(const QProcess &process, bool ended)
+{
+    if (!ended)
+        return QStringLiteral("the installer was ended because the program quits");
+    if (process.state() != QProcess::NotRunning)
+        return QStringLiteral("the installer has not ended");
+    if (process.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the installer was killed");
+    if (process.exitCode() != 0)
+        return QStringLiteral("the installer exited with status %1").arg(process.exitCode());
+    return QString();
 }

@@ -15,20 +15,26 @@ QString stpInstallerProgram(const QString &configured, const QString &located);
 QString stpInstallerDirectory(const QString &installer);
 
 // Starts an installer without a shell, reading its standard input from the
-// null device, in the directory given (an empty one keeps ours). A program
-// without a "/" is looked up along PATH. False when it could not be started.
+// null device, in a session of its own, in the directory given (an empty one
+// keeps ours). A program without a "/" is looked up along PATH. False when
+// it could not be started.
 bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
     const QString &workingDirectory);
 
 // Keeps the application's events going until the child has ended, and then
-// answers true. Should the wait end first, because the application quits,
-// the child is ended (asked to terminate, killed after a grace period) and
-// waited for, the log says so under the handler kind, and the answer is
-// false, whatever the child's exit code.
+// answers true. Should the program be asked to quit at once first, the child
+// is ended (asked to terminate, killed after a grace period) and waited for,
+// the log says so under the handler kind, and the answer is false, whatever
+// the child's exit code.
 bool stpWaitForChildProcess(QProcess &process, const QString &kind);
 
 // The exit code of a child that ended by itself, -1 for one that was
 // killed or has not ended; the log, under the handler kind, tells which.
 int stpChildExitCode(const QProcess &process, const QString &kind);
+
+// Why a child that was waited for did not succeed, for the log: its exit
+// status, or that it was killed or has not ended; with ended false, that
+// the wait cut it off because the program quits. Null for exit status 0.
+QString stpChildFailure(const QProcess &process, bool ended);
 
 #endif

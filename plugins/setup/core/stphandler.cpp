@@ -231,6 +231,8 @@ QString TStpHandler::typeName() const
 
 bool TStpHandler::setup()
 {
+    setFailureReason(
+        QStringLiteral("a component of the kind %1 installs nothing").arg(objectName()));
     return false;
 }
 
@@ -258,6 +260,16 @@ TStpManager *TStpHandler::setupManager() const
 QString TStpHandler::lastMessage() const
 {
     return m_lastMessage;
+}
+
+QString TStpHandler::failureReason() const
+{
+    return m_failureReason;
+}
+
+void TStpHandler::setFailureReason(const QString &reason)
+{
+    m_failureReason = reason;
 }
 
 void TStpHandler::reportMessage(STP::eMessageType type, const QString &text)

@@ -68,6 +68,9 @@ public:
 
     TStpManager *setupManager() const;
     QString lastMessage() const;
+    // Why the last setup() failed, for the log; null when it did not say.
+    QString failureReason() const;
+    void setFailureReason(const QString &reason);
     // A fatal message also aborts the handler.
     void reportMessage(STP::eMessageType type, const QString &text);
     bool isEnabled() const;
@@ -116,6 +119,7 @@ private:
     TStpManager *m_manager;
     STP::eStatus m_status = STP::eStatusUnchecked;
     QString m_lastMessage;
+    QString m_failureReason;
     bool m_enabled = true;
     int m_uiStyle = 0;
     int m_role = 0;

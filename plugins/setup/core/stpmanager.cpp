@@ -7,38 +7,20 @@
 #include "ulklocale.h"
 #include "ulklog.h"
 #include "ulkpluginfiletrust.h"
+#include "ulkquitrequest.h"
 #include "ulksubstitute.h"
 #include "ulksystemhelpers.h"
 #include "ulkxmlelement.h"
 #include "ulkxmlnode.h"
 #include "ulkxmlpath.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QScopedValueRollback>
-#include <QTimer>
 
 namespace {
-
-// Once the application was told to quit, every event loop returns at once
-// without running; a loop that runs to its own end shows it was not.
-bool applicationQuits()
-{
-    if (!QCoreApplication::instance())
-        return false;
-    QEventLoop probe;
-    bool ranToItsEnd = false;
-    QTimer::singleShot(0, &probe, [&probe, &ranToItsEnd] {
-        ranToItsEnd = true;
-        probe.quit();
-    });
-    probe.exec(QEventLoop::ExcludeUserInputEvents);
-    return !ranToItsEnd;
-}
 
 bool needsRun(TStpHandler *handler)
 {
@@ -270,7 +252,33 @@ TStpManager::RunResult TStpManager::start()
         return RunResult::Failed;
     }
     QScopedValueRollback<bool> running(m_running, true);
+    // A failure that a handler shows, by its state or by its message, fails
+    // the run however the run then ends.
+    bool failureShown = false;
+    const QMetaObject::Connection watches[] = {
+        connect(this, &TStpManager::stateChange, this,
+            [&failureShown](STP::eStatus status) {
+                failureShown = failureShown || status == STP::eStatusFailed;
+            }),
+        connect(this, &TStpManager::exceptionMessage, this,
+            [&failureShown](STP::eMessageType type) {
+                failureShown = failureShown || type == STP::eMessageTypeError
+                    || type == STP::eMessageTypeFatal;
+            }),
+    };
+    const RunResult result = runHandlers();
+    for (const QMetaObject::Connection &watch : watches)
+        disconnect(watch);
+    if (failureShown && result != RunResult::StoppedShort)
+        return RunResult::Failed;
+    return result;
+}
 
+TStpManager::RunResult TStpManager::runHandlers()
+{
+    // Asked to stop before it began (the window closed), the run tries nothing.
+    if (startsNoFurtherHandler())
+        return RunResult::Cancelled;
     int products = 0;
     int productsOk = 0;
     int failures = 0;
@@ -311,6 +319,9 @@ TStpManager::RunResult TStpManager::start()
     }
     if (failed)
         return RunResult::Failed;
+    // Asked to stop, the run did not do all it was to do.
+    if (m_cancelled || ulkQuitRequested())
+        return RunResult::Cancelled;
     return installed ? RunResult::Installed : RunResult::NothingToDo;
 }
 
@@ -323,7 +334,7 @@ bool TStpManager::startsNoFurtherHandler()
         ulkLog(QStringLiteral("TStpManager: cancelled, no further handler starts"));
         return true;
     }
-    if (!applicationQuits())
+    if (!ulkQuitRequested())
         return false;
     ulkLogInstance()->error(
         QStringLiteral("TStpManager: the application quits; no further handler starts"));
@@ -344,7 +355,10 @@ TStpManager::RunResult TStpManager::runHandler(TStpHandler *handler)
     };
     handler->setStatus(STP::eStatusInstalling);
     emit enableCancel(false);
+    handler->setFailureReason(QString());
     const bool installed = handler->setup();
+    if (!installed)
+        logFailure(handler);
     // A handler that gave up without saying so must not stay "installing".
     if (!installed && handler->status() == STP::eStatusInstalling)
         handler->setStatus(STP::eStatusFailed);
@@ -354,6 +368,19 @@ TStpManager::RunResult TStpManager::runHandler(TStpHandler *handler)
     for (const QMetaObject::Connection &relay : relays)
         disconnect(relay);
     return result;
+}
+
+void TStpManager::logFailure(TStpHandler *handler)
+{
+    QString component = handler->displayName();
+    if (component.isEmpty())
+        component = handler->name();
+    QString reason = handler->failureReason();
+    if (reason.isEmpty())
+        reason = handler->lastMessage();
+    if (reason.isEmpty())
+        reason = QStringLiteral("no reason given");
+    ulkLogInstance()->error(QStringLiteral("Component \"%1\" failed: %2").arg(component, reason));
 }
 
 void TStpManager::abort()

@@ -36,8 +36,9 @@ class TStpManager : public TUlkPluginBase
 
 public:
     // What a run, or one handler's part in it, came to. Stopped short is a
-    // failure with "fail" set to "short": no later handler runs.
-    enum class RunResult { Failed, Installed, NothingToDo, StoppedShort };
+    // failure with "fail" set to "short": no later handler runs. Cancelled
+    // is a run asked to stop (cancel, a quit) in which nothing failed.
+    enum class RunResult { Failed, Installed, NothingToDo, StoppedShort, Cancelled };
     Q_ENUM(RunResult)
 
     TStpManager(const QString &rootPath, QObject *parent = nullptr, const char *name = nullptr);
@@ -99,10 +100,10 @@ public slots:
     void setConfigPath(const QString &path);
     // Runs the enabled handlers in order: nothing to do when nothing ran,
     // installed when every handler that ran installed, failed when one
-    // failed, stopped short when such a failure ended the run. A call while
-    // a run is going is refused and answers failed. Once the application
-    // quits, or the run was stopped, no further handler starts; the answer
-    // is that of the ones that ran.
+    // failed or showed a failure, stopped short when such a failure ended
+    // the run. A call while a run is going is refused and answers failed.
+    // Once a quit was requested, or the run was cancelled, no further
+    // handler starts, and the run is cancelled unless something failed.
     virtual RunResult start();
     virtual void abort();
     void setNeedReboot();
@@ -125,6 +126,8 @@ signals:
 
 private:
     bool refusedWhileRunning(const char *what) const;
+    RunResult runHandlers();
+    void logFailure(TStpHandler *handler);
     bool startsNoFurtherHandler();
     void discardDescription();
     void applyConfigSymbols();

@@ -51,7 +51,11 @@ bool TStpInstExeHandler::run()
         return false;
     }
     const QString kind = QStringLiteral("instexe");
-    return stpWaitForChildProcess(child, kind) && stpChildExitCode(child, kind) == 0;
+    const bool ended = stpWaitForChildProcess(child, kind);
+    if (ended && stpChildExitCode(child, kind) == 0)
+        return true;
+    setFailureReason(stpChildFailure(child, ended));
+    return false;
 }
 
 bool TStpInstExeHandler::remove()

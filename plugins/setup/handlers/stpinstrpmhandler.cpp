@@ -30,6 +30,7 @@ bool TStpInstRpmHandler::setup()
 {
     m_alreadyInstalled = 0;
     m_errorSeen = false;
+    m_errorLines.clear();
     m_pendingError.clear();
     emit progressUpdate(m_progress.done(), m_progress.total());
 
@@ -64,10 +65,14 @@ bool TStpInstRpmHandler::run(const QString &program)
     readFromStdout();
     readFromStderr();
     takeErrorLines(true);
-    if (!ended)
-        return false;
-    const int exitCode = stpChildExitCode(child, kind);
-    return exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode));
+    const int exitCode = ended ? stpChildExitCode(child, kind) : -1;
+    if (exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode)))
+        return true;
+    QString reason = stpChildFailure(child, ended);
+    if (!m_errorLines.isEmpty())
+        reason += QStringLiteral(": ") + m_errorLines.join(QStringLiteral(" | "));
+    setFailureReason(reason);
+    return false;
 }
 
 // rpm installs nothing when one of its packages fails, and exits with the
@@ -139,6 +144,8 @@ void TStpInstRpmHandler::handleErrorLine(const QByteArray &bytes)
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     ulkLog(QStringLiteral("Install Error: %1").arg(line));
+    if (!line.trimmed().isEmpty())
+        m_errorLines.append(line.trimmed());
     if (line.indexOf(QLatin1String("already installed")) > 0)
         ++m_alreadyInstalled;
     if (line.startsWith(QLatin1String("error:")))

@@ -44,6 +44,8 @@ private:
     QStringList m_arguments;
     TStpHashProgress m_progress;
     QByteArray m_pendingError;
+    // What rpm said on its error output during the run, line by line.
+    QStringList m_errorLines;
     int m_alreadyInstalled = 0;
     bool m_errorSeen = false;
 };

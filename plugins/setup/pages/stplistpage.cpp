@@ -55,6 +55,13 @@ QIcon statusIcon(int status)
     return icon;
 }
 
+// A short failure is one that also ended the run.
+bool runFailed(TStpManager::RunResult result)
+{
+    return result == TStpManager::RunResult::Failed
+        || result == TStpManager::RunResult::StoppedShort;
+}
+
 QString sampleTime(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
@@ -190,33 +197,35 @@ void TStpListPage::_startImpl()
     const TStpManager::RunResult result = runManager();
     if (owner)
         owner->setUninterruptible(false);
-    const bool failed = runFailed(result);
-    recordOutcome(failed);
-    finishRun(result, failed);
+    recordOutcome(result);
+    finishRun(result);
     m_started = false;
 }
 
-// A run cancelled before its end (a signal) leaves the outcome cancelled.
-void TStpListPage::recordOutcome(bool failed)
+// The manager's answer alone says how the run ended, and the program with it.
+void TStpListPage::recordOutcome(TStpManager::RunResult result)
 {
-    if (setupManager()->isCancelled())
-        return;
-    stpSetExitCode(failed ? TStpExitCode::Failed : TStpExitCode::Succeeded);
-}
-
-// A failure that stopped the run early, or one that a handler only reported,
-// counts like any other.
-bool TStpListPage::runFailed(TStpManager::RunResult result) const
-{
-    return m_failureReported || result == TStpManager::RunResult::Failed
-        || result == TStpManager::RunResult::StoppedShort;
+    const char *outcome = "installed";
+    TStpExitCode code = TStpExitCode::Succeeded;
+    if (runFailed(result)) {
+        outcome = "failed";
+        code = TStpExitCode::Failed;
+    } else if (result == TStpManager::RunResult::Cancelled) {
+        outcome = "cancelled";
+        code = TStpExitCode::Cancelled;
+    } else if (result == TStpManager::RunResult::NothingToDo) {
+        outcome = "nothing to do";
+    }
+    stpSetExitCode(code);
+    ulkLog(QStringLiteral("The installation run ended: %1, exit code %2")
+               .arg(QLatin1String(outcome))
+               .arg(int(stpExitCode())));
 }
 
 TStpManager::RunResult TStpListPage::runManager()
 {
     if (TUlkFreeDiskSpaceMonitorCollection *collection = monitors())
         collection->startAll();
-    m_failureReported = false;
     m_handlerRan = false;
     progressMessage(QStringLiteral("starting..."));
     progUpdate(10, 100);
@@ -242,8 +251,9 @@ void TStpListPage::connectManager()
     };
 }
 
-void TStpListPage::finishRun(TStpManager::RunResult result, bool failed)
+void TStpListPage::finishRun(TStpManager::RunResult result)
 {
+    const bool failed = runFailed(result);
     progressEnd();
     const bool reboot = setupManager()->needReboot();
     m_installAction->setShutdownOnFinish(!reboot);
@@ -252,7 +262,7 @@ void TStpListPage::finishRun(TStpManager::RunResult result, bool failed)
             TUlkPluginManager::NextButton, reboot ? tr("Next >") : tr("Done"));
     // "Up to date" only when nothing was tried: a run in which a handler
     // installed or failed says it finished.
-    const bool upToDate = result == TStpManager::RunResult::NothingToDo && !failed && !m_handlerRan;
+    const bool upToDate = result == TStpManager::RunResult::NothingToDo && !m_handlerRan;
     const QString heading = upToDate
         ? tr("{product} is up to date.")
         : tr("{product} Setup has finished installing the following software.");
@@ -305,8 +315,6 @@ void TStpListPage::progMessage(const QString &text)
 
 void TStpListPage::stateChange(STP::eStatus status, TStpHandler *handler)
 {
-    if (status == STP::eStatusFailed)
-        m_failureReported = true;
     if (status == STP::eStatusInstalling)
         m_handlerRan = true;
     QTreeWidgetItem *item = m_items.value(handler);
@@ -323,8 +331,6 @@ void TStpListPage::exceptionMessage(STP::eMessageType type, TStpHandler *handler
     if (m_methodMessage)
         m_methodMessage->setText(m_messages.join(QLatin1Char('\n')));
     ulkLog(QStringLiteral("!!!! ExceptionMessage(%1):%2").arg(int(type)).arg(text));
-    if (type == STP::eMessageTypeError || type == STP::eMessageTypeFatal)
-        m_failureReported = true;
 }
 
 bool TStpListPage::writeStatistics(

@@ -54,9 +54,8 @@ protected slots:
 private:
     TStpManager::RunResult runManager();
     void connectManager();
-    bool runFailed(TStpManager::RunResult result) const;
-    void finishRun(TStpManager::RunResult result, bool failed);
-    void recordOutcome(bool failed);
+    void finishRun(TStpManager::RunResult result);
+    void recordOutcome(TStpManager::RunResult result);
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
 
     TStpInstallAction *m_installAction;
@@ -66,7 +65,6 @@ private:
     QMap<TStpHandler *, QTreeWidgetItem *> m_items;
     QList<QMetaObject::Connection> m_connections;
     QStringList m_messages;
-    bool m_failureReported = false;
     bool m_handlerRan = false;
     bool m_started = false;
     bool m_running = false;

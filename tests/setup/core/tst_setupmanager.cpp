@@ -8,6 +8,7 @@
 #include "stphandler.h"
 #include "stpmanager.h"
 #include "ulklocale.h"
+#include "ulkquitrequest.h"
 #include "ulkxmlnode.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,7 @@ void tst_SetupManager::init()
 void tst_SetupManager::cleanup()
 {
     ulkSetLocaleCode(QString());
+    ulkResetQuitRequest();
 }
 
 // Its persistent values live under its own name; it belongs to no plugin
@@ -544,6 +546,9 @@ void tst_SetupManager::start_data()
     QTest::newRow("the plain handler installs nothing")
         << "<component/>" + scripted("a", "<succeeds/>") << RunResult::Failed
         << QStringList { "a" };
+    QTest::newRow("a failure shown by a message only")
+        << scripted("a", "<succeeds/><complains/>") + scripted("b", "<succeeds/>")
+        << RunResult::Failed << QStringList({ "a", "b" });
 }
 
 void tst_SetupManager::start()
@@ -662,34 +667,46 @@ void tst_SetupManager::nestedCallsRefusedWhileRunning()
 void tst_SetupManager::noHandlerStartsOnceStopped_data()
 {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("failedBefore");
+    QTest::addColumn<RunResult>("result");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("the application quits")
-        << "quits"
+    QTest::newRow("the program is asked to quit")
+        << "quits" << false << RunResult::Cancelled
         << "ERROR TStpManager: the application quits; no further handler starts";
-    QTest::newRow("the run is cancelled")
-        << "cancels"
+    QTest::newRow("the run is cancelled") << "cancels" << false << RunResult::Cancelled
+                                          << "TStpManager: cancelled, no further handler starts";
+    QTest::newRow("asked to quit after a failure")
+        << "quits" << true << RunResult::Failed
+        << "ERROR TStpManager: the application quits; no further handler starts";
+    QTest::newRow("cancelled after a failure")
+        << "cancels" << true << RunResult::Failed
         << "TStpManager: cancelled, no further handler starts";
 }
 
 // The handler that stops the run ends as it would; the ones after it never
-// start. The run goes inside the application's event loop, as in the
-// wizard, so that a quit ends that loop and nothing after the test.
+// start. A run stopped so is cancelled, unless a handler failed before: that
+// failure stays the run's answer.
 void tst_SetupManager::noHandlerStartsOnceStopped()
 {
     QFETCH(QString, how);
+    QFETCH(bool, failedBefore);
+    const QString failing
+        = QStringLiteral("<component name='f'><handler>scripted</handler></component>");
     TStpManager manager(m_dir.path());
-    manager.setConfigNode(parseDescription(
-        document(QStringLiteral("<component name='a'><handler>scripted</handler><succeeds/><%1/>"
-                                "</component><component name='b'><handler>scripted</handler>"
-                                "<succeeds/></component>")
-                     .arg(how))));
+    manager.setConfigNode(parseDescription(document((failedBefore ? failing : QString())
+        + QStringLiteral("<component name='a'><handler>scripted</handler><succeeds/><%1/>"
+                         "</component><component name='b'><handler>scripted</handler>"
+                         "<succeeds/></component>")
+              .arg(how))));
+    const int first = failedBefore ? 1 : 0;
     LogCapture log;
 
-    QCOMPARE(startInsideEventLoop(manager), std::optional(RunResult::Installed));
-    QCOMPARE(ScriptedHandler::runs(), QStringList { "a" });
-    QCOMPARE(manager.handlerAt(0)->status(), STP::eStatusOk);
-    QCOMPARE(manager.handlerAt(1)->status(), STP::eStatusUnchecked);
+    QTEST(manager.start(), "result");
+    QCOMPARE(
+        ScriptedHandler::runs(), failedBefore ? QStringList({ "f", "a" }) : QStringList { "a" });
+    QCOMPARE(manager.handlerAt(first)->status(), STP::eStatusOk);
+    QCOMPARE(manager.handlerAt(first + 1)->status(), STP::eStatusUnchecked);
     QCOMPARE(manager.isCancelled(), how == QLatin1String("cancels"));
     QTEST(log.lines().filter(QStringLiteral("no further handler")).value(0), "logged");
 }

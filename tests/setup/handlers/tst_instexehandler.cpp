@@ -4,6 +4,7 @@
 #include "setupfixture.h"
 #include "stpinstexehandler.h"
 #include "stpmanager.h"
+#include "ulkquitrequest.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,7 @@ void tst_InstExeHandler::initTestCase()
 void tst_InstExeHandler::cleanup()
 {
     m_manager.reset();
+    ulkResetQuitRequest();
     QFile::remove(m_dir.filePath(QStringLiteral("record")));
 }
 
@@ -278,8 +280,9 @@ void tst_InstExeHandler::quitWhileInstallerRuns_data()
     QTest::newRow("ignores the request") << QStringLiteral("term-ignored");
 }
 
-// The application quits while the first installer runs: that one is ended
-// and failed whatever its exit code, and the second never starts.
+// The program is asked to quit at once while the first installer runs: that
+// one is ended and failed whatever its exit code, and the second never
+// starts.
 void tst_InstExeHandler::quitWhileInstallerRuns()
 {
     QFETCH(QString, behaviour);
@@ -299,12 +302,11 @@ void tst_InstExeHandler::quitWhileInstallerRuns()
     QTimer quitOnceReady;
     connect(&quitOnceReady, &QTimer::timeout, this, [this] {
         if (!record().filter(QStringLiteral("ready:")).isEmpty())
-            QCoreApplication::exit(0);
+            ulkRequestQuit(TUlkQuitRequest::Now);
     });
     quitOnceReady.start(10);
-    const std::optional<TStpManager::RunResult> result = startInsideEventLoop(*m_manager);
 
-    QCOMPARE(result, std::optional(TStpManager::RunResult::Failed));
+    QCOMPARE(m_manager->start(), TStpManager::RunResult::Failed);
     QCOMPARE(first->status(), STP::eStatusFailed);
     QCOMPARE(aborted.count(), 1);
     QCOMPARE(second->status(), STP::eStatusReady);

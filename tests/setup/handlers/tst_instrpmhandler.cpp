@@ -4,6 +4,7 @@
 #include "setupfixture.h"
 #include "stpinstrpmhandler.h"
 #include "stpmanager.h"
+#include "ulkquitrequest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +130,7 @@ void tst_InstRpmHandler::init()
 void tst_InstRpmHandler::cleanup()
 {
     m_manager.reset();
+    ulkResetQuitRequest();
 }
 
 // rpm keeps the database below the root; the path lies in the test's
@@ -398,8 +400,8 @@ void tst_InstRpmHandler::installerWithDirectoryNotFound()
                           .arg(m_case->filePath(QStringLiteral("bin"))) });
 }
 
-// An installer ended because the application quits has failed, even when
-// what it said and its exit code would read as "installed already".
+// An installer ended because the program quits at once has failed, even
+// when what it said and its exit code would read as "installed already".
 void tst_InstRpmHandler::quitWhileInstallerRuns()
 {
     writeInstaller("trap 'kill $!; exit 1' TERM\nsleep 30 &\n"
@@ -407,13 +409,11 @@ void tst_InstRpmHandler::quitWhileInstallerRuns()
     describe(QStringLiteral("<installer>bin/rpm</installer>"
                             "<command_line>-i tinypkg-1.0-1.noarch.rpm</command_line>"));
     TStpHandler *handler = m_manager->handlerAt(0);
-    connect(
-        m_manager.get(), &TStpManager::exceptionMessage, this, [] { QCoreApplication::exit(0); });
+    connect(m_manager.get(), &TStpManager::exceptionMessage, this,
+        [] { ulkRequestQuit(TUlkQuitRequest::Now); });
     LogCapture log;
 
-    const std::optional<TStpManager::RunResult> result = startInsideEventLoop(*m_manager);
-
-    QCOMPARE(result, std::optional(TStpManager::RunResult::Failed));
+    QCOMPARE(m_manager->start(), TStpManager::RunResult::Failed);
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QVERIFY(log.text().contains(QStringLiteral(
         "ERROR instrpm: the application quits while the installer runs; it is ended")));
