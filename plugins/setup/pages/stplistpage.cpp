@@ -94,9 +94,9 @@ bool TStpListPage::build(TUlkFrame *frame)
     QVBoxLayout *mainLayout = stpNewMainLayout(frame);
 
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
-        ulkSubstitute(
+        ulkDropUnfilledNames(ulkSubstitute(
             tr("{product} Setup is preparing to install the following software. Please wait..."),
-            configRoot(), plugin()),
+            configRoot(), plugin())),
         QSizePolicy::Preferred);
     mainLayout->addWidget(m_heading);
 
@@ -257,7 +257,8 @@ void TStpListPage::finishRun(TStpManager::RunResult result, bool failed)
         ? tr("{product} is up to date.")
         : tr("{product} Setup has finished installing the following software.");
     if (m_heading)
-        m_heading->setText(ulkSubstitute(heading, configRoot(), setupManager()));
+        m_heading->setText(
+            ulkDropUnfilledNames(ulkSubstitute(heading, configRoot(), setupManager())));
     setLastPage(!reboot);
     if (action()->pointerSymbol(QStringLiteral("__payload__")))
         m_installAction->removeUnpacked();
