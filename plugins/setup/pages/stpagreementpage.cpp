@@ -363,7 +363,12 @@ bool TStpAgreementPage::build(TUlkFrame *frame)
 
     connect(m_buttonGroup, &QButtonGroup::idClicked, this, &TStpAgreementPage::decision);
     QScrollBar *bar = m_textView->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { textMoving(0, value); });
+    // Scrolling needs something to scroll: while a new text replaces the
+    // old one the bar passes through an empty range.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (bar->maximum() > 0)
+            textMoving(0, value);
+    });
     connect(bar, &QScrollBar::rangeChanged, this, &TStpAgreementPage::checkTextEnd);
     layout->addWidget(m_textView);
     layout->addWidget(buttons);
@@ -430,10 +435,11 @@ void TStpAgreementPage::textMoving(int, int y)
 }
 
 // A text that fits sends no scroll event: once the view is laid out on
-// screen, a text without anything to scroll counts as read.
+// screen, the prepared text counts as read when there is nothing to scroll.
+// A country's text is read only by scrolling it to its end.
 void TStpAgreementPage::checkTextEnd()
 {
-    if (m_textView && m_textView->isVisible())
+    if (m_textView && m_textView->isVisible() && !m_countryChosen)
         textMoving(0, m_textView->verticalScrollBar()->value());
 }
 
@@ -451,6 +457,7 @@ void TStpAgreementPage::countryChanged(const QString &)
     SText text = m_countryTexts.value(country, { failureText(country), QString(), false });
     text.context = QString();
     takeText(text);
+    m_countryChosen = true;
     if (m_textView)
         showText(text);
     updateButtons();

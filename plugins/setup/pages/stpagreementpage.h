@@ -95,6 +95,8 @@ private:
     QString m_rejectLabel;
     bool m_mustScroll = true;
     bool m_scrolled = false;
+    // The shown text is no longer the one prepared for the page.
+    bool m_countryChosen = false;
     QPointer<QComboBox> m_countryCombo;
     QMap<QString, SStpAgreementEntry> m_entries;
     bool m_countryMode = false;

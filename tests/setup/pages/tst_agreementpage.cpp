@@ -69,6 +69,15 @@ const QByteArray countryIndex = "[US]\n"
                                 "  LicenseFile=../outside.htm  \n"
                                 "Country=Outside";
 
+// Long enough to need scrolling in a small view.
+QByteArray longText(const QByteArray &word)
+{
+    QByteArray text;
+    for (int line = 0; line < 200; ++line)
+        text += "<p>" + word + ' ' + QByteArray::number(line) + "</p>";
+    return text;
+}
+
 QByteArray utf16WithMark(const QByteArray &text)
 {
     const QString decoded = QString::fromUtf8(text);
@@ -94,6 +103,8 @@ private slots:
     void indexMode_data();
     void indexMode();
     void countryChoiceAfterTheFilesAreGone();
+    void countryChangeLeavesTheTextUnread_data();
+    void countryChangeLeavesTheTextUnread();
     void emptyGroupStaysBelowTheWorkingDirectory();
     void descriptionFromThePayload();
     void textsStayBelowTheGroup_data();
@@ -424,6 +435,58 @@ void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
         QCOMPARE(button(0)->isEnabled(), choice.acceptable);
         QCOMPARE(next.takeLast().first().toBool(), choice.acceptable);
     }
+}
+
+void tst_AgreementPage::countryChangeLeavesTheTextUnread_data()
+{
+    QTest::addColumn<bool>("halfWay");
+
+    QTest::newRow("before any scrolling") << false;
+    QTest::newRow("scrolled half way") << true;
+}
+
+// Only scrolling the shown text to its end makes it acceptable; putting
+// another country's text in the view is no scrolling.
+void tst_AgreementPage::countryChangeLeavesTheTextUnread()
+{
+    QFETCH(bool, halfWay);
+
+    m_environment->set("LANG", "en_US.UTF-8");
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "EULA", "EULA", "" })
+        .addFile({ "index", "EULA", "index.ini", countryIndex })
+        .addFile({ "us", "EULA", "US.htm", longText("American") })
+        .addFile({ "de", "EULA", "DE.htm", longText("Deutsch") });
+    QVERIFY(start(agreement(QStringLiteral("location=\"inifile\" group=\"EULA\""),
+                      QStringLiteral("EULA/index.ini")),
+        &archive));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(m_fixture->build(page));
+    m_fixture->frame().resize(300, 200);
+    QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->frame()));
+    QSignalSpy next(page, &TUlkPluginPage::enableNext);
+    QVERIFY(page->showing());
+    QTest::qWait(50);
+    QVERIFY(!button(0)->isEnabled());
+    QScrollBar *bar = view()->verticalScrollBar();
+    if (halfWay)
+        bar->setValue(bar->maximum() / 2);
+
+    auto *combo = m_fixture->frame().findChild<QComboBox *>();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Deutschland")));
+    emit combo->textActivated(combo->currentText());
+    QTest::qWait(50);
+    QVERIFY(view()->toPlainText().startsWith(QStringLiteral("Deutsch 0")));
+    QVERIFY(!button(0)->isEnabled());
+    QVERIFY(!button(1)->isEnabled());
+    QCOMPARE(next.takeLast().first().toBool(), false);
+
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY(button(0)->isEnabled());
+    button(0)->click();
+    QCOMPARE(next.takeLast().first().toBool(), true);
 }
 
 void tst_AgreementPage::emptyGroupStaysBelowTheWorkingDirectory()
