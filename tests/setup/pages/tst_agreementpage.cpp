@@ -116,8 +116,9 @@ private slots:
 private:
     QString path(const QString &name) const;
     void writeFile(const QString &name, const QByteArray &data);
-    // The group "EULA" with the index and the texts of the countries.
-    PackedArchive agreements(const QByteArray &indexFile) const;
+    // The group "EULA" with the index and the texts of the countries, and
+    // the built-in entry's text unless told otherwise.
+    PackedArchive agreements(const QByteArray &indexFile, bool builtInText = true) const;
     // The setup plugin with the description, when there is one.
     bool start(const QString &document, const PackedArchive *archive = nullptr);
     TStpAgreementPage *preparedPage(bool expected);
@@ -157,16 +158,17 @@ void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
     QVERIFY(::writeFile(path(name), data));
 }
 
-PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
+PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile, bool builtInText) const
 {
     PackedArchive archive(path(QStringLiteral("packed")));
     archive.addGroup({ "EULA", "EULA", "" })
         .addFile({ "index", "EULA", "index.ini", indexFile })
         .addFile({ "us", "EULA", "US.htm", "<p>American</p>" })
         .addFile({ "de", "EULA", "DE.htm", "<p>Deutsch</p>" })
-        .addFile({ "canada", "EULA", "US Canada.htm", "<p>Canadian</p>" })
         .addFile({ "at1", "EULA", "AT1.htm", "<p>Erste</p>" })
         .addFile({ "at2", "EULA", "AT2.htm", "<p>Zweite</p>" });
+    if (builtInText)
+        archive.addFile({ "canada", "EULA", "US Canada.htm", "<p>Canadian</p>" });
     return archive;
 }
 
@@ -349,26 +351,35 @@ void tst_AgreementPage::indexMode_data()
 {
     QTest::addColumn<QByteArray>("lang");
     QTest::addColumn<QByteArray>("indexFile");
+    QTest::addColumn<bool>("builtInText");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("country");
 
     QTest::newRow("second locale of an entry")
-        << QByteArray("de_AT.UTF-8") << countryIndex << "Deutsch"
+        << QByteArray("de_AT.UTF-8") << countryIndex << true << "Deutsch"
         << "Deutschland";
     QTest::newRow("index in UTF-16")
-        << QByteArray("de_AT.UTF-8") << utf16WithMark(countryIndex) << "Deutsch"
+        << QByteArray("de_AT.UTF-8") << utf16WithMark(countryIndex) << true << "Deutsch"
         << "Deutschland";
     QTest::newRow("locale without an entry")
-        << QByteArray("ja_JP.UTF-8") << countryIndex << "Canadian"
+        << QByteArray("ja_JP.UTF-8") << countryIndex << true << "Canadian"
         << "United States";
-    QTest::newRow("no locale") << QByteArray() << countryIndex << "Canadian"
+    QTest::newRow("no locale") << QByteArray() << countryIndex << true << "Canadian"
                                << "United States";
+    // Without the built-in entry's text the index's first entry is shown.
+    QTest::newRow("C locale, no built-in text")
+        << QByteArray("C.UTF-8") << countryIndex << false << "Deutsch"
+        << "Deutschland";
+    QTest::newRow("no locale, no built-in text")
+        << QByteArray() << countryIndex << false << "Deutsch"
+        << "Deutschland";
 }
 
 void tst_AgreementPage::indexMode()
 {
     QFETCH(QByteArray, lang);
     QFETCH(QByteArray, indexFile);
+    QFETCH(bool, builtInText);
     QFETCH(QString, shown);
     QFETCH(QString, country);
 
@@ -376,7 +387,7 @@ void tst_AgreementPage::indexMode()
         m_environment->unset("LANG");
     else
         m_environment->set("LANG", lang);
-    const PackedArchive archive = agreements(indexFile);
+    const PackedArchive archive = agreements(indexFile, builtInText);
     QVERIFY(start(indexedAgreement, &archive));
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
@@ -596,25 +607,38 @@ void tst_AgreementPage::skipped_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("reason");
+    // A named agreement that is not shown is an error.
+    QTest::addColumn<QStringList>("errors");
 
     QTest::newRow("no description and no payload")
-        << QString() << "Payload could not unpack configuration";
-    QTest::newRow("no agreement element") << "<setup><product>Foo</product></setup>"
-                                          << "Checking whether we need to display an agreement";
-    QTest::newRow("index without entries") << agreement(QStringLiteral("location=\"inifile\""),
-        QStringLiteral("missing.ini")) << "Trying to load agreement text from ./US Canada.htm";
+        << QString() << "Payload could not unpack configuration" << QStringList();
+    QTest::newRow("no agreement element")
+        << "<setup><product>Foo</product></setup>"
+        << "Checking whether we need to display an agreement" << QStringList();
+    QTest::newRow("index without entries")
+        << agreement(QStringLiteral("location=\"inifile\""), QStringLiteral("missing.ini"))
+        << "Trying to load agreement text from ./US Canada.htm"
+        << QStringList { "ERROR No license agreement could be loaded; files tried: "
+                         "./missing.ini, ./US Canada.htm" };
+    QTest::newRow("text that cannot be loaded")
+        << agreement(QString(), QStringLiteral("missing.htm"))
+        << "Trying to load agreement text from ./missing.htm"
+        << QStringList { "ERROR No license agreement could be loaded; files tried: "
+                         "./missing.htm, ./missing.htm" };
 }
 
 void tst_AgreementPage::skipped()
 {
     QFETCH(QString, document);
     QFETCH(QString, reason);
+    QFETCH(QStringList, errors);
 
     QVERIFY(start(document));
     const LogCapture log;
     TStpAgreementPage *page = preparedPage(false);
     QVERIFY(page);
     QVERIFY(log.lines().contains(reason));
+    QCOMPARE(log.lines().filter(QRegularExpression(QStringLiteral("^ERROR "))), errors);
     QCOMPARE(log.lines().last(), QString("AgreementPage prepare returning 0"));
     QCOMPARE(m_fixture->action()->pendingRequests().size(), 1);
     QCOMPARE(
