@@ -1,19 +1,37 @@
 #include "stphashprogress.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 constexpr int ShortestBar = 30;
+// rpm gives a package's name 38 columns; a longer text is no package.
+constexpr qsizetype LongestPackageLabel = 64;
 
-const QByteArray checkLabels[] = { QByteArrayLiteral("Verifying"), QByteArrayLiteral("Preparing") };
-constexpr qsizetype LongestCheckLabel = 9;
-
-bool isCheckLabel(const QByteArray &label)
+bool isDigits(const QByteArray &text)
 {
-    for (const QByteArray &check : checkLabels) {
-        if (label.startsWith(check))
-            return true;
-    }
-    return false;
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char byte) {
+        return std::isdigit(static_cast<unsigned char>(byte));
+    });
+}
+
+// rpm names a package by its number and a colon when it writes to a
+// terminal, and by its name-version-release alone into a pipe: one word
+// with a hyphen in it. Its checks are words of the user's language, without
+// either form. Marks that begin their line count as a package's.
+bool isPackageLabel(const QByteArray &label)
+{
+    if (label.size() > LongestPackageLabel)
+        return false;
+    const QByteArray word = label.trimmed();
+    if (word.isEmpty())
+        return true;
+    const bool oneWord = std::none_of(word.begin(), word.end(),
+        [](char byte) { return std::isspace(static_cast<unsigned char>(byte)); });
+    const qsizetype colon = word.indexOf(':');
+    const bool numbered = colon > 0 && colon + 1 < word.size() && isDigits(word.left(colon));
+    return oneWord && (numbered || word.indexOf('-') > 0);
 }
 
 } // namespace
@@ -36,7 +54,7 @@ void TStpHashProgress::takeMark()
 {
     if (!m_lineHasMarks) {
         m_lineHasMarks = true;
-        m_lineCounts = m_barSeen && !isCheckLabel(m_label);
+        m_lineCounts = m_barSeen && isPackageLabel(m_label);
     }
     ++m_marksOnLine;
     if (m_lineCounts && m_done < m_total)
@@ -56,7 +74,7 @@ void TStpHashProgress::endLine()
 
 void TStpHashProgress::takeText(char byte)
 {
-    if (!m_lineHasMarks && m_label.size() < LongestCheckLabel)
+    if (!m_lineHasMarks && m_label.size() <= LongestPackageLabel)
         m_label.append(byte);
     m_marksOnLine = 0;
 }

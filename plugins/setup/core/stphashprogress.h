@@ -7,8 +7,9 @@
 // output is read as a stream, so the same bytes give the same progress
 // however the reads happen to split them. The first line that ends in 30 or
 // more marks sets the total; the marks of later lines count as done, up to
-// the total, except on the lines of rpm's checks before it installs
-// ("Verifying...", "Preparing..."), which write nothing.
+// the total, on the lines of the packages rpm installs. The lines of its
+// checks before that, "Verifying..." and "Preparing..." in whatever language
+// rpm speaks, write nothing.
 class TStpHashProgress
 {
 public:
@@ -29,7 +30,7 @@ private:
     int m_marksOnLine = 0;
     bool m_barSeen = false;
     // The line's text before its first mark, as far as it is needed to
-    // tell a check's line.
+    // tell a package's line.
     QByteArray m_label;
     bool m_lineHasMarks = false;
     bool m_lineCounts = false;

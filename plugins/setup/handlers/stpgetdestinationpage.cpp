@@ -85,10 +85,10 @@ bool TStpGetDestinationPage::build(TUlkFrame *frame)
     TUlkPluginPage::build(frame);
     QVBoxLayout *mainLayout = stpNewMainLayout(frame);
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
-        ulkSubstituteParameters(tr("Select the directory where you would like to install the "
-                                   "{product} documentation.  You must have permission to write "
-                                   "to this directory."),
-            setupManager()));
+        ulkDropUnfilledNames(ulkSubstituteParameters(
+            tr("Select the directory where you would like to install the {product} "
+               "documentation.  You must have permission to write to this directory."),
+            setupManager())));
     mainLayout->addWidget(m_heading);
 
     auto *selectLayout = new QHBoxLayout();

@@ -47,8 +47,8 @@ bool TStpGravelleDocsIntroPage::build(TUlkFrame *frame)
              "installation guide provided as a PDF on the %2 CD.<p>Click Next to install the "
              "{product}.")
               .arg(m_site, m_disc);
-    m_heading = stpNewTextLabel(
-        frame, QStringLiteral("fpHead"), ulkSubstituteParameters(welcome, setupManager()));
+    m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
+        ulkDropUnfilledNames(ulkSubstituteParameters(welcome, setupManager())));
     mainLayout->addWidget(m_heading);
     return true;
 }

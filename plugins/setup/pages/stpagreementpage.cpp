@@ -110,6 +110,7 @@ void setCurrentText(QComboBox *combo, const QString &text)
 TStpAgreementPage::TStpAgreementPage(TStpInstallAction *action)
     : TStpPage(action, QStringLiteral("StpAgreementPage"), tr("License Agreement"), nullptr)
     , m_installAction(action)
+    , m_defaultEntry(builtInEntry)
 { }
 
 TStpAgreementPage::~TStpAgreementPage() = default;
@@ -137,8 +138,11 @@ bool TStpAgreementPage::prepare()
             m_acceptLabel = manager->configValue(agreement, QStringLiteral("text_agree"));
             m_rejectLabel = manager->configValue(agreement, QStringLiteral("text_reject"));
         }
-        if (ulkIsNotNullXmlNode(agreement))
+        if (ulkIsNotNullXmlNode(agreement)) {
             answer = loadAgreement(agreement, directory);
+            if (!answer)
+                logNothingLoaded();
+        }
     }
     if (!answer)
         TUlkPluginPage::requestPages();
@@ -164,6 +168,7 @@ TUlkXmlNode *TStpAgreementPage::descriptionAndDirectory(QString &directory)
 // the working directory, or below the directory of the unpacked group.
 bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
 {
+    m_triedFiles.clear();
     m_mustScroll = agreement->attribute(QStringLiteral("noscroll")).isEmpty();
     const QString group = agreement->attribute(QStringLiteral("group"));
     TPayload *archive = group.isEmpty() ? nullptr : payload();
@@ -185,6 +190,7 @@ bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
             || loadAgreementText(QStringLiteral("en_US"), path, directory);
     } else {
         const bool index = loadIniFile(path, directory);
+        m_defaultEntry = defaultEntry(group, directory);
         keepCountryTexts(group, directory);
         const bool text = loadCountryAgreement(group, directory);
         const QString country = localeEntry().country;
@@ -198,20 +204,38 @@ bool TStpAgreementPage::loadAgreement(TUlkXmlNode *agreement, QString directory)
     return answer;
 }
 
+// A description that names an agreement wants it shown: going on without one
+// is an error, whatever the cause.
+void TStpAgreementPage::logNothingLoaded() const
+{
+    const QString tried
+        = m_triedFiles.isEmpty() ? QStringLiteral("none") : m_triedFiles.join(QLatin1String(", "));
+    ulkLogInstance()->error(
+        QStringLiteral("No license agreement could be loaded; files tried: %1").arg(tried));
+}
+
 bool TStpAgreementPage::loadAgreementText(
     const QString &code, const QString &path, const QString &directory)
 {
     setString(QStringLiteral("locale"), code, true);
     const QString name = ulkSubstituteParameters(path, this);
     const QString file = name.isEmpty() ? QString() : QDir(directory).filePath(name);
+    return loadText(file, code);
+}
+
+bool TStpAgreementPage::loadText(const QString &file, const QString &untrustedName)
+{
     ulkLog(QStringLiteral("Trying to load agreement text from %1").arg(file));
-    return takeText(readText(file, code));
+    if (!file.isEmpty())
+        m_triedFiles.append(file);
+    return takeText(readText(file, untrustedName));
 }
 
 bool TStpAgreementPage::loadIniFile(const QString &path, const QString &directory)
 {
-    QFile file(
-        pathBelow(QDir(directory).filePath(ulkSubstituteParameters(path, this)), m_textDirectory));
+    const QString name = QDir(directory).filePath(ulkSubstituteParameters(path, this));
+    m_triedFiles.append(name);
+    QFile file(pathBelow(name, m_textDirectory));
     if (file.open(QIODevice::ReadOnly)) {
         QTextStream stream(&file);
         stream.setEncoding(QStringConverter::System);
@@ -234,13 +258,29 @@ SStpAgreementEntry TStpAgreementPage::localeEntry() const
     static const QRegularExpression languageCountry(QStringLiteral("(\\w\\w)_(\\w\\w)"));
     const QRegularExpressionMatch match = languageCountry.match(ulkToolkitLocaleName());
     if (!match.hasMatch())
-        return builtInEntry;
+        return m_defaultEntry;
     const QString code = match.captured(0);
     for (const SStpAgreementEntry &entry : m_entries) {
         if (entry.iso.contains(code))
             return entry;
     }
-    return builtInEntry;
+    return m_defaultEntry;
+}
+
+// The built-in entry while the group holds its text, else the index's first:
+// a locale that no entry names still gets an agreement to read.
+SStpAgreementEntry TStpAgreementPage::defaultEntry(const QString &group, const QString &directory)
+{
+    const QString builtIn = countryFile(group, directory, builtInEntry.licence);
+    if (m_entries.isEmpty() || !pathBelow(builtIn, m_textDirectory).isEmpty())
+        return builtInEntry;
+    return m_entries.first();
+}
+
+QString TStpAgreementPage::countryFile(
+    const QString &group, const QString &directory, const QString &licence)
+{
+    return QDir(directory).filePath(ulkSubstituteParameters(licencePath(group, licence), this));
 }
 
 bool TStpAgreementPage::loadCountryAgreement(const QString &group, const QString &directory)
@@ -257,10 +297,7 @@ bool TStpAgreementPage::loadCountryAgreement(const QString &group, const QString
             }
         }
     }
-    const QString name = ulkSubstituteParameters(licencePath(group, chosen.licence), this);
-    const QString file = QDir(directory).filePath(name);
-    ulkLog(QStringLiteral("Trying to load agreement text from %1").arg(file));
-    return takeText(readText(file, chosen.licence));
+    return loadText(countryFile(group, directory, chosen.licence), chosen.licence);
 }
 
 // Every country's text, while the group's files are there, for the
@@ -270,9 +307,8 @@ void TStpAgreementPage::keepCountryTexts(const QString &group, const QString &di
     for (const SStpAgreementEntry &entry : std::as_const(m_entries)) {
         if (m_countryTexts.contains(entry.country))
             continue;
-        const QString name = ulkSubstituteParameters(licencePath(group, entry.licence), this);
         m_countryTexts.insert(
-            entry.country, readText(QDir(directory).filePath(name), entry.licence));
+            entry.country, readText(countryFile(group, directory, entry.licence), entry.licence));
     }
 }
 
@@ -363,7 +399,12 @@ bool TStpAgreementPage::build(TUlkFrame *frame)
 
     connect(m_buttonGroup, &QButtonGroup::idClicked, this, &TStpAgreementPage::decision);
     QScrollBar *bar = m_textView->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { textMoving(0, value); });
+    // Scrolling needs something to scroll: while a new text replaces the
+    // old one the bar passes through an empty range.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (bar->maximum() > 0)
+            textMoving(0, value);
+    });
     connect(bar, &QScrollBar::rangeChanged, this, &TStpAgreementPage::checkTextEnd);
     layout->addWidget(m_textView);
     layout->addWidget(buttons);
@@ -430,10 +471,11 @@ void TStpAgreementPage::textMoving(int, int y)
 }
 
 // A text that fits sends no scroll event: once the view is laid out on
-// screen, a text without anything to scroll counts as read.
+// screen, the prepared text counts as read when there is nothing to scroll.
+// A country's text is read only by scrolling it to its end.
 void TStpAgreementPage::checkTextEnd()
 {
-    if (m_textView && m_textView->isVisible())
+    if (m_textView && m_textView->isVisible() && !m_countryChosen)
         textMoving(0, m_textView->verticalScrollBar()->value());
 }
 
@@ -451,6 +493,7 @@ void TStpAgreementPage::countryChanged(const QString &)
     SText text = m_countryTexts.value(country, { failureText(country), QString(), false });
     text.context = QString();
     takeText(text);
+    m_countryChosen = true;
     if (m_textView)
         showText(text);
     updateButtons();

@@ -42,7 +42,8 @@ public:
     bool loadAgreementText(const QString &code, const QString &path, const QString &directory);
     // Adds the file's entries to those already held.
     bool loadIniFile(const QString &path, const QString &directory);
-    // The entry for the process locale, else the built-in one.
+    // The entry for the process locale, else the built-in one, else the
+    // index's first.
     SStpAgreementEntry localeEntry() const;
     bool loadCountryAgreement(const QString &group, const QString &directory);
     QStringList countryNames(const QMap<QString, SStpAgreementEntry> &entries) const;
@@ -73,6 +74,10 @@ private:
     QString unpackDirectory() const;
     TUlkXmlNode *descriptionAndDirectory(QString &directory);
     bool loadAgreement(TUlkXmlNode *agreement, QString directory);
+    void logNothingLoaded() const;
+    bool loadText(const QString &file, const QString &untrustedName);
+    SStpAgreementEntry defaultEntry(const QString &group, const QString &directory);
+    QString countryFile(const QString &group, const QString &directory, const QString &licence);
     void keepCountryTexts(const QString &group, const QString &directory);
     SText readText(const QString &file, const QString &untrustedName) const;
     bool takeText(const SText &text);
@@ -95,9 +100,15 @@ private:
     QString m_rejectLabel;
     bool m_mustScroll = true;
     bool m_scrolled = false;
+    // The shown text is no longer the one prepared for the page.
+    bool m_countryChosen = false;
     QPointer<QComboBox> m_countryCombo;
     QMap<QString, SStpAgreementEntry> m_entries;
     bool m_countryMode = false;
+    // What a locale that no entry names gets.
+    SStpAgreementEntry m_defaultEntry;
+    // Every file read for the agreement, in order, for the log.
+    QStringList m_triedFiles;
     // The shown text is the failure text: nothing to accept.
     bool m_loadFailed = false;
     // Read while the group's files were there, by country.

@@ -101,9 +101,9 @@ bool TStpListPage::build(TUlkFrame *frame)
     QVBoxLayout *mainLayout = stpNewMainLayout(frame);
 
     m_heading = stpNewTextLabel(frame, QStringLiteral("fpHead"),
-        ulkSubstitute(
+        ulkDropUnfilledNames(ulkSubstitute(
             tr("{product} Setup is preparing to install the following software. Please wait..."),
-            configRoot(), plugin()),
+            configRoot(), plugin())),
         QSizePolicy::Preferred);
     mainLayout->addWidget(m_heading);
 
@@ -267,7 +267,8 @@ void TStpListPage::finishRun(TStpManager::RunResult result)
         ? tr("{product} is up to date.")
         : tr("{product} Setup has finished installing the following software.");
     if (m_heading)
-        m_heading->setText(ulkSubstitute(heading, configRoot(), setupManager()));
+        m_heading->setText(
+            ulkDropUnfilledNames(ulkSubstitute(heading, configRoot(), setupManager())));
     setLastPage(!reboot);
     if (action()->pointerSymbol(QStringLiteral("__payload__")))
         m_installAction->removeUnpacked();

@@ -12,6 +12,7 @@
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
@@ -49,6 +51,27 @@ bool acceptsNewFile(const QString &directory)
 {
     QTemporaryFile probe(QDir(directory).filePath(QStringLiteral("tmpXXXXXX.txt")));
     return probe.open();
+}
+
+// A modal directory dialog of Qt's own widgets, so that it has buttons to
+// reach. Qt names none of them: the one that accepts becomes "OK". The
+// detail view stands in for the information preview Qt no longer has.
+QFileDialog *newDirectoryDialog(QWidget *parent, const QString &name)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setModal(true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setViewMode(QFileDialog::Detail);
+    if (const auto *box = dialog->findChild<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->setObjectName(QStringLiteral("OK"));
+        }
+    }
+    return dialog;
 }
 
 } // namespace
@@ -173,6 +196,9 @@ bool TStpTmpPathPage::build(TUlkFrame *frame)
     mainLayout->addWidget(m_message);
 
     connect(m_browse, &QPushButton::clicked, this, &TStpTmpPathPage::browsePath);
+
+    m_dialog = newDirectoryDialog(frame, tr("Browse for temporary directory"));
+    m_dialogOk = m_dialog->findChild<QPushButton *>(QStringLiteral("OK"));
     return true;
 }
 
@@ -207,6 +233,18 @@ void TStpTmpPathPage::browsePath()
 {
     m_currentPath = chooseDirectory(m_currentPath);
     m_pathLine->setText(m_currentPath);
+}
+
+void TStpTmpPathPage::enableBrowseOk(bool enabled)
+{
+    m_okEnabled = enabled;
+    QTimer::singleShot(0, this, &TStpTmpPathPage::doEnableBrowseOk);
+}
+
+void TStpTmpPathPage::doEnableBrowseOk()
+{
+    if (m_dialogOk)
+        m_dialogOk->setEnabled(m_okEnabled);
 }
 
 // The names the messages use: the installation as its description names it,

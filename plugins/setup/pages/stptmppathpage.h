@@ -3,8 +3,10 @@
 
 #include "ulkpluginpage.h"
 
+#include <QPointer>
 #include <QString>
 
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,12 +30,16 @@ public:
     int checkPath(const QString &path, int &freeKiB);
 
 public slots:
-    bool prepare() override;
     bool build(TUlkFrame *frame) override;
     bool showing() override;
     bool shown() override;
     bool hiding() override;
+    bool prepare() override;
     virtual void browsePath();
+    // Enables the directory dialog's OK button once the events in hand are
+    // done.
+    virtual void enableBrowseOk(bool enabled);
+    virtual void doEnableBrowseOk();
     virtual void pathChange(const QString &path);
 
 protected:
@@ -47,7 +53,12 @@ private:
     QLabel *m_message = nullptr;
     QLineEdit *m_pathLine = nullptr;
     QPushButton *m_browse = nullptr;
+    // Built with the page and never shown by it: browsing asks the static
+    // dialog function.
+    QPointer<QFileDialog> m_dialog;
+    QPointer<QPushButton> m_dialogOk;
     QString m_currentPath;
+    bool m_okEnabled = false;
     int m_minimumKiB = 0;
 };
 

@@ -98,6 +98,12 @@ QByteArray marks(int count)
     return QByteArray(count, '#');
 }
 
+// A line's text before its marks, as rpm pads it.
+QByteArray label(const char *text)
+{
+    return QByteArray(text).leftJustified(38, ' ');
+}
+
 } // namespace
 
 void tst_HashProgress::sameProgressHoweverSplit_data()
@@ -132,6 +138,18 @@ void tst_HashProgress::sameProgressHoweverSplit_data()
     addRows("marks that do not end the line", marks(40) + " done\n" + marks(5), 0, 100, false, {},
         someWays);
     addRows("a bar not yet ended", marks(40), 0, 100, false, {}, someWays);
+
+    // A translated rpm: its checks speak German, its packages are named as
+    // ever, numbered when it writes to a terminal.
+    const QByteArray german = label("Überprüfe...") + marks(40) + "\n" + label("Vorbereiten...")
+        + marks(40) + "\nAktualisierung / Installation...\n";
+    addRows("German rpm", german + label("tinypkg-1.0-1") + marks(40) + "\n", 40, 40, true, { 3 },
+        everyWay);
+    addRows("German rpm, numbered", german + label("   1:tinypkg-1.0-1") + marks(20), 20, 40, true,
+        { 3 }, someWays);
+    addRows("German rpm, two packages",
+        german + label("tinya-1.0-1") + marks(40) + "\n" + label("tinyb-2-3.el9") + marks(10), 40,
+        40, true, { 3, 4 }, someWays);
 }
 
 void tst_HashProgress::sameProgressHoweverSplit()

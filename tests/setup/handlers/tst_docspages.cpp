@@ -48,9 +48,9 @@ private:
 struct DocsWizard : SetupWizard
 {
     DocsWizard(const QString &defaultPath, const QString &site = QString(),
-        const QString &disc = QString())
-        : SetupWizard(
-            QStringLiteral("<setup><product>Docs</product><version>3</version><variant/></setup>"))
+        const QString &disc = QString(), const QString &product = QStringLiteral("Docs"))
+        : SetupWizard(QStringLiteral("<setup>%1<version>3</version><variant/></setup>")
+                          .arg(product.isNull() ? QString() : "<product>" + product + "</product>"))
         , intro(new TStpGravelleDocsIntroPage(action, site, disc))
         , destination(new DestinationPage(action, defaultPath))
     {
@@ -119,35 +119,48 @@ void tst_DocsPages::initTestCase()
 
 void tst_DocsPages::welcome_data()
 {
+    QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("disc");
     QTest::addColumn<QString>("shownSite");
     QTest::addColumn<QString>("shownDisc");
 
-    QTest::newRow("neutral") << QString() << QString() << QStringLiteral("the Docs web site")
+    QTest::newRow("neutral") << "Docs" << QString() << QString()
+                             << QStringLiteral("the Docs web site")
                              << QStringLiteral("documentation");
-    QTest::newRow("given") << QStringLiteral("docs.example") << QStringLiteral("Library")
+    QTest::newRow("given") << "Docs" << QStringLiteral("docs.example") << QStringLiteral("Library")
                            << QStringLiteral("docs.example") << QStringLiteral("Library");
+    QTest::newRow("no product named")
+        << QString() << QString() << QString() << QStringLiteral("the web site")
+        << QStringLiteral("documentation");
 }
 
 void tst_DocsPages::welcome()
 {
+    QFETCH(QString, product);
     QFETCH(QString, site);
     QFETCH(QString, disc);
     QFETCH(QString, shownSite);
     QFETCH(QString, shownDisc);
 
-    DocsWizard wizard(path(QStringLiteral("default/Help")), site, disc);
+    DocsWizard wizard(path(QStringLiteral("default/Help")), site, disc, product);
     QSignalSpy backs(&wizard.widget, &TUlkPluginWidget::enableBack);
     QCOMPARE(wizard.shownPage(), wizard.intro);
-    QCOMPARE(wizard.intro->title(), QStringLiteral("Docs 3 Installer"));
+    // A name the description leaves unset reads as nothing.
+    const QString named = product.isNull() ? QString() : ' ' + product;
+    QCOMPARE(wizard.intro->title(), QString(named + " 3 Installer").trimmed());
     const QString text = wizard.text("fpHead");
-    QVERIFY2(
-        text.startsWith(QStringLiteral("Welcome to the Docs installer.<p>")), qPrintable(text));
+    QVERIFY2(text.startsWith("Welcome to the" + named + " installer.<p>"), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("<br><b>%1</b><br>").arg(shownSite)));
     QVERIFY(text.contains(QStringLiteral("as a PDF on the %1 CD.").arg(shownDisc)));
-    QVERIFY(text.endsWith(QStringLiteral("<p>Click Next to install the Docs.")));
+    QVERIFY(text.endsWith("<p>Click Next to install the" + named + "."));
     QVERIFY(wizard.nextEnabled());
+
+    wizard.widget.next();
+    QCOMPARE(wizard.shownPage(), wizard.destination);
+    QCOMPARE(wizard.text("fpHead"),
+        "Select the directory where you would like to install the" + named
+            + " documentation.  You must have permission to write to this directory.");
 }
 
 void tst_DocsPages::startsAtInitialDestination_data()

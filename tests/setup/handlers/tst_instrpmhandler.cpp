@@ -359,7 +359,7 @@ void tst_InstRpmHandler::scriptedInstaller()
 void tst_InstRpmHandler::progressFollowsTheMarks()
 {
     const QByteArray bar(40, '#');
-    writeInstaller("printf 'Verifying...   " + bar + "\\n'\nprintf 'pkg   '\nsleep 0.3\n"
+    writeInstaller("printf 'Verifying...   " + bar + "\\n'\nprintf 'pkg-1.0-1   '\nsleep 0.3\n"
         + "printf '" + QByteArray(10, '#') + "'\nsleep 0.3\nprintf '" + QByteArray(30, '#')
         + "\\n'\n");
     describe(QStringLiteral("<installer>bin/rpm</installer>"));

@@ -69,6 +69,15 @@ const QByteArray countryIndex = "[US]\n"
                                 "  LicenseFile=../outside.htm  \n"
                                 "Country=Outside";
 
+// Long enough to need scrolling in a small view.
+QByteArray longText(const QByteArray &word)
+{
+    QByteArray text;
+    for (int line = 0; line < 200; ++line)
+        text += "<p>" + word + ' ' + QByteArray::number(line) + "</p>";
+    return text;
+}
+
 QByteArray utf16WithMark(const QByteArray &text)
 {
     const QString decoded = QString::fromUtf8(text);
@@ -94,6 +103,8 @@ private slots:
     void indexMode_data();
     void indexMode();
     void countryChoiceAfterTheFilesAreGone();
+    void countryChangeLeavesTheTextUnread_data();
+    void countryChangeLeavesTheTextUnread();
     void emptyGroupStaysBelowTheWorkingDirectory();
     void descriptionFromThePayload();
     void textsStayBelowTheGroup_data();
@@ -105,8 +116,9 @@ private slots:
 private:
     QString path(const QString &name) const;
     void writeFile(const QString &name, const QByteArray &data);
-    // The group "EULA" with the index and the texts of the countries.
-    PackedArchive agreements(const QByteArray &indexFile) const;
+    // The group "EULA" with the index and the texts of the countries, and
+    // the built-in entry's text unless told otherwise.
+    PackedArchive agreements(const QByteArray &indexFile, bool builtInText = true) const;
     // The setup plugin with the description, when there is one.
     bool start(const QString &document, const PackedArchive *archive = nullptr);
     TStpAgreementPage *preparedPage(bool expected);
@@ -146,16 +158,17 @@ void tst_AgreementPage::writeFile(const QString &name, const QByteArray &data)
     QVERIFY(::writeFile(path(name), data));
 }
 
-PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile) const
+PackedArchive tst_AgreementPage::agreements(const QByteArray &indexFile, bool builtInText) const
 {
     PackedArchive archive(path(QStringLiteral("packed")));
     archive.addGroup({ "EULA", "EULA", "" })
         .addFile({ "index", "EULA", "index.ini", indexFile })
         .addFile({ "us", "EULA", "US.htm", "<p>American</p>" })
         .addFile({ "de", "EULA", "DE.htm", "<p>Deutsch</p>" })
-        .addFile({ "canada", "EULA", "US Canada.htm", "<p>Canadian</p>" })
         .addFile({ "at1", "EULA", "AT1.htm", "<p>Erste</p>" })
         .addFile({ "at2", "EULA", "AT2.htm", "<p>Zweite</p>" });
+    if (builtInText)
+        archive.addFile({ "canada", "EULA", "US Canada.htm", "<p>Canadian</p>" });
     return archive;
 }
 
@@ -338,26 +351,35 @@ void tst_AgreementPage::indexMode_data()
 {
     QTest::addColumn<QByteArray>("lang");
     QTest::addColumn<QByteArray>("indexFile");
+    QTest::addColumn<bool>("builtInText");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("country");
 
     QTest::newRow("second locale of an entry")
-        << QByteArray("de_AT.UTF-8") << countryIndex << "Deutsch"
+        << QByteArray("de_AT.UTF-8") << countryIndex << true << "Deutsch"
         << "Deutschland";
     QTest::newRow("index in UTF-16")
-        << QByteArray("de_AT.UTF-8") << utf16WithMark(countryIndex) << "Deutsch"
+        << QByteArray("de_AT.UTF-8") << utf16WithMark(countryIndex) << true << "Deutsch"
         << "Deutschland";
     QTest::newRow("locale without an entry")
-        << QByteArray("ja_JP.UTF-8") << countryIndex << "Canadian"
+        << QByteArray("ja_JP.UTF-8") << countryIndex << true << "Canadian"
         << "United States";
-    QTest::newRow("no locale") << QByteArray() << countryIndex << "Canadian"
+    QTest::newRow("no locale") << QByteArray() << countryIndex << true << "Canadian"
                                << "United States";
+    // Without the built-in entry's text the index's first entry is shown.
+    QTest::newRow("C locale, no built-in text")
+        << QByteArray("C.UTF-8") << countryIndex << false << "Deutsch"
+        << "Deutschland";
+    QTest::newRow("no locale, no built-in text")
+        << QByteArray() << countryIndex << false << "Deutsch"
+        << "Deutschland";
 }
 
 void tst_AgreementPage::indexMode()
 {
     QFETCH(QByteArray, lang);
     QFETCH(QByteArray, indexFile);
+    QFETCH(bool, builtInText);
     QFETCH(QString, shown);
     QFETCH(QString, country);
 
@@ -365,7 +387,7 @@ void tst_AgreementPage::indexMode()
         m_environment->unset("LANG");
     else
         m_environment->set("LANG", lang);
-    const PackedArchive archive = agreements(indexFile);
+    const PackedArchive archive = agreements(indexFile, builtInText);
     QVERIFY(start(indexedAgreement, &archive));
     TStpAgreementPage *page = preparedPage(true);
     QVERIFY(page);
@@ -424,6 +446,58 @@ void tst_AgreementPage::countryChoiceAfterTheFilesAreGone()
         QCOMPARE(button(0)->isEnabled(), choice.acceptable);
         QCOMPARE(next.takeLast().first().toBool(), choice.acceptable);
     }
+}
+
+void tst_AgreementPage::countryChangeLeavesTheTextUnread_data()
+{
+    QTest::addColumn<bool>("halfWay");
+
+    QTest::newRow("before any scrolling") << false;
+    QTest::newRow("scrolled half way") << true;
+}
+
+// Only scrolling the shown text to its end makes it acceptable; putting
+// another country's text in the view is no scrolling.
+void tst_AgreementPage::countryChangeLeavesTheTextUnread()
+{
+    QFETCH(bool, halfWay);
+
+    m_environment->set("LANG", "en_US.UTF-8");
+    PackedArchive archive(path(QStringLiteral("packed")));
+    archive.addGroup({ "EULA", "EULA", "" })
+        .addFile({ "index", "EULA", "index.ini", countryIndex })
+        .addFile({ "us", "EULA", "US.htm", longText("American") })
+        .addFile({ "de", "EULA", "DE.htm", longText("Deutsch") });
+    QVERIFY(start(agreement(QStringLiteral("location=\"inifile\" group=\"EULA\""),
+                      QStringLiteral("EULA/index.ini")),
+        &archive));
+    TStpAgreementPage *page = preparedPage(true);
+    QVERIFY(page);
+    QVERIFY(m_fixture->build(page));
+    m_fixture->frame().resize(300, 200);
+    QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->frame()));
+    QSignalSpy next(page, &TUlkPluginPage::enableNext);
+    QVERIFY(page->showing());
+    QTest::qWait(50);
+    QVERIFY(!button(0)->isEnabled());
+    QScrollBar *bar = view()->verticalScrollBar();
+    if (halfWay)
+        bar->setValue(bar->maximum() / 2);
+
+    auto *combo = m_fixture->frame().findChild<QComboBox *>();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Deutschland")));
+    emit combo->textActivated(combo->currentText());
+    QTest::qWait(50);
+    QVERIFY(view()->toPlainText().startsWith(QStringLiteral("Deutsch 0")));
+    QVERIFY(!button(0)->isEnabled());
+    QVERIFY(!button(1)->isEnabled());
+    QCOMPARE(next.takeLast().first().toBool(), false);
+
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY(button(0)->isEnabled());
+    button(0)->click();
+    QCOMPARE(next.takeLast().first().toBool(), true);
 }
 
 void tst_AgreementPage::emptyGroupStaysBelowTheWorkingDirectory()
@@ -533,25 +607,38 @@ void tst_AgreementPage::skipped_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("reason");
+    // A named agreement that is not shown is an error.
+    QTest::addColumn<QStringList>("errors");
 
     QTest::newRow("no description and no payload")
-        << QString() << "Payload could not unpack configuration";
-    QTest::newRow("no agreement element") << "<setup><product>Foo</product></setup>"
-                                          << "Checking whether we need to display an agreement";
-    QTest::newRow("index without entries") << agreement(QStringLiteral("location=\"inifile\""),
-        QStringLiteral("missing.ini")) << "Trying to load agreement text from ./US Canada.htm";
+        << QString() << "Payload could not unpack configuration" << QStringList();
+    QTest::newRow("no agreement element")
+        << "<setup><product>Foo</product></setup>"
+        << "Checking whether we need to display an agreement" << QStringList();
+    QTest::newRow("index without entries")
+        << agreement(QStringLiteral("location=\"inifile\""), QStringLiteral("missing.ini"))
+        << "Trying to load agreement text from ./US Canada.htm"
+        << QStringList { "ERROR No license agreement could be loaded; files tried: "
+                         "./missing.ini, ./US Canada.htm" };
+    QTest::newRow("text that cannot be loaded")
+        << agreement(QString(), QStringLiteral("missing.htm"))
+        << "Trying to load agreement text from ./missing.htm"
+        << QStringList { "ERROR No license agreement could be loaded; files tried: "
+                         "./missing.htm, ./missing.htm" };
 }
 
 void tst_AgreementPage::skipped()
 {
     QFETCH(QString, document);
     QFETCH(QString, reason);
+    QFETCH(QStringList, errors);
 
     QVERIFY(start(document));
     const LogCapture log;
     TStpAgreementPage *page = preparedPage(false);
     QVERIFY(page);
     QVERIFY(log.lines().contains(reason));
+    QCOMPARE(log.lines().filter(QRegularExpression(QStringLiteral("^ERROR "))), errors);
     QCOMPARE(log.lines().last(), QString("AgreementPage prepare returning 0"));
     QCOMPARE(m_fixture->action()->pendingRequests().size(), 1);
     QCOMPARE(

@@ -153,6 +153,9 @@ void tst_ListPage::outcome_data()
     QTest::newRow("quiet failure")
         << description(scripted("q", "<ui>quiet</ui>") + scripted("b", "<succeeds/>")) << true
         << finished << QStringList { ok };
+    QTest::newRow("no product named")
+        << "<setup>" + scripted("a", "<succeeds/>") + "</setup>" << false
+        << "Setup has finished installing the following software." << QStringList { ok };
 }
 
 void tst_ListPage::outcome()

@@ -7,8 +7,10 @@
 #include "ulkglobal.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +64,7 @@ private slots:
     void pathChange_data();
     void pathChange();
     void browseAndLeave();
+    void browseDialogOkFollowsItsSlots();
 };
 
 void tst_TmpPathPage::usableDirectoryIsTakenUnseen()
@@ -257,6 +260,33 @@ void tst_TmpPathPage::browseAndLeave()
     field->setText(fixture.path("cwd"));
     answered.hiding();
     QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("cwd"));
+}
+
+// The page builds the dialog but never shows it; its OK button changes only
+// once the events in hand are done.
+void tst_TmpPathPage::browseDialogOkFollowsItsSlots()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
+    page->prepare();
+    QVERIFY(fixture.build(page));
+    auto *dialog = fixture.frame().findChild<QFileDialog *>("Browse for temporary directory");
+    QVERIFY(dialog);
+    QVERIFY(dialog->isModal());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QCOMPARE(dialog->viewMode(), QFileDialog::Detail);
+    auto *ok = dialog->findChild<QPushButton *>("OK");
+    QVERIFY(ok);
+    QVERIFY(ok->isEnabled());
+
+    page->enableBrowseOk(false);
+    QVERIFY(ok->isEnabled());
+    QTRY_VERIFY(!ok->isEnabled());
+    page->enableBrowseOk(true);
+    QVERIFY(!ok->isEnabled());
+    QTRY_VERIFY(ok->isEnabled());
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_TmpPathPage, QApplication)
