@@ -465,8 +465,8 @@ void tst_InstallRun::plantedDescriptionPassedOver()
 
     const Run run = installer.run(program, {}, installer.path("cwd"));
 
-    const QString refusal
-        = "ERROR " + planted + " is not owned by root or is writable by others; ignored";
+    const QString refusal = "ERROR Refusing description " + planted + ": the file "
+        + QFileInfo(planted).canonicalFilePath() + " is owned by uid 65534, not by root";
     QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
     QVERIFY2(!run.log.contains("Found a configuration at " + planted), qPrintable(run.log));
     QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
