@@ -40,8 +40,11 @@ bool TStpUnpackPage::build(TUlkFrame *frame)
     return true;
 }
 
+// Until the unpack has ended neither button does anything.
 bool TStpUnpackPage::showing()
 {
+    emit enableNext(false);
+    emit enableBack(false);
     progressBegin(SLOT(unpack()));
     return true;
 }
@@ -73,6 +76,7 @@ void TStpUnpackPage::unpack()
     }
     progressEnd();
     if (outcome == Outcome::Unpacked) {
+        emit enableNext(true);
         emit moveNext();
         return;
     }

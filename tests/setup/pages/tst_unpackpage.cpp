@@ -128,13 +128,13 @@ void tst_UnpackPage::payloadsDescriptionDecidesTheOutcome()
     const QString file = fixture.action()->workDirectory() + "/setup.xml";
     QCOMPARE(fixture.setupManager()->isConfigured(), fault.isEmpty());
     QCOMPARE(moved.count(), fault.isEmpty() ? 1 : 0);
+    QCOMPARE(next.last().first().toBool(), fault.isEmpty());
     QCOMPARE(stpExitCode(), fault.isEmpty() ? TStpExitCode::Cancelled : TStpExitCode::Failed);
     if (fault.isEmpty()) {
         QCOMPARE(fixture.setupManager()->handlerCount(), 2);
         return;
     }
     fault.replace("{file}", file);
-    QCOMPARE(next.last().first().toBool(), false);
     QCOMPARE(back.last().first().toBool(), false);
     QCOMPARE(unpacking.frame->findChild<QLabel *>("fpHead")->text(),
         "The setup files hold no installation description that Setup can use: " + fault
@@ -225,6 +225,7 @@ void tst_UnpackPage::failureIsTheOutcomeUntilMended()
 }
 
 // The payload is cut short after it was opened, so its files cannot be read.
+// Until the unpack has ended, Next and Back are off.
 void tst_UnpackPage::backAfterFailureChoosesAnotherDirectory()
 {
     InstallFixture fixture;
@@ -232,11 +233,22 @@ void tst_UnpackPage::backAfterFailureChoosesAnotherDirectory()
         = fixture.pack(twoComponents, { { "big.bin", "", "", QByteArray(4096, 'x') } });
     fixture.makePlugin(payload);
     QVERIFY(QFile::resize(payload, 100));
+    bool nextOn = true;
+    bool backOn = true;
+    QObject::connect(&fixture.widget(), &TUlkPluginWidget::enableNext,
+        [&nextOn](bool enable) { nextOn = enable; });
+    QObject::connect(&fixture.widget(), &TUlkPluginWidget::enableBack,
+        [&backOn](bool enable) { backOn = enable; });
     const LogCapture log;
     fixture.enter();
     QCOMPARE(fixture.currentPage(), QString("StpUnpackPage"));
+    QVERIFY(!log.text().contains("asking payload to unpack"));
+    QVERIFY(!nextOn);
+    QVERIFY(!backOn);
     QTRY_VERIFY(log.text().contains("ERROR Unpacking to "));
     QVERIFY(!fixture.action()->isUnpacked());
+    QVERIFY(!nextOn);
+    QVERIFY(backOn);
 
     fixture.widget().back();
 
