@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,16 +46,19 @@ public:
         return m_work.path(name);
     }
 
-    // setup.xml in the group "config" and the files, given by content or
-    // copied from a path, in the default group; further options of the
-    // packing tool read their files from "sources".
+    // setup.xml in the group "config" (none for a null description) and the
+    // files, given by content or copied from a path, in the default group;
+    // further options of the packing tool read their files from "sources".
     bool pack(const QByteArray &description, const QMap<QString, QByteArray> &files,
         const QString &output, const QStringList &copies = {}, const QStringList &options = {})
     {
         const QString sources = path("sources");
-        QStringList arguments { "-s", sources, "-g", "config", "-f", "setup.xml,setup.xml,config" };
+        QStringList arguments { "-s", sources, "-g", "config" };
+        if (!description.isNull())
+            arguments << "-f"
+                      << "setup.xml,setup.xml,config";
         arguments += options;
-        if (!writeFile(sources + "/setup.xml", description))
+        if (!description.isNull() && !writeFile(sources + "/setup.xml", description))
             return false;
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             if (!writeFile(sources + '/' + it.key(), it.value()))
@@ -196,6 +200,8 @@ private slots:
     void interruptingTheRunLetsTheInstallerEnd_data();
     void interruptingTheRunLetsTheInstallerEnd();
     void payloadComesFromTheRunningProgram();
+    void payloadsDescriptionDecidesTheRun_data();
+    void payloadsDescriptionDecidesTheRun();
     void plantedDescriptionPassedOver();
     void damagedPayloadFailsTheRun_data();
     void damagedPayloadFailsTheRun();
@@ -502,6 +508,68 @@ void tst_InstallRun::payloadComesFromTheRunningProgram()
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
 }
 
+void tst_InstallRun::payloadsDescriptionDecidesTheRun_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<int>("exitCode");
+    // Why the unpack page stops; empty when the run installs.
+    QTest::addColumn<QString>("fault");
+
+    const QByteArray marking = "<setup><product>Sample</product><component name=\"mark\">"
+                               "<handler>instexe</handler><display_name>Mark</display_name>"
+                               "<installer>mark.sh</installer><command_line>{marker}"
+                               "</command_line></component></setup>";
+    QTest::newRow("packed from group-writable files") << marking << succeeded << QString();
+    QTest::newRow("no description packed") << QByteArray() << failed << "is missing";
+    QTest::newRow("description not well formed")
+        << marking.left(marking.size() - 8) << failed << "is not well formed";
+}
+
+// A packager whose files are writable by their group packs them as they are:
+// the unpacked description is the payload's own and runs. Without a usable
+// one the run cannot install anything, and the caller learns it failed.
+void tst_InstallRun::payloadsDescriptionDecidesTheRun()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(int, exitCode);
+    QFETCH(QString, fault);
+
+    Installer installer;
+    const QString marker = installer.path("marker.txt");
+    description.replace("{marker}", QFile::encodeName(marker));
+    const QString script = installer.path("scripts/mark.sh");
+    const QString program = installer.path("bin/install");
+    const mode_t mask = umask(002);
+    const bool packed = writeFile(script, "#!/bin/sh\necho installed >\"$1\"\n")
+        && QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner)
+        && installer.pack(description, { { "readme.txt", "read me\n" } }, program, { script });
+    umask(mask);
+    QVERIFY(packed);
+    if (!description.isNull())
+        QVERIFY(QFileInfo(installer.path("sources/setup.xml")).permissions() & QFile::WriteGroup);
+
+    QMap<QString, QString> settings;
+    if (!fault.isEmpty())
+        settings.insert("WIZARDDRIVER_STUCK", "StpUnpackPage");
+    const Run run = installer.run(program, settings);
+
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
+    QCOMPARE(QFileInfo::exists(marker), fault.isEmpty());
+    QVERIFY2(!run.log.contains("Refusing"), qPrintable(run.log));
+    if (!fault.isEmpty()) {
+        const QStringList page = Installer::settled(run, "StpUnpackPage");
+        const QRegularExpression message("^fpHead=The setup files hold no installation "
+                                         "description that Setup can use: /\\S+/setup.xml "
+            + QRegularExpression::escape(fault)
+            + "\\. Nothing can be installed; click 'Close' to leave Setup\\.$");
+        QVERIFY2(page.indexOf(message) >= 0, qPrintable(page.join('\n')));
+        QVERIFY(page.contains("pbNext Next > off"));
+        QVERIFY(page.contains("pbBack < Back off"));
+        QVERIFY(!run.report.contains("page StpListPage"));
+    }
+    QVERIFY(installer.leftNothing());
+}
+
 // A setup.xml another user left in root's working directory is refused; the
 // payload's own description is the one that runs.
 void tst_InstallRun::plantedDescriptionPassedOver()
@@ -515,8 +583,8 @@ void tst_InstallRun::plantedDescriptionPassedOver()
 
     const Run run = installer.run(program, {}, installer.path("cwd"));
 
-    const QString refusal
-        = "ERROR " + planted + " is not owned by root or is writable by others; ignored";
+    const QString refusal = "ERROR Refusing description " + planted + ": the file "
+        + QFileInfo(planted).canonicalFilePath() + " is owned by uid 65534, not by root";
     QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
     QVERIFY2(!run.log.contains("Found a configuration at " + planted), qPrintable(run.log));
     QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));

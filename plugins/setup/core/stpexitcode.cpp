@@ -2,7 +2,8 @@
 
 namespace {
 TStpExitCode outcome = TStpExitCode::Cancelled;
-}
+bool failureStands = false;
+} // namespace
 
 void stpSetExitCode(TStpExitCode code)
 {
@@ -10,7 +11,14 @@ void stpSetExitCode(TStpExitCode code)
         outcome = code;
 }
 
+void stpSetStandingFailure(bool standing)
+{
+    failureStands = standing;
+}
+
 TStpExitCode stpExitCode()
 {
+    if (outcome == TStpExitCode::Cancelled && failureStands)
+        return TStpExitCode::Failed;
     return outcome;
 }

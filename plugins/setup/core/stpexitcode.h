@@ -4,17 +4,28 @@
 // What the installer answers its caller (a script, a package tool) as the
 // process exit code.
 enum class TStpExitCode : int {
-    Succeeded = 0, // the run installed everything it chose, or had nothing to do
-    NotRoot = 1,   // refused to start without root rights
-    Failed = 2,    // a component failed, or the payload could not be unpacked
-    Cancelled = 3  // the user (or a signal) ended the wizard before the run ended
+    // The run installed everything it chose, or had nothing to do.
+    Succeeded = 0,
+    // Refused to start without root rights.
+    NotRoot = 1,
+    // A component failed, or the payload could not be unpacked or held no
+    // usable description.
+    Failed = 2,
+    // The user (or a signal) ended the wizard before the run ended.
+    Cancelled = 3
 };
 
 // Records how the run ended. A failure stays: nothing recorded after it
 // turns the run into a success.
 void stpSetExitCode(TStpExitCode code);
 
-// Cancelled until the run has recorded its outcome.
+// A failure the user may still mend by trying again, such as an unpack into
+// a directory that did not take it: while it stands, a run left before it
+// recorded its outcome has failed rather than been cancelled.
+void stpSetStandingFailure(bool standing);
+
+// Cancelled until the run has recorded its outcome, failed while a failure
+// stands until then.
 TStpExitCode stpExitCode();
 
 #endif

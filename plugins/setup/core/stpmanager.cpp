@@ -20,6 +20,11 @@
 #include <QMap>
 #include <QScopedValueRollback>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool needsRun(TStpHandler *handler)
@@ -33,42 +38,84 @@ QMap<QString, TStpHandlerFactory> &handlerFactories()
     return factories;
 }
 
+// The file owns the descriptor from here on; one it cannot take is closed.
+void openDescriptor(QFile &file, int fd)
+{
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+}
+
+QString openFault(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("%1 cannot be opened: %2").arg(fileName, reason);
+}
+
 // Running as root, a description the search found decides what runs as
 // root, so it is read through the descriptor that passed the plugin file
-// checks. Null when refused.
-TUlkXmlNode *readTrustedDescription(const QString &fileName)
+// checks. Null when refused, with the checks' reason.
+TUlkXmlNode *readTrustedDescription(const QString &fileName, QString &fault)
 {
-    QString fault;
-    const int fd = ulkOpenTrustedFile(fileName, fault);
-    if (!fault.isNull()) {
-        ulkLogInstance()->error(
-            QStringLiteral("%1 is not owned by root or is writable by others; ignored")
-                .arg(QFileInfo(fileName).absoluteFilePath()));
+    QString refusal;
+    const int fd = ulkOpenTrustedFile(fileName, refusal);
+    const int error = errno;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (!refusal.isNull()) {
+        fault = QStringLiteral("%1 is refused: %2").arg(path, refusal);
+        ulkLogInstance()->error(QStringLiteral("Refusing description %1: %2").arg(path, refusal));
+        return nullptr;
+    }
+    if (fd < 0) {
+        fault = openFault(fileName, qt_error_string(error));
         return nullptr;
     }
     QFile file;
-    if (fd >= 0)
-        file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    return stpReadDescription(file, fileName);
+    openDescriptor(file, fd);
+    return stpReadDescription(file, fileName, fault);
 }
 
-TUlkXmlNode *readNamedDescription(const QString &fileName)
+TUlkXmlNode *readNamedDescription(const QString &fileName, QString &fault)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
-    return stpReadDescription(file, fileName);
+    return stpReadDescription(file, fileName, fault);
 }
 
-// The description of the first file that is there and not refused: as
-// named, else below the root path; null when there is none.
-TUlkXmlNode *findDescription(
-    const QString &name, const QString &rootPath, bool searched, QString &fileName)
+// Where a description is looked for: the name, taken from the current
+// directory, then below the root path, read below the directory held open
+// as rootDescriptor when there is one. Checked: a default name, looked for
+// where others may write.
+struct SDescriptionSearch
 {
-    for (const QString &candidate : { name, QDir(rootPath).filePath(name) }) {
-        if (!QFileInfo(candidate).isFile())
-            continue;
-        TUlkXmlNode *root
-            = searched ? readTrustedDescription(candidate) : readNamedDescription(candidate);
+    QString name;
+    QString rootPath;
+    int rootDescriptor;
+    bool checked;
+};
+
+TUlkXmlNode *readCandidate(
+    const SDescriptionSearch &search, const QString &candidate, bool belowRoot, QString &fault)
+{
+    if (belowRoot && search.rootDescriptor >= 0 && QDir::isRelativePath(search.name))
+        return stpReadDescriptionAt(search.rootDescriptor, search.name, candidate, fault);
+    if (!QFileInfo(candidate).isFile()) {
+        fault = QStringLiteral("%1 is missing").arg(candidate);
+        return nullptr;
+    }
+    return search.checked ? readTrustedDescription(candidate, fault)
+                          : readNamedDescription(candidate, fault);
+}
+
+// The first candidate that gives a document: one that is not there, is
+// refused, cannot be opened or is not well formed is passed over. Null when
+// none gives one, with the reason of the last one tried in fault.
+TUlkXmlNode *findDescription(const SDescriptionSearch &search, QString &fileName, QString &fault)
+{
+    const QString belowRoot = QDir(search.rootPath).filePath(search.name);
+    QStringList candidates { search.name };
+    if (belowRoot != search.name)
+        candidates.append(belowRoot);
+    for (const QString &candidate : std::as_const(candidates)) {
+        TUlkXmlNode *root = readCandidate(search, candidate, candidate == belowRoot, fault);
         if (root) {
             fileName = candidate;
             return root;
@@ -91,16 +138,49 @@ bool exists(const QString &path)
 
 } // namespace
 
-TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName)
+TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName, QString &fault)
 {
+    const QString unread = QStringLiteral("Could not read a configuration from %1").arg(fileName);
+    if (!file.isOpen()) {
+        fault = openFault(fileName, file.errorString());
+        ulkLog(unread);
+        return nullptr;
+    }
     auto *document = new TUlkXmlElement(nullptr, QString());
-    TUlkXmlNode *root = ulkNullXmlNode();
-    if (file.isOpen() && document->read(&file))
+    TUlkXmlNode *root = nullptr;
+    if (!document->read(&file)) {
+        fault = QStringLiteral("%1 is not well formed").arg(fileName);
+        ulkLog(unread);
+    } else {
         root = document->takeChild(QStringLiteral("setup"));
-    else
-        ulkLog(QStringLiteral("Could not read a configuration from %1").arg(fileName));
+        fault = ulkIsNullXmlNode(root) ? QStringLiteral("%1 has no \"setup\" element").arg(fileName)
+                                       : QString();
+    }
     ulkDeleteXmlTree(document);
     return root;
+}
+
+TUlkXmlNode *stpReadDescriptionAt(
+    int directory, const QString &name, const QString &fileName, QString &fault)
+{
+    const int fd = ::openat(
+        directory, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ulkLog(QStringLiteral("Could not open %1 for read").arg(fileName));
+        fault = error == ENOENT ? QStringLiteral("%1 is missing").arg(fileName)
+                                : openFault(fileName, qt_error_string(error));
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        fault = QStringLiteral("%1 is not a regular file").arg(fileName);
+        return nullptr;
+    }
+    QFile file;
+    openDescriptor(file, fd);
+    return stpReadDescription(file, fileName, fault);
 }
 
 void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory)
@@ -159,23 +239,38 @@ void TStpManager::discardDescription()
     ulkDeleteXmlTree(m_configRoot);
     m_configRoot = nullptr;
     m_configured = false;
+    m_configFault.clear();
 }
 
 void TStpManager::setConfigPath(const QString &path)
 {
     if (refusedWhileRunning("setConfigPath"))
         return;
+    readConfig(path, -1);
+}
+
+void TStpManager::setUnpackedConfig(const QString &directory, int descriptor)
+{
+    if (refusedWhileRunning("setUnpackedConfig"))
+        return;
+    setRootPath(directory);
+    readConfig(QString(), descriptor);
+}
+
+void TStpManager::readConfig(const QString &path, int rootDescriptor)
+{
     discardDescription();
     QString name = path;
     if (name.isEmpty())
         name = ulkGlobalString(QStringLiteral("setup_config"));
     // A name given by the operator is theirs to choose; the default is
     // looked for in places others may write to.
-    const bool searched = name.isEmpty();
-    if (searched)
+    const bool checked = name.isEmpty();
+    if (checked)
         name = QStringLiteral("setup.xml");
     QString fileName;
-    m_configRoot = findDescription(name, m_rootPath, searched, fileName);
+    m_configRoot
+        = findDescription({ name, m_rootPath, rootDescriptor, checked }, fileName, m_configFault);
     if (!m_configRoot)
         return;
     if (ulkIsNotNullXmlNode(m_configRoot)) {
@@ -472,6 +567,11 @@ void TStpManager::setTranslationList(const QStringList &list)
 bool TStpManager::hasConfigElement(const QString &name) const
 {
     return m_configRoot && ulkIsNotNullXmlNode(m_configRoot->child(name));
+}
+
+QString TStpManager::configFault() const
+{
+    return m_configFault;
 }
 
 QStringList TStpManager::pageNames() const

@@ -22,10 +22,17 @@ using TStpHandlerFactory = TStpHandler *(*)(TStpManager *manager, TUlkXmlNode *e
 // Registers the factory for a handler kind, replacing an earlier one.
 void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory);
 
-// The "setup" element of an opened description file (fileName names it in
-// the log), or the null node. A document that is not well formed counts as
-// none, so a cut-off file never installs half a list. The caller owns it.
-TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName);
+// The "setup" element of a description file opened or tried (fileName names
+// it in the log and in fault). A file that is not open, cannot be read or is
+// not well formed is none: null, so a cut-off file never installs half a
+// list; a document without a "setup" element answers the null node. Either
+// way fault says why. The caller owns the element.
+TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName, QString &fault);
+
+// The same for the file of that name below a directory held open as the
+// descriptor, opened there and never through a link at its end.
+TUlkXmlNode *stpReadDescriptionAt(
+    int directory, const QString &name, const QString &fileName, QString &fault);
 
 // Reads the installation description, makes one handler per component and
 // runs them. Its symbols hold the description's top-level values, so that
@@ -68,6 +75,9 @@ public:
     void setTranslationList(const QStringList &list);
     bool hasConfigElement(const QString &name) const;
     QStringList pageNames() const;
+    // Why the last read left the manager without a description; empty while
+    // it has one.
+    QString configFault() const;
     // The value below the description's first child of that name.
     QString componentValue(
         const QString &child, const QString &key, const QString &defaultValue = QString());
@@ -92,6 +102,11 @@ public:
     void setBrowseValidator(TStpBrowseValidator *validator);
     // Nothing to do for a handler that need not run.
     RunResult runHandler(TStpHandler *handler);
+    // Reads the description as setConfigPath(QString()) does, with the root
+    // path set to the directory the payload was unpacked into, held open as
+    // the descriptor: the copy there is read through it and, being the
+    // payload's own, need not pass the checks for files others may place.
+    void setUnpackedConfig(const QString &directory, int descriptor);
 
 public slots:
     // Finds, reads and applies a description; an empty path means the
@@ -130,6 +145,7 @@ private:
     void logFailure(TStpHandler *handler);
     bool startsNoFurtherHandler();
     void discardDescription();
+    void readConfig(const QString &path, int rootDescriptor);
     void applyConfigSymbols();
     TStpHandler *createHandler(TUlkXmlNode *component);
 
@@ -141,6 +157,7 @@ private:
     bool m_configured = false;
     bool m_running = false;
     QString m_rootPath;
+    QString m_configFault;
     int m_selectableCount = 0;
     QStringList m_translationList;
     TStpInstallAction *m_installAction = nullptr;

@@ -10,10 +10,6 @@
 #include "ulkxmlnode.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,17 +19,11 @@ const QString configGroup = QStringLiteral("config");
 // is never what is read.
 TUlkXmlNode *readDescription(const TStpWorkDirectory &directory)
 {
-    const QString fileName = QDir(directory.path()).filePath(QStringLiteral("setup.xml"));
-    const int fd = openat(directory.descriptor(), "setup.xml", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            close(fd);
-        ulkLog(QStringLiteral("Could not open %1 for read").arg(fileName));
-        return nullptr;
-    }
-    TUlkXmlNode *description = stpReadDescription(file, fileName);
-    if (ulkIsNotNullXmlNode(description))
+    const QString name = QStringLiteral("setup.xml");
+    const QString fileName = QDir(directory.path()).filePath(name);
+    QString fault;
+    TUlkXmlNode *description = stpReadDescriptionAt(directory.descriptor(), name, fileName, fault);
+    if (fault.isNull())
         ulkLog(QStringLiteral("Successfully loaded configuration from %1").arg(fileName));
     return description;
 }

@@ -40,8 +40,11 @@ bool TStpUnpackPage::build(TUlkFrame *frame)
     return true;
 }
 
+// Until the unpack has ended neither button does anything.
 bool TStpUnpackPage::showing()
 {
+    emit enableNext(false);
+    emit enableBack(false);
     progressBegin(SLOT(unpack()));
     return true;
 }
@@ -57,65 +60,82 @@ bool TStpUnpackPage::hiding()
     return true;
 }
 
+// Back after a failed unpack leads to another temporary directory; a payload
+// that holds no usable description cannot be mended there, so only Close
+// remains. Either failure is the run's outcome unless a later unpack mends it.
 void TStpUnpackPage::unpack()
 {
-    bool failed = false;
+    Outcome outcome = Outcome::Unpacked;
     if (action()->pointerSymbol(QStringLiteral("__payload__"))) {
         const QString destination = m_installAction->workDirectory();
-        failed = !unpackInto(destination);
-        if (failed)
-            showFailure();
+        outcome = unpackInto(destination);
+        showOutcome(outcome);
         if (!destination.isNull())
             loadTranslations(destination);
+        stpSetStandingFailure(outcome != Outcome::Unpacked);
     }
     progressEnd();
-    if (failed) {
-        emit enableNext(false);
-        emit enableBack(true);
+    if (outcome == Outcome::Unpacked) {
+        emit enableNext(true);
+        emit moveNext();
         return;
     }
-    emit moveNext();
+    emit enableNext(false);
+    emit enableBack(outcome == Outcome::Failed);
 }
 
-// A damaged payload also says why; as it can never be installed, the run
-// has failed.
-void TStpUnpackPage::showFailure()
+void TStpUnpackPage::showOutcome(Outcome outcome)
+{
+    if (outcome == Outcome::Failed)
+        m_heading->setText(failureMessage());
+    if (outcome == Outcome::NoDescription)
+        m_heading->setText(
+            tr("The setup files hold no installation description that Setup can use: %1. "
+               "Nothing can be installed; click 'Close' to leave Setup.")
+                .arg(m_setupManager->configFault()));
+}
+
+// A damaged payload also says why.
+QString TStpUnpackPage::failureMessage() const
 {
     QString message
         = tr("There was an error unpacking the setup files to %1. Please verify that that path "
              "exists and is writable. You can click 'Back' to specify a new path and try again.")
               .arg(ulkGlobalString(QStringLiteral("tmp_path")));
     const QString damage = m_installAction->payloadDamage();
-    if (!damage.isEmpty()) {
+    if (!damage.isEmpty())
         message += QLatin1Char(' ') + damage;
-        stpSetExitCode(TStpExitCode::Failed);
-    }
-    m_heading->setText(message);
+    return message;
 }
 
 // Any file that could not be unpacked fails the whole unpack: a half-unpacked
-// payload must not be installed.
-bool TStpUnpackPage::unpackInto(const QString &destination)
+// payload must not be installed. Unpacked, the payload's description is
+// the manager's unless it has one already.
+TStpUnpackPage::Outcome TStpUnpackPage::unpackInto(const QString &destination)
 {
     auto *payload = static_cast<TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
     m_installAction->setUnpacked(false);
     if (destination.isNull())
-        return false;
+        return Outcome::Failed;
     if (!payload->isLoaded())
-        return false;
+        return Outcome::Failed;
     ulkLog(QStringLiteral("asking payload to unpack to: %1").arg(destination));
     if (!payload->unpackAt(TStr::null, TStr(destination), m_installAction->workDescriptor())) {
         ulkLogInstance()->error(QStringLiteral("Unpacking to %1 failed: %2")
                                     .arg(destination)
                                     .arg(payload->lastError()));
-        return false;
+        return Outcome::Failed;
     }
     m_installAction->setUnpacked(true);
-    if (m_setupManager && !m_setupManager->isConfigured()) {
-        m_setupManager->setRootPath(destination);
-        m_setupManager->setConfigPath(QString());
-    }
-    return true;
+    if (!m_setupManager || m_setupManager->isConfigured())
+        return Outcome::Unpacked;
+    m_setupManager->setUnpackedConfig(destination, m_installAction->workDescriptor());
+    if (m_setupManager->isConfigured())
+        return Outcome::Unpacked;
+    ulkLogInstance()->error(
+        QStringLiteral("The payload holds no usable installation description: %1")
+            .arg(m_setupManager->configFault()));
+    return Outcome::NoDescription;
 }
 
 void TStpUnpackPage::loadTranslations(const QString &directory)

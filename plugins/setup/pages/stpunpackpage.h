@@ -27,8 +27,11 @@ public slots:
     virtual void unpack();
 
 private:
-    bool unpackInto(const QString &destination);
-    void showFailure();
+    enum class Outcome { Unpacked, Failed, NoDescription };
+
+    Outcome unpackInto(const QString &destination);
+    void showOutcome(Outcome outcome);
+    QString failureMessage() const;
     void loadTranslations(const QString &directory);
 
     TStpInstallAction *m_installAction;

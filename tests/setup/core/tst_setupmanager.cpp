@@ -172,37 +172,52 @@ void tst_SetupManager::locatesDescription()
 void tst_SetupManager::untrustedDescriptionPassedOver_data()
 {
     // What is wrong with cwd/setup.xml: it or its directory belongs to another
-    // user, is writable by others, is a link or has a second one.
+    // user, is writable by others, is a link or has a second one, or it is
+    // cut off.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("setupConfig");
     // The product of the description read: "Here" from the current
     // directory, "Root" from the root path.
     QTest::addColumn<QString>("product");
+    // Why the checks refused it, {file} and {dir} standing for its path
+    // and the current directory's.
+    QTest::addColumn<QString>("refusal");
 
     QTest::newRow("trusted") << ""
                              << ""
-                             << "Here";
+                             << "Here" << QString();
     QTest::newRow("file of another user") << "file"
                                           << ""
-                                          << "Root";
+                                          << "Root"
+                                          << "the file {file} is owned by uid 65534, not by root";
     QTest::newRow("file writable by others") << "file+o"
                                              << ""
-                                             << "Root";
-    QTest::newRow("directory of another user") << "directory"
-                                               << ""
-                                               << "Root";
-    QTest::newRow("directory writable by group") << "directory+g"
-                                                 << ""
-                                                 << "Root";
+                                             << "Root"
+                                             << "the file {file} is writable by group or others";
+    QTest::newRow("directory of another user")
+        << "directory"
+        << ""
+        << "Root"
+        << "its directory {dir} is owned by uid 65534, not by root";
+    QTest::newRow("directory writable by group")
+        << "directory+g"
+        << ""
+        << "Root"
+        << "its directory {dir} is writable by group or others";
     QTest::newRow("symbolic link") << "link"
                                    << ""
-                                   << "Root";
+                                   << "Root"
+                                   << "the file {file} is a symbolic link";
     QTest::newRow("second hard link") << "hard link"
                                       << ""
-                                      << "Root";
+                                      << "Root"
+                                      << "the file {file} has 2 links";
     QTest::newRow("named by the operator") << "file"
                                            << "setup.xml"
-                                           << "Here";
+                                           << "Here" << QString();
+    QTest::newRow("not well formed") << "cut off"
+                                     << ""
+                                     << "Root" << QString();
 }
 
 void tst_SetupManager::untrustedDescriptionPassedOver()
@@ -211,6 +226,7 @@ void tst_SetupManager::untrustedDescriptionPassedOver()
     QFETCH(QString, fault);
     QFETCH(QString, setupConfig);
     QFETCH(QString, product);
+    QFETCH(QString, refusal);
 
     QTemporaryDir dir;
     const QString here = dir.filePath(QStringLiteral("cwd"));
@@ -226,6 +242,8 @@ void tst_SetupManager::untrustedDescriptionPassedOver()
         QVERIFY(
             ::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(file).constData())
             == 0);
+    else if (fault == QLatin1String("cut off"))
+        writeFile(file, QStringLiteral("<setup><product>Here</product>"));
     else
         QVERIFY(QFile::copy(elsewhere, file));
     const QByteArray target
@@ -245,27 +263,37 @@ void tst_SetupManager::untrustedDescriptionPassedOver()
 
     QVERIFY(manager.isConfigured());
     QCOMPARE(manager.stringValue(QStringLiteral("product")), product);
-    const QStringList refusals = log.lines().filter(QStringLiteral("ERROR"));
-    if (product == QLatin1String("Root"))
-        QCOMPARE(refusals,
-            QStringList {
-                "ERROR " + file + " is not owned by root or is writable by others; ignored" });
-    else
-        QCOMPARE(refusals, QStringList());
+    const QString canonical = QFileInfo(here).canonicalFilePath();
+    QStringList refusals;
+    if (!refusal.isNull())
+        refusals.append(
+            QStringLiteral("ERROR Refusing description %1: %2")
+                .arg(file,
+                    QString(refusal)
+                        .replace(QStringLiteral("{file}"), canonical + QStringLiteral("/setup.xml"))
+                        .replace(QStringLiteral("{dir}"), canonical)));
+    QCOMPARE(log.lines().filter(QStringLiteral("Refusing")), refusals);
 }
 
 void tst_SetupManager::descriptionWithoutSetupElement_data()
 {
     QTest::addColumn<QString>("text");
+    // A document that is not well formed is no document at all.
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<QString>("fault");
 
-    QTest::newRow("another top-level element") << "<install><component/></install>";
-    QTest::newRow("cut off") << "<setup><component/><component>";
-    QTest::newRow("empty file") << "";
+    QTest::newRow("another top-level element")
+        << "<install><component/></install>" << true << "{file} has no \"setup\" element";
+    QTest::newRow("cut off") << "<setup><component/><component>" << false
+                             << "{file} is not well formed";
+    QTest::newRow("empty file") << "" << false << "{file} is not well formed";
 }
 
 void tst_SetupManager::descriptionWithoutSetupElement()
 {
     QFETCH(QString, text);
+    QFETCH(bool, document);
+    QFETCH(QString, fault);
     const QString path = m_dir.filePath(QStringLiteral("nosetup.xml"));
     writeFile(path, text);
     LogCapture log;
@@ -274,8 +302,10 @@ void tst_SetupManager::descriptionWithoutSetupElement()
     manager.setConfigPath(path);
 
     QVERIFY(!manager.isConfigured());
-    QVERIFY(ulkIsNullXmlNode(manager.configRoot()));
+    QCOMPARE(manager.configRoot() != nullptr, document);
+    QVERIFY(!manager.configRoot() || ulkIsNullXmlNode(manager.configRoot()));
     QCOMPARE(manager.handlerCount(), 0);
+    QCOMPARE(manager.configFault(), fault.replace(QStringLiteral("{file}"), path));
     QVERIFY(!log.text().contains(QStringLiteral("Found a configuration")));
 }
 

@@ -2,6 +2,7 @@
 #include "../../foundation/privatesettings.h"
 #include "../../payload/filetree.h"
 #include "installfixture.h"
+#include "stpexitcode.h"
 #include "stphandler.h"
 #include "stpunpackpage.h"
 #include "ulkframe.h"
@@ -28,9 +29,12 @@ class tst_UnpackPage : public QObject
 private slots:
     void initTestCase();
     void readsTheUnpackedDescription();
+    void payloadsDescriptionDecidesTheOutcome_data();
+    void payloadsDescriptionDecidesTheOutcome();
     void leavesAConfiguredManagerAlone();
     void loadsMissingTranslations();
     void failureStaysWithItsMessage();
+    void failureIsTheOutcomeUntilMended();
     void backAfterFailureChoosesAnotherDirectory();
     void unpacksTheProgramItOpened();
     void workDirectorySwappedForALink();
@@ -77,6 +81,67 @@ void tst_UnpackPage::readsTheUnpackedDescription()
     QCOMPARE(manager->rootPath(), work);
     QCOMPARE(manager->handlerCount(), 2);
     QCOMPARE(moved.count(), 1);
+}
+
+void tst_UnpackPage::payloadsDescriptionDecidesTheOutcome_data()
+{
+    // Mode of the packed setup.xml, none when the payload has none.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("description");
+    // Why nothing can be installed, {file} standing for the unpacked
+    // setup.xml; empty when the page moves on.
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("writable by its group") << 0664 << twoComponents << QString();
+    QTest::newRow("missing") << 0 << QByteArray() << "{file} is missing";
+    QTest::newRow("not well formed")
+        << 0644 << twoComponents.chopped(1) << "{file} is not well formed";
+    QTest::newRow("another top-level element")
+        << 0644 << QByteArray("<install/>") << "{file} has no \"setup\" element";
+}
+
+// The unpacked files are the payload's own, whoever may write to them; when
+// they give no usable description, nothing can be installed and the page
+// leaves only Close.
+void tst_UnpackPage::payloadsDescriptionDecidesTheOutcome()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, description);
+    QFETCH(QString, fault);
+
+    InstallFixture fixture;
+    PackedArchive archive(fixture.path("packing"));
+    archive.addGroup({ "config", "", "", 0 });
+    if (mode != 0)
+        archive.addFile({ "setup.xml", "config", "", description, mode_t(mode) });
+    archive.addFile({ "readme.txt", "", "", "read me" });
+    fixture.makePlugin(&archive);
+    ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
+    const Unpacking unpacking = builtPage(fixture);
+    QSignalSpy moved(unpacking.page, &TUlkPluginPage::moveNext);
+    QSignalSpy next(unpacking.page, &TUlkPluginPage::enableNext);
+    QSignalSpy back(unpacking.page, &TUlkPluginPage::enableBack);
+    const LogCapture log;
+
+    unpacking.page->unpack();
+
+    const QString file = fixture.action()->workDirectory() + "/setup.xml";
+    QCOMPARE(fixture.setupManager()->isConfigured(), fault.isEmpty());
+    QCOMPARE(moved.count(), fault.isEmpty() ? 1 : 0);
+    QCOMPARE(next.last().first().toBool(), fault.isEmpty());
+    QCOMPARE(stpExitCode(), fault.isEmpty() ? TStpExitCode::Cancelled : TStpExitCode::Failed);
+    if (fault.isEmpty()) {
+        QCOMPARE(fixture.setupManager()->handlerCount(), 2);
+        return;
+    }
+    fault.replace("{file}", file);
+    QCOMPARE(back.last().first().toBool(), false);
+    QCOMPARE(unpacking.frame->findChild<QLabel *>("fpHead")->text(),
+        "The setup files hold no installation description that Setup can use: " + fault
+            + ". Nothing can be installed; click 'Close' to leave Setup.");
+    QVERIFY2(log.lines().contains(
+                 "ERROR The payload holds no usable installation description: " + fault),
+        qPrintable(log.text()));
 }
 
 void tst_UnpackPage::leavesAConfiguredManagerAlone()
@@ -141,7 +206,26 @@ void tst_UnpackPage::failureStaysWithItsMessage()
     QVERIFY(!fixture.action()->isUnpacked());
 }
 
+// Closed now, the run has failed; unpacked at a second try, it has not.
+void tst_UnpackPage::failureIsTheOutcomeUntilMended()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack(twoComponents));
+    QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
+    const Unpacking unpacking = builtPage(fixture);
+    ulkSetGlobalString("tmp_path", fixture.path("file/below"), false);
+    unpacking.page->unpack();
+    QCOMPARE(stpExitCode(), TStpExitCode::Failed);
+
+    ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
+    unpacking.page->unpack();
+
+    QVERIFY(fixture.action()->isUnpacked());
+    QCOMPARE(stpExitCode(), TStpExitCode::Cancelled);
+}
+
 // The payload is cut short after it was opened, so its files cannot be read.
+// Until the unpack has ended, Next and Back are off.
 void tst_UnpackPage::backAfterFailureChoosesAnotherDirectory()
 {
     InstallFixture fixture;
@@ -149,11 +233,22 @@ void tst_UnpackPage::backAfterFailureChoosesAnotherDirectory()
         = fixture.pack(twoComponents, { { "big.bin", "", "", QByteArray(4096, 'x') } });
     fixture.makePlugin(payload);
     QVERIFY(QFile::resize(payload, 100));
+    bool nextOn = true;
+    bool backOn = true;
+    QObject::connect(&fixture.widget(), &TUlkPluginWidget::enableNext,
+        [&nextOn](bool enable) { nextOn = enable; });
+    QObject::connect(&fixture.widget(), &TUlkPluginWidget::enableBack,
+        [&backOn](bool enable) { backOn = enable; });
     const LogCapture log;
     fixture.enter();
     QCOMPARE(fixture.currentPage(), QString("StpUnpackPage"));
+    QVERIFY(!log.text().contains("asking payload to unpack"));
+    QVERIFY(!nextOn);
+    QVERIFY(!backOn);
     QTRY_VERIFY(log.text().contains("ERROR Unpacking to "));
     QVERIFY(!fixture.action()->isUnpacked());
+    QVERIFY(!nextOn);
+    QVERIFY(backOn);
 
     fixture.widget().back();
 
