@@ -221,7 +221,7 @@ QString TStpHandler::message(const QString &text)
     return createMessageFactory(m_element, QStringLiteral("@default"), 1).message(text);
 }
 
-void TStpHandler::addPages(TStpInstallAction *)
+void TStpHandler::addPages(TStpInstallTask *)
 { }
 
 QString TStpHandler::typeName() const

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class TStpInstallAction;
+class TStpInstallTask;
 class TStpManager;
 class TUlkPluginAction;
 class TUlkPluginPage;
@@ -63,7 +63,7 @@ public:
     // The same search for a directory.
     QString findDirectory(const QString &path);
     virtual QString message(const QString &text);
-    virtual void addPages(TStpInstallAction *action);
+    virtual void addPages(TStpInstallTask *task);
     virtual QString typeName() const;
 
     TStpManager *setupManager() const;

@@ -524,12 +524,12 @@ TStpHandler *TStpManager::handlerAt(int index) const
     return m_handlers.value(index, nullptr);
 }
 
-TStpInstallAction *TStpManager::installAction() const
+TStpInstallTask *TStpManager::installAction() const
 {
     return m_installAction;
 }
 
-void TStpManager::setInstallAction(TStpInstallAction *action)
+void TStpManager::setInstallAction(TStpInstallTask *action)
 {
     m_installAction = action;
 }

@@ -11,7 +11,7 @@
 class QFile;
 class TStpBrowseValidator;
 class TStpHandler;
-class TStpInstallAction;
+class TStpInstallTask;
 class TStpManager;
 class TUlkPluginManager;
 class TUlkXmlNode;
@@ -65,8 +65,8 @@ public:
     int handlerCount() const;
     // Null outside the list.
     TStpHandler *handlerAt(int index) const;
-    TStpInstallAction *installAction() const;
-    void setInstallAction(TStpInstallAction *action);
+    TStpInstallTask *installAction() const;
+    void setInstallAction(TStpInstallTask *action);
     bool isCancelled() const;
     bool isConfigured() const;
     int selectableCount() const;
@@ -160,7 +160,7 @@ private:
     QString m_configFault;
     int m_selectableCount = 0;
     QStringList m_translationList;
-    TStpInstallAction *m_installAction = nullptr;
+    TStpInstallTask *m_installAction = nullptr;
 };
 
 #endif

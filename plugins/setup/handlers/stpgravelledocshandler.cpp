@@ -2,10 +2,11 @@
 
 #include "stpgetdestinationpage.h"
 #include "stpgravelledocsintropage.h"
-#include "stpinstallaction.h"
+#include "stpinstalltask.h"
 #include "stpmanager.h"
 #include "stppathhelpers.h"
 #include "ulklog.h"
+#include "ulkpluginaction.h"
 #include "ulkxmlnode.h"
 
 #include <QCoreApplication>
@@ -120,21 +121,22 @@ private:
 TStpGravelleDocsHandler::TStpGravelleDocsHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "gvdocsinstaller")
 {
-    TStpInstallAction *action = manager->installAction();
-    addPages(action);
+    TStpInstallTask *task = manager->installAction();
+    addPages(task);
     m_sourceDirectory = getSrcDir();
     const int size = getSrcSize();
-    if (action)
-        action->setInt(QStringLiteral("src_size"), size, true);
+    if (task)
+        task->taskAction()->setInt(QStringLiteral("src_size"), size, true);
     m_expectedFiles = getSrcFileCount();
 }
 
 TStpGravelleDocsHandler::~TStpGravelleDocsHandler() = default;
 
-void TStpGravelleDocsHandler::addPages(TStpInstallAction *action)
+void TStpGravelleDocsHandler::addPages(TStpInstallTask *task)
 {
-    if (!action)
+    if (!task)
         return;
+    TUlkPluginAction *action = task->taskAction();
     addPage(action,
         new TStpGravelleDocsIntroPage(action, configValue(QStringLiteral("doc_site")),
             configValue(QStringLiteral("doc_media_name"))));
@@ -155,8 +157,8 @@ QString TStpGravelleDocsHandler::sourceName() const
 
 QString TStpGravelleDocsHandler::getDestPath()
 {
-    const TStpInstallAction *action = setupManager()->installAction();
-    return action ? action->stringValue(QStringLiteral("destination_path")) : QString();
+    TStpInstallTask *task = setupManager()->installAction();
+    return task ? task->taskAction()->stringValue(QStringLiteral("destination_path")) : QString();
 }
 
 void TStpGravelleDocsHandler::finishCopy()

@@ -20,7 +20,7 @@ public:
     TStpGravelleDocsHandler(TUlkXmlNode *element, TStpManager *manager);
     ~TStpGravelleDocsHandler() override;
 
-    void addPages(TStpInstallAction *action) override;
+    void addPages(TStpInstallTask *task) override;
 
     // The tree to copy; null when it was found nowhere.
     virtual QString getSrcDir();

@@ -130,6 +130,11 @@ void TStpInstallAction::bridgeMissingPages()
     }
 }
 
+TUlkPluginAction *TStpInstallAction::taskAction()
+{
+    return this;
+}
+
 TStpPlugin *TStpInstallAction::setupPlugin() const
 {
     return m_setupPlugin;

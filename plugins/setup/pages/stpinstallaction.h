@@ -1,8 +1,9 @@
 #ifndef STPINSTALLACTION_H
 #define STPINSTALLACTION_H
 
-#include "stpworkdirectory.h"
+#include "stpinstalltask.h"
 #include "stppagehelpers.h"
+#include "stpworkdirectory.h"
 #include "ulkpluginaction.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ class TUlkXmlNode;
 // pages in their order. The payload is unpacked into a private work directory
 // below the chosen temporary directory, which goes again at the end of the
 // run, when the program quits and with the action.
-class TStpInstallAction : public TUlkPluginAction
+class TStpInstallAction : public TUlkPluginAction, public TStpInstallTask
 {
     Q_OBJECT
 
@@ -27,6 +28,7 @@ public:
     ~TStpInstallAction() override;
 
     TStpPlugin *setupPlugin() const;
+    TUlkPluginAction *taskAction() override;
     // Why the payload packed onto the program cannot be read; empty when it
     // can be, or when there is none.
     QString payloadDamage() const;

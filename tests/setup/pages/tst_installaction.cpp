@@ -97,7 +97,7 @@ void tst_InstallAction::pluginHoldsManagerAndTask()
     QCOMPARE(plugin->actions().size(), 1);
     QCOMPARE(plugin->actions().first()->objectName(), QString("SetupInstallAction"));
     QCOMPARE(
-        static_cast<TUlkPluginAction *>(setupManager->installAction()), plugin->actions().first());
+        setupManager->installAction()->taskAction(), plugin->actions().first());
     QCOMPARE(setupManager->rootPath(), TUlkPluginManager::appPath());
 }
 
