@@ -31,9 +31,14 @@ installer=$build/samples/kvsample-setup
 # than this machine has, so that the requirements page shows.
 custom=()
 [ -z "${SAMPLE_REQUIREMENTS:-}" ] || custom=(-c "$SAMPLE_REQUIREMENTS")
+# One -f for every file of the documentation tree, as the guide packs it.
+docs=() count=0
+while IFS= read -r file; do
+    count=$((count + 1))
+    docs+=(-f "help$count,$file")
+done < <(cd "$top/samples/sample" && find Help -type f | sort)
 "$build/tools/paypack/paypack" -s "$stage:$top/samples/sample" -g config \
-    -f setup.xml,setup.xml,config -f "$package" -f install-extras.sh \
-    -f help-index,Help/index.html -f help-start,Help/guide/getting-started.html \
+    -f setup.xml,setup.xml,config -f "$package" -f install-extras.sh "${docs[@]}" \
     -g EULA,EULA -f license.txt,license.txt,EULA "${custom[@]}" \
     "$build/applications/install/install" "$installer"
 log=$build/samples/setup.log

@@ -228,6 +228,7 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
     QProcessEnvironment environment = work.environment();
     environment.insert("LANG", "en_US.UTF-8");
     environment.insert("WIZARDDRIVER_CHOOSE", "I accept the terms and conditions.");
+    environment.insert("WIZARDDRIVER_TICK", "Sample documentation");
     QProcess shell;
     shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(work.path());
@@ -244,6 +245,11 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
     QVERIFY(query.waitForFinished());
     QCOMPARE(query.exitCode(), 0);
     QVERIFY(QFile::exists(root + "/opt/kvsample/extras/NOTES"));
+    // Every file of the tree, packed by the guide's loop, at the default
+    // destination of a machine without the product's own directory.
+    QCOMPARE(readText(work.path("home/Help/guide/getting-started.html")),
+        readText(ULK_SOURCE_DIR "/samples/sample/Help/guide/getting-started.html"));
+    QVERIFY(QFile::exists(work.path("home/Help/index.html")));
     QVERIFY(!readText(work.path("setup.log")).isEmpty());
     QVERIFY(QFile::exists(work.path("stats.txt")));
     // The private unpack directory is gone; the example's own two stay.
