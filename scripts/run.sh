@@ -8,7 +8,8 @@
 # of this machine changes. Arguments go to the installer. Without an X display
 # it runs on a virtual one (xvfb-run), where the wizard driver of the tests
 # goes through its pages and prints what each one shows. The script ends with
-# the installer's exit code and says what it means.
+# the installer's exit code and says what it means. CMAKE_BUILD_PARALLEL_LEVEL
+# (default: the number of CPUs) is the number of build jobs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
