@@ -8,7 +8,8 @@
 # of this machine changes. Arguments go to the installer. Without an X display
 # it runs on a virtual one (xvfb-run), where the wizard driver of the tests
 # goes through its pages and prints what each one shows. The script ends with
-# the installer's exit code and says what it means.
+# the installer's exit code and says what it means. CMAKE_BUILD_PARALLEL_LEVEL
+# (default: the number of CPUs) is the number of build jobs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
@@ -31,9 +32,14 @@ installer=$build/samples/kvsample-setup
 # than this machine has, so that the requirements page shows.
 custom=()
 [ -z "${SAMPLE_REQUIREMENTS:-}" ] || custom=(-c "$SAMPLE_REQUIREMENTS")
+# One -f for every file of the documentation tree, as the guide packs it.
+docs=() count=0
+while IFS= read -r file; do
+    count=$((count + 1))
+    docs+=(-f "help$count,$file")
+done < <(cd "$top/samples/sample" && find Help -type f | sort)
 "$build/tools/paypack/paypack" -s "$stage:$top/samples/sample" -g config \
-    -f setup.xml,setup.xml,config -f "$package" -f install-extras.sh \
-    -f help-index,Help/index.html -f help-start,Help/guide/getting-started.html \
+    -f setup.xml,setup.xml,config -f "$package" -f install-extras.sh "${docs[@]}" \
     -g EULA,EULA -f license.txt,license.txt,EULA "${custom[@]}" \
     "$build/applications/install/install" "$installer"
 log=$build/samples/setup.log

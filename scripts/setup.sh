@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (when missing), then configures and builds
-# everything, or only the targets named.
+# everything, or only the targets named, with CMAKE_BUILD_PARALLEL_LEVEL
+# jobs (default: the number of CPUs).
 # Usage: scripts/setup.sh [build-dir [sanitize [target...]]]
 set -euo pipefail
 

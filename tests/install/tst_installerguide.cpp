@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +130,7 @@ private slots:
     void indexExampleChoosesByLocale_data();
     void indexExampleChoosesByLocale();
     void workedExampleInstallsTheSample();
+    void shippingExampleNamesWhatTheBuildMakes();
 };
 
 void tst_InstallerGuide::initTestCase()
@@ -204,7 +206,7 @@ void tst_InstallerGuide::indexExampleChoosesByLocale()
     auto *plugin = new TStpPlugin(&manager, "Setup");
     plugin->setupManager()->setConfigNode(
         parseDescription("<setup><agreement location='inifile'><path>agreements.ini</path>"
-                        "</agreement></setup>"));
+                         "</agreement></setup>"));
     auto *page = qobject_cast<TStpAgreementPage *>(
         plugin->actions().first()->findPage("StpAgreementPage"));
     QVERIFY(page);
@@ -228,6 +230,7 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
     QProcessEnvironment environment = work.environment();
     environment.insert("LANG", "en_US.UTF-8");
     environment.insert("WIZARDDRIVER_CHOOSE", "I accept the terms and conditions.");
+    environment.insert("WIZARDDRIVER_TICK", "Sample documentation");
     QProcess shell;
     shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(work.path());
@@ -244,11 +247,37 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
     QVERIFY(query.waitForFinished());
     QCOMPARE(query.exitCode(), 0);
     QVERIFY(QFile::exists(root + "/opt/kvsample/extras/NOTES"));
+    // Every file of the tree, packed by the guide's loop, at the default
+    // destination of a machine without the product's own directory.
+    QCOMPARE(readText(work.path("home/Help/guide/getting-started.html")),
+        readText(ULK_SOURCE_DIR "/samples/sample/Help/guide/getting-started.html"));
+    QVERIFY(QFile::exists(work.path("home/Help/index.html")));
     QVERIFY(!readText(work.path("setup.log")).isEmpty());
     QVERIFY(QFile::exists(work.path("stats.txt")));
     // The private unpack directory is gone; the example's own two stay.
-    QCOMPARE(
-        QDir(work.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(QDir(work.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// A Release build takes minutes, so the commands are held against this
+// build instead: the targets they build and the program they strip exist here.
+void tst_InstallerGuide::shippingExampleNamesWhatTheBuildMakes()
+{
+    const QString commands = blockLabelled("build for shipping");
+    QVERIFY(commands.contains("-DCMAKE_BUILD_TYPE=Release"));
+    const QString targets = readText(ULK_BUILD_DIR "/CMakeFiles/TargetDirectories.txt");
+    QStringList built;
+    QString stripped;
+    for (const QString &line : commands.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.contains("--target"))
+            built = words.mid(words.indexOf("--target") + 1);
+        if (words.first() == QLatin1String("strip"))
+            stripped = QString(words.last()).replace("build-release/", ULK_BUILD_DIR "/");
+    }
+    QVERIFY(!built.isEmpty());
+    for (const QString &target : built)
+        QVERIFY2(targets.contains("/" + target + ".dir\n"), qPrintable(target));
+    QVERIFY2(QFileInfo(stripped).isExecutable(), qPrintable(stripped));
 }
 
 QTEST_MAIN(tst_InstallerGuide)
