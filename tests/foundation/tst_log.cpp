@@ -67,8 +67,17 @@ void tst_Log::lineFormat_data()
                            << " : hello\n";
     QTest::newRow("error") << true << "disk full"
                            << " : ERROR disk full\n";
-    QTest::newRow("line feed inside") << false << "a\nb"
-                                      << " : a\nb\n";
+    // Another user's name with a line break must not forge a line of its own.
+    QTest::newRow("line feed inside") << false << "plugin\n2024-01-01 00:00:00:000 : forged"
+                                      << " : plugin\\n2024-01-01 00:00:00:000 : forged\n";
+    QTest::newRow("carriage return, tab") << true << "a\rb\tc"
+                                          << " : ERROR a\\rb\\tc\n";
+    QTest::newRow("terminal escape, NUL")
+        << false << QString::fromLatin1("a\x1b[2Jb\0c", 8) << " : a\\x1b[2Jb\\x00c\n";
+    QTest::newRow("C1 next line, line separator")
+        << false << QString::fromUtf8("a\u0085b\u2028c") << " : a\\x85b\\u2028c\n";
+    QTest::newRow("backslash kept") << false << "a\\nb"
+                                    << " : a\\nb\n";
     QTest::newRow("per cent") << false << "100%1 %2"
                               << " : 100%1 %2\n";
     QTest::newRow("non-ASCII") << false << QString::fromUtf8("日本語")
