@@ -8,6 +8,7 @@
 #include "stpinstexehandler.h"
 #include "stpinstrpmhandler.h"
 #include "stpplugin.h"
+#include "stpqtlibrarypaths.h"
 #include "stpquitsignals.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
@@ -38,6 +39,8 @@ struct ApplicationImages
 
 int main(int argc, char *argv[])
 {
+    // Making the application loads Qt's first plugins.
+    stpRestrictQtLibraryPaths();
     // Qt takes its own options out of argc and argv first.
     QApplication app(argc, argv);
     const TUlkCommandLine commandLine(argc, argv);
