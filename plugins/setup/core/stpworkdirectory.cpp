@@ -1,6 +1,7 @@
 #include "stpworkdirectory.h"
 
 #include "ulklog.h"
+#include "ulktrustedread.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,7 @@ bool TStpWorkDirectory::make(const QString &base)
     m_fd = fd;
     m_device = status.st_dev;
     m_inode = status.st_ino;
+    ulkAddPrivateDirectory(m_path);
     return true;
 }
 
@@ -110,6 +112,7 @@ void TStpWorkDirectory::remove()
 {
     if (m_fd < 0)
         return;
+    ulkRemovePrivateDirectory(m_path);
     if (!emptyDirectory(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot empty the work directory %1").arg(m_path));
     const QByteArray path = QFile::encodeName(m_path);
