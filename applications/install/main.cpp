@@ -1,6 +1,7 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
+#include "stpdisplayloss.h"
 #include "stpexitcode.h"
 #include "stpgravelledocshandler.h"
 #include "stphandler.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     window.start();
     auto *setup = new TStpPlugin(window.pluginWidget()->manager(), "Setup");
     setup->setRootPath(applicationDirectory);
+    const TStpDisplayLoss displayLoss;
     app.exec();
     return static_cast<int>(stpExitCode());
 }

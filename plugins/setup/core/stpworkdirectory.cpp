@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,10 @@ bool emptyDirectory(int fd)
     return TreeRemoval().empty(fd);
 }
 
+// Made before main, so that it is still there for a removal on the way out
+// of an exit().
+std::vector<TStpWorkDirectory *> heldDirectories;
+
 // Made by this process for it alone: its owner, no one else's rights.
 bool isPrivate(const struct stat &status)
 {
@@ -174,6 +179,7 @@ bool TStpWorkDirectory::make(const QString &base)
     m_device = status.st_dev;
     m_inode = status.st_ino;
     ulkAddPrivateDirectory(m_path);
+    heldDirectories.push_back(this);
     return true;
 }
 
@@ -197,6 +203,7 @@ void TStpWorkDirectory::remove()
     if (m_fd < 0)
         return;
     ulkRemovePrivateDirectory(m_path);
+    heldDirectories.erase(std::find(heldDirectories.begin(), heldDirectories.end(), this));
     if (!emptyDirectory(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot empty the work directory %1").arg(m_path));
     const QByteArray path = QFile::encodeName(m_path);
@@ -212,4 +219,10 @@ void TStpWorkDirectory::remove()
     close(m_fd);
     m_fd = -1;
     m_path = QString();
+}
+
+void stpRemoveHeldWorkDirectories()
+{
+    while (!heldDirectories.empty())
+        heldDirectories.back()->remove();
 }
