@@ -66,6 +66,7 @@ case $status in
 1) outcome="the installer refused to start without root rights" ;;
 2) outcome="the installation failed" ;;
 3) outcome="the installation was cancelled before it ended" ;;
+4) outcome="the display went away before the installation ended" ;;
 *) outcome="the installer ended abnormally" ;;
 esac
 echo "run.sh: the installer ended with $status: $outcome; in $root it installed:"

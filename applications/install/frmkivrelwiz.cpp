@@ -4,6 +4,7 @@
 #include "ulkbranding.h"
 #include "ulklocale.h"
 #include "ulklog.h"
+#include "ulkpictureregistry.h"
 #include "ulkpixmap.h"
 #include "ulkpluginmanager.h"
 #include "ulkpluginwidget.h"
@@ -289,7 +290,7 @@ void frmKivrelWiz::setImage(const QString &name)
     if (!name.isEmpty()) {
         picture = ulkLoadPixmap(name);
         if (picture.isNull())
-            picture.load(name);
+            picture = QPixmap::fromImage(ulkReadPictureFile(name).value_or(QImage()));
     }
     if (picture.isNull())
         picture = ulkLoadBrandedPixmap(QLatin1String(defaultSideBar));

@@ -1,6 +1,7 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
+#include "stpdisplayloss.h"
 #include "stpexitcode.h"
 #include "stpgravelledocshandler.h"
 #include "stphandler.h"
@@ -8,6 +9,7 @@
 #include "stpinstexehandler.h"
 #include "stpinstrpmhandler.h"
 #include "stpplugin.h"
+#include "stpqtlibrarypaths.h"
 #include "stpquitsignals.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
@@ -38,6 +40,8 @@ struct ApplicationImages
 
 int main(int argc, char *argv[])
 {
+    // Making the application loads Qt's first plugins.
+    stpRestrictQtLibraryPaths();
     // Qt takes its own options out of argc and argv first.
     QApplication app(argc, argv);
     const TUlkCommandLine commandLine(argc, argv);
@@ -69,6 +73,7 @@ int main(int argc, char *argv[])
     window.start();
     auto *setup = new TStpPlugin(window.pluginWidget()->manager(), "Setup");
     setup->setRootPath(applicationDirectory);
+    const TStpDisplayLoss displayLoss;
     app.exec();
     return static_cast<int>(stpExitCode());
 }

@@ -21,6 +21,41 @@ int openLogDescriptor(const QString &fileName, bool append)
     return fd;
 }
 
+QString escapedCharacter(QChar character)
+{
+    switch (character.unicode()) {
+    case '\n':
+        return QStringLiteral("\\n");
+    case '\r':
+        return QStringLiteral("\\r");
+    case '\t':
+        return QStringLiteral("\\t");
+    default:
+        if (character.unicode() < 0x100)
+            return QStringLiteral("\\x%1").arg(character.unicode(), 2, 16, QLatin1Char('0'));
+        return QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+    }
+}
+
+// Line and paragraph separators end a line in some viewers.
+bool isControl(QChar character)
+{
+    const QChar::Category category = character.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
+
+// Logged texts carry names others chose (files, settings, arguments): a line
+// break or a terminal control in one must not make a line of its own.
+QString escapedControls(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text)
+        escaped += isControl(character) ? escapedCharacter(character) : QString(character);
+    return escaped;
+}
+
 } // namespace
 
 TUlkLog::TUlkLog(const QString &fileName, bool append)
@@ -90,7 +125,7 @@ void TUlkLog::writeLine(const QString &text)
         return;
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
-    m_file.write(QStringLiteral("%1 : %2\n").arg(stamp, text).toUtf8());
+    m_file.write(QStringLiteral("%1 : %2\n").arg(stamp, escapedControls(text)).toUtf8());
     m_file.flush();
 }
 

@@ -1,6 +1,9 @@
 #include "ulkoutputfile.h"
 
+#include "ulkfiletrust.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -33,21 +36,50 @@ int refuse(int fd, QString &reason, const QString &why)
     return -1;
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int openedOrReason(int fd, QString &reason)
+{
+    if (fd < 0)
+        reason = systemError(errno);
+    return fd;
+}
+
+// As root, the directory is reached from "/" one name at a time: a link or a
+// directory on the way that another user controls could otherwise lead the
+// write into any directory of root's.
+int openInDirectory(const QString &fileName, int flags, QString &reason)
+{
+    if (geteuid() != 0)
+        return openedOrReason(::open(QFile::encodeName(fileName).constData(), flags, 0600), reason);
+    const QFileInfo file(fileName);
+    const SUlkDirectoryPath directory = ulkOpenDirectoryPath(file.path());
+    if (!directory.directory.isValid()) {
+        reason = directory.fault.isNull() ? systemError(ENOENT) : directory.fault;
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(file.fileName());
+    return openedOrReason(
+        ::openat(directory.directory.get(), name.constData(), flags, 0600), reason);
+}
+
 } // namespace
 
 int ulkOpenOutputFile(const QString &fileName, bool append, QString &reason)
 {
-    const QByteArray path = QFile::encodeName(fileName);
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     if (append)
         flags |= O_APPEND;
-    const int fd = ::open(path.constData(), flags, 0600);
+    const int fd = openInDirectory(fileName, flags, reason);
     if (fd < 0)
-        return refuse(fd, reason, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
     if (const char *why = refusal(fd))
         return refuse(fd, reason, QString::fromLatin1(why));
     // Writes block again once the file is known to be a regular one.
     if ((!append && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0)
-        return refuse(fd, reason, QString::fromLocal8Bit(std::strerror(errno)));
+        return refuse(fd, reason, systemError(errno));
     return fd;
 }

@@ -1,21 +1,26 @@
 #include "ulkpictureregistry.h"
 
+#include "ulklog.h"
+#include "ulktrustedread.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 
-namespace {
-
-std::optional<QImage> fromFile(const QString &path)
+std::optional<QImage> ulkReadPictureFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return std::nullopt;
-    return QImage(path);
+    QString fault;
+    const std::optional<QByteArray> data = ulkReadTrustedFile(path, fault);
+    if (!fault.isNull()) {
+        ulkLogInstance()->error(QStringLiteral("Refusing picture file %1: %2").arg(path, fault));
+        return std::nullopt;
+    }
+    return data ? QImage::fromData(*data) : QImage();
 }
-
-} // namespace
 
 void TUlkPictureRegistry::setImage(const QString &name, const QImage &image)
 {
@@ -61,7 +66,7 @@ std::optional<QImage> TUlkPictureRegistry::find(const QString &name)
         return decoded->image;
     // Only a relative name is looked up on the picture path.
     const std::optional<QImage> file
-        = name.startsWith(QLatin1Char('/')) ? fromFile(name) : fromFilePath(name);
+        = name.startsWith(QLatin1Char('/')) ? ulkReadPictureFile(name) : fromFilePath(name);
     if (file)
         return file;
     return fromCollections(name);
@@ -70,7 +75,7 @@ std::optional<QImage> TUlkPictureRegistry::find(const QString &name)
 std::optional<QImage> TUlkPictureRegistry::fromFilePath(const QString &name) const
 {
     for (const QString &folder : m_filePath) {
-        const std::optional<QImage> image = fromFile(QDir(folder).filePath(name));
+        const std::optional<QImage> image = ulkReadPictureFile(QDir(folder).filePath(name));
         if (image)
             return image;
     }

@@ -56,6 +56,12 @@ private:
 
 TUlkPictureRegistry &ulkPictureRegistry();
 
+// The picture of a file; no value when there is no readable file of that
+// name, a null image when it does not decode. Running as root, a file outside
+// the private directories that fails the file rule is passed over with a log
+// line (ulkReadTrustedFile).
+std::optional<QImage> ulkReadPictureFile(const QString &path);
+
 // The pictures of a resource folder, each by its file name exactly as written.
 TUlkPictureRegistry::Collection ulkResourcePictureCollection(const QString &folder);
 

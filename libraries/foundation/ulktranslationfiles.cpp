@@ -1,11 +1,14 @@
 #include "ulktranslationfiles.h"
 
 #include "ulklog.h"
+#include "ulktrustedread.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,8 +40,26 @@ QString libraryBaseName(const QString &library)
     return base;
 }
 
+// Qt reads a translation loaded from memory in place: the bytes are a base
+// of the translator, so they go only after it.
+struct TranslationBytes
+{
+    QByteArray bytes;
+};
+
+class ReadTranslator : private TranslationBytes, public QTranslator
+{
+public:
+    bool loadBytes(QByteArray data, const QString &directory)
+    {
+        bytes = std::move(data);
+        return load(
+            reinterpret_cast<const uchar *>(bytes.constData()), int(bytes.size()), directory);
+    }
+};
+
 // The application owns its translators, so they go with it at the end.
-bool install(std::unique_ptr<QTranslator> translator)
+bool install(std::unique_ptr<ReadTranslator> translator)
 {
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;
@@ -46,12 +67,40 @@ bool install(std::unique_ptr<QTranslator> translator)
     return true;
 }
 
-// The listed file itself, not a stand-in of a similar name.
-bool installExactFile(const QString &path)
+// The file itself, as the file rule lets it be read; a refused one is
+// passed over with a log line.
+bool installFile(const QString &path)
 {
-    auto translator = std::make_unique<QTranslator>();
-    const QString none = QStringLiteral("");
-    return translator->load(path, QString(), none, none) && install(std::move(translator));
+    QString fault;
+    std::optional<QByteArray> data = ulkReadTrustedFile(path, fault);
+    if (!fault.isNull())
+        ulkLogInstance()->error(
+            QStringLiteral("Refusing translation file %1: %2").arg(path, fault));
+    if (!data)
+        return false;
+    auto translator = std::make_unique<ReadTranslator>();
+    return translator->loadBytes(std::move(*data), QFileInfo(path).path())
+        && install(std::move(translator));
+}
+
+// The file Qt's translator loader would take for the name: with ".qm", then
+// as it stands, then cut back at its last "_" or "." step by step, so that a
+// language-only file can serve.
+QString translationFile(QString name, const QString &directory)
+{
+    const QString prefix = directory + QLatin1Char('/');
+    for (;;) {
+        for (const QString &candidate : { prefix + name + QStringLiteral(".qm"), prefix + name }) {
+            const QFileInfo file(candidate);
+            if (file.isReadable() && file.isFile())
+                return candidate;
+        }
+        const qsizetype cut
+            = std::max(name.lastIndexOf(QLatin1Char('_')), name.lastIndexOf(QLatin1Char('.')));
+        if (cut <= 0)
+            return QString();
+        name.truncate(cut);
+    }
 }
 
 } // namespace
@@ -67,7 +116,7 @@ void ulkLoadAllTranslations(const QString &locale, const QString &directory)
     const QStringList names = l10n.entryList({ QStringLiteral("*.%1.qm").arg(locale) },
         QDir::AllEntries | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
-        if (installExactFile(l10n.absoluteFilePath(name)))
+        if (installFile(l10n.absoluteFilePath(name)))
             ulkLog(QStringLiteral("   ... %1").arg(name));
         else
             ulkLog(QStringLiteral("   ... %1 could not be loaded.").arg(name));
@@ -78,9 +127,8 @@ bool ulkLoadTranslation(const QString &locale, const QString &library, const QSt
 {
     const QString fileName = QStringLiteral("%1.%2.qm").arg(libraryBaseName(library), locale);
     const QString l10n = translationDirectory(directory);
-    auto translator = std::make_unique<QTranslator>();
-    if (isPlainName(fileName) && translator->load(fileName, l10n)
-        && install(std::move(translator))) {
+    const QString file = isPlainName(fileName) ? translationFile(fileName, l10n) : QString();
+    if (!file.isNull() && installFile(file)) {
         ulkLog(QStringLiteral("loading translation:%1 ").arg(fileName));
         return true;
     }

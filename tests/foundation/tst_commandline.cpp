@@ -91,7 +91,10 @@ void tst_CommandLine::arguments()
         QCOMPARE(ulkGlobalString(name), value);
         // Only for this run: the store never sees it.
         QVERIFY(ulkReadSetting(name).isNull());
-        expectedLog += QStringLiteral("Setting Command Line Parameter: %1 = %2\n").arg(name, value);
+        // The log writes a line break inside a text as a backslash and "n".
+        expectedLog
+            += QStringLiteral("Setting Command Line Parameter: %1 = %2\n")
+                   .arg(name, QString(value).replace(QLatin1Char('\n'), QLatin1String("\\n")));
     }
     QCOMPARE(m_log->text(), expectedLog);
 }

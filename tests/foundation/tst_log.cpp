@@ -1,6 +1,7 @@
 #include "rootonly.h"
 #include "ulklog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@ private slots:
     void refusesNonRegularFile();
     void refusesPlantedFileAsRoot_data();
     void refusesPlantedFileAsRoot();
+    void refusesPlantedDirectoryAsRoot_data();
+    void refusesPlantedDirectoryAsRoot();
     void newFileIsPrivate();
 
 private:
@@ -67,8 +70,17 @@ void tst_Log::lineFormat_data()
                            << " : hello\n";
     QTest::newRow("error") << true << "disk full"
                            << " : ERROR disk full\n";
-    QTest::newRow("line feed inside") << false << "a\nb"
-                                      << " : a\nb\n";
+    // Another user's name with a line break must not forge a line of its own.
+    QTest::newRow("line feed inside") << false << "plugin\n2024-01-01 00:00:00:000 : forged"
+                                      << " : plugin\\n2024-01-01 00:00:00:000 : forged\n";
+    QTest::newRow("carriage return, tab") << true << "a\rb\tc"
+                                          << " : ERROR a\\rb\\tc\n";
+    QTest::newRow("terminal escape, NUL")
+        << false << QString::fromLatin1("a\x1b[2Jb\0c", 8) << " : a\\x1b[2Jb\\x00c\n";
+    QTest::newRow("C1 next line, line separator")
+        << false << QString::fromUtf8("a\u0085b\u2028c") << " : a\\x85b\\u2028c\n";
+    QTest::newRow("backslash kept") << false << "a\\nb"
+                                    << " : a\\nb\n";
     QTest::newRow("per cent") << false << "100%1 %2"
                               << " : 100%1 %2\n";
     QTest::newRow("non-ASCII") << false << QString::fromUtf8("日本語")
@@ -196,6 +208,53 @@ void tst_Log::refusesPlantedFileAsRoot()
         planted.debug("must not land");
     }
     QCOMPARE(read(path("log.txt")), QByteArray("precious\n"));
+}
+
+void tst_Log::refusesPlantedDirectoryAsRoot_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("another user's link") << "link nobody" << false;
+    QTest::newRow("another user's directory") << "directory nobody" << false;
+    QTest::newRow("directory writable by others") << "directory 0777" << false;
+    QTest::newRow("sticky directory writable by others") << "directory 1777" << true;
+    QTest::newRow("root's own link") << "link root" << true;
+}
+
+// The log's directory part leads to root's directory "victim" through
+// "shared/logs": a link or directory there that another user controls
+// could be changed to lead anywhere.
+void tst_Log::refusesPlantedDirectoryAsRoot()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, opens);
+    ULK_REQUIRE_ROOT("only root refuses such paths");
+    const QStringList words = way.split(' ');
+    QVERIFY(QDir().mkpath(path("victim")));
+    write(path("victim/run.log"), "precious\n");
+    QVERIFY(QDir().mkpath(path("shared")));
+    const QByteArray logs = QFile::encodeName(path("shared/logs"));
+    if (words[0] == "link") {
+        QVERIFY(QFile::link(path("victim"), path("shared/logs")));
+        if (words[1] == "nobody")
+            QCOMPARE(lchown(logs.constData(), 65534, 65534), 0);
+    } else {
+        QVERIFY(QDir().rename(path("victim"), path("shared/logs")));
+        if (words[1] == "nobody")
+            QCOMPARE(chown(logs.constData(), 65534, 65534), 0);
+        else
+            QCOMPARE(chmod(logs.constData(), words[1].toUInt(nullptr, 8)), 0);
+    }
+
+    TUlkLog log(path("shared/logs/run.log"));
+    QCOMPARE(log.isOpen(), opens);
+    log.debug("written");
+    const QByteArray content = read(path("shared/logs/run.log"));
+    if (opens)
+        QVERIFY(content.endsWith(" : written\n"));
+    else
+        QCOMPARE(content, QByteArray("precious\n"));
 }
 
 void tst_Log::newFileIsPrivate()

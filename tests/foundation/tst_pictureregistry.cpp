@@ -1,13 +1,19 @@
 #include "currentdirectoryguard.h"
+#include "rootonly.h"
 #include "ulkpictureregistry.h"
+#include "ulktrustedread.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Each source holds a picture of its own width, so the answer shows which
 // source gave it.
@@ -27,6 +33,8 @@ enum Source {
     InFirst = 0x08,
     InSecond = 0x10,
     NotAPicture = 0x20, // what is on disk does not decode
+    OfAnotherUser = 0x40, // the files on disk and on the picture path belong to another user
+    InPrivateDirectory = 0x80, // the file on disk is writable by others, in a private directory
 };
 
 class tst_PictureRegistry : public QObject
@@ -120,6 +128,12 @@ void tst_PictureRegistry::lookupOrder_data()
         << false << (InFirst | InSecond) << int(FirstCollection);
     QTest::newRow("second collection") << false << int(InSecond) << int(SecondCollection);
     QTest::newRow("nobody") << false << int(OnDisk) << int(Unknown);
+    QTest::newRow("another user's absolute file passed over")
+        << true << (OnDisk | OfAnotherUser | InFirst) << int(FirstCollection);
+    QTest::newRow("another user's file on the picture path passed over")
+        << false << (OnPicturePath | OfAnotherUser | InSecond) << int(SecondCollection);
+    QTest::newRow("any file of a private directory")
+        << true << (OnDisk | InPrivateDirectory | InFirst) << int(AbsoluteFile);
 }
 
 void tst_PictureRegistry::lookupOrder()
@@ -145,6 +159,17 @@ void tst_PictureRegistry::lookupOrder()
         QVERIFY(writePicture(QDir(disk).filePath(fileName), AbsoluteFile));
     if (sources & OnPicturePath)
         QVERIFY(writePicture(QDir(picturePath).filePath(fileName), PathFile));
+    if (sources & (OfAnotherUser | InPrivateDirectory))
+        ULK_REQUIRE_ROOT("the file rule applies to root only");
+    for (const QString &file :
+        { QDir(disk).filePath(fileName), QDir(picturePath).filePath(fileName) })
+        if (sources & OfAnotherUser && QFile::exists(file))
+            QCOMPARE(chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    if (sources & InPrivateDirectory) {
+        QVERIFY(QFile::setPermissions(QDir(disk).filePath(fileName), QFile::Permissions(0x6666)));
+        ulkAddPrivateDirectory(disk);
+    }
+    const auto privateDirectory = qScopeGuard([&disk] { ulkRemovePrivateDirectory(disk); });
     registry.installCollection(QStringLiteral("other"), holding(QStringLiteral("x.png"), 9));
     if (sources & InFirst)
         registry.installCollection(QStringLiteral("first"), holding(name, FirstCollection));

@@ -1,11 +1,16 @@
 #include "logcapture.h"
+#include "rootonly.h"
 #include "ulktranslate.h"
 #include "ulktranslationfiles.h"
+#include "ulktrustedread.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +77,8 @@ private slots:
     void loadTranslationNames();
     void loadTranslationFallsBackToLanguage();
     void pathAndWildcardNamesRefused();
+    void untrustedTranslationNotInstalled_data();
+    void untrustedTranslationNotInstalled();
 };
 
 void tst_TranslationFiles::cleanup()
@@ -178,6 +185,63 @@ void tst_TranslationFiles::pathAndWildcardNamesRefused()
     QVERIFY(!ulkLoadTranslation("ja_JP", "../kvwui", dir.path()));
     QVERIFY(!ulkLoadTranslation("../../kvwui", "kvwui", dir.path() + "/l10n"));
     QVERIFY(installedTranslators().isEmpty());
+}
+
+void tst_TranslationFiles::untrustedTranslationNotInstalled_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("inPrivateDirectory");
+    QTest::addColumn<QString>("fault");
+
+    const QString owner = "is owned by uid 65534, not by root";
+    const QString writable = "is writable by group or others";
+    QTest::newRow("another user's, all of a locale") << "kvwui.ja_JP.qm"
+                                                     << "owner" << true << false << owner;
+    QTest::newRow("another user's, one library") << "kvwui.ja_JP.qm"
+                                                 << "owner" << false << false << owner;
+    QTest::newRow("another user's stand-in for the language") << "kvwui.ja.qm"
+                                                              << "owner" << false << false << owner;
+    QTest::newRow("writable by others") << "kvwui.ja_JP.qm"
+                                        << "mode" << false << false << writable;
+    QTest::newRow("writable by others in a private directory")
+        << "kvwui.ja_JP.qm"
+        << "mode" << false << true << QString();
+}
+
+// Beside the program another user may put a file whose texts would decide
+// what root reads and clicks.
+void tst_TranslationFiles::untrustedTranslationNotInstalled()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, change);
+    QFETCH(bool, all);
+    QFETCH(bool, inPrivateDirectory);
+    QFETCH(QString, fault);
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+
+    QTemporaryDir dir;
+    QVERIFY(stage(dir, { { file, file } }));
+    const QString path = dir.filePath("l10n/" + file);
+    if (change == "owner")
+        QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    else
+        QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
+    if (inPrivateDirectory)
+        ulkAddPrivateDirectory(dir.path());
+    const auto privateDirectory = qScopeGuard([&dir] { ulkRemovePrivateDirectory(dir.path()); });
+
+    const LogCapture log;
+    all ? ulkLoadAllTranslations("ja_JP", dir.path())
+        : void(ulkLoadTranslation("ja_JP", "libkvwui.so", dir.path()));
+
+    const bool installed = fault.isNull();
+    QCOMPARE(installedTranslators().size(), installed ? 1 : 0);
+    QCOMPARE(fixtureText("Library") != QString("Library"), installed);
+    const QString refusal = QStringLiteral("ERROR Refusing translation file %1: the file %1 %2")
+                                .arg(QDir(dir.path()).canonicalPath() + "/l10n/" + file, fault);
+    QCOMPARE(log.lines().contains(refusal), !installed);
 }
 
 QTEST_GUILESS_MAIN(tst_TranslationFiles)

@@ -167,6 +167,40 @@ private:
     WorkFolder m_work;
 };
 
+// A virtual X server of its own, which a test may take away.
+class VirtualDisplay
+{
+public:
+    // The display's name, or null when the server did not come up.
+    QString start()
+    {
+        m_server.setProgram("Xvfb");
+        m_server.setArguments({ "-displayfd", "1", "-nolisten", "tcp" });
+        m_server.start();
+        while (m_server.waitForReadyRead(20000)) {
+            m_number.append(m_server.readAllStandardOutput());
+            if (m_number.endsWith('\n'))
+                return ':' + QString::fromLatin1(m_number.trimmed());
+        }
+        return QString();
+    }
+
+    qint64 processId() const
+    {
+        return m_server.processId();
+    }
+
+    ~VirtualDisplay()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+
+private:
+    QProcess m_server;
+    QByteArray m_number;
+};
+
 // The exit codes the installer's callers see.
 const int succeeded = int(TStpExitCode::Succeeded);
 const int failed = int(TStpExitCode::Failed);
@@ -207,6 +241,7 @@ private slots:
     void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
     void noPlaceholderReachesTheUser();
+    void displayLostDuringTheRun();
 };
 
 void tst_InstallRun::init()
@@ -724,6 +759,48 @@ void tst_InstallRun::noPlaceholderReachesTheUser()
     QVERIFY2(header.startsWith("# This file contains disk file usage statistics for Sample 1.0 # "),
         qPrintable(header));
     QVERIFY(installer.leftNothing());
+}
+
+// Qt ends the program when the connection to its X server breaks: the
+// unpacked files still go, and the caller can tell this end from a refused
+// start. The installer script takes the display away and stays until the
+// program has ended.
+void tst_InstallRun::displayLostDuringTheRun()
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("Xvfb is needed under CI");
+        QSKIP("Xvfb is not installed");
+    }
+    VirtualDisplay display;
+    const QString name = display.start();
+    QVERIFY2(!name.isNull(), "Xvfb did not start");
+
+    Installer installer;
+    const QString script = installer.path("scripts/lost.sh");
+    QVERIFY(writeFile(script,
+        "#!/bin/sh\n"
+        "kill \"$1\"\n"
+        "i=0\n"
+        "while kill -0 \"$PPID\" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); "
+        "done\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"lost\"><handler>instexe</handler>"
+          "<display_name>Lost</display_name><installer>lost.sh</installer><command_line>"
+        + QByteArray::number(display.processId()) + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program, { script }));
+    const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } });
+
+    QVERIFY2(run.exitCode == int(TStpExitCode::DisplayLost), qPrintable(run.errors + run.log));
+    QVERIFY2(run.report.contains("page StpListPage"), qPrintable(run.errors));
+    QVERIFY2(Installer::logged(run,
+                 "ERROR The program was ended while the wizard ran; the unpacked files are "
+                 "removed"),
+        qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
+    QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

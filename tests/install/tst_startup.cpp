@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -55,14 +56,18 @@ struct WizardRun
 
 // Runs the staged installer in the work folder until it ends; the box closer
 // closes its window once it is shown.
-WizardRun runWizard(const QTemporaryDir &work, const QStringList &arguments)
+WizardRun runWizard(const QTemporaryDir &work, const QStringList &arguments,
+    const QMap<QString, QString> &settings = {})
 {
     const QString home = work.filePath("home");
     QDir().mkpath(home);
     QProcess process;
     process.setProgram(work.filePath("bin/install"));
     process.setArguments(arguments);
-    process.setProcessEnvironment(testEnvironment(work, home));
+    QProcessEnvironment environment = testEnvironment(work, home);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home);
     process.start();
     if (!process.waitForStarted())
@@ -97,6 +102,8 @@ private slots:
     void refusesUnprivilegedUser();
     void closingTheWindowEndsTheProgram();
     void pluginsBesideTheProgramAreLoaded();
+    void qtPluginsOfAnotherUserAreNotLoaded_data();
+    void qtPluginsOfAnotherUserAreNotLoaded();
 };
 
 void tst_StartUp::refusesUnprivilegedUser()
@@ -215,6 +222,51 @@ void tst_StartUp::pluginsBesideTheProgramAreLoaded()
          })
         QVERIFY2(log.contains(" : " + line + "\n"), qPrintable(line + "\n" + log));
     QVERIFY2(!log.contains("kvw_twin initialised"), qPrintable(log));
+}
+
+void tst_StartUp::qtPluginsOfAnotherUserAreNotLoaded_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("pluginPath");
+    QTest::addColumn<bool>("qtConf");
+
+    QTest::newRow("beside the program") << "bin" << QString() << false;
+    QTest::newRow("working directory, named relatively") << "home"
+                                                         << "." << false;
+    QTest::newRow("named by a qt.conf beside the program") << "planted" << QString() << true;
+}
+
+// The wizard driver stands in for a Qt plugin another user put where Qt
+// looked for plugins by default: it says so when it is loaded.
+void tst_StartUp::qtPluginsOfAnotherUserAreNotLoaded()
+{
+    ULK_REQUIRE_ROOT("only root refuses such plugins");
+    QFETCH(QString, folder);
+    QFETCH(QString, pluginPath);
+    QFETCH(bool, qtConf);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(stageWizard(work));
+    const QString planted = work.filePath(folder + "/generic/libwizarddriver.so");
+    QVERIFY(stage(ULK_WIZARD_DRIVER_PLUGIN, planted));
+    QVERIFY(chown(QFile::encodeName(planted).constData(), unprivileged, unprivileged) == 0);
+    const QString configuration = work.filePath("bin/qt.conf");
+    if (qtConf) {
+        QFile file(configuration);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Paths]\nPlugins=" + QFile::encodeName(work.filePath(folder)) + "\n");
+        file.close();
+        QVERIFY(
+            chown(QFile::encodeName(configuration).constData(), unprivileged, unprivileged) == 0);
+    }
+    QString searched = work.filePath("plugins");
+    if (!pluginPath.isEmpty())
+        searched += ':' + pluginPath;
+
+    const WizardRun run = runWizard(work, {},
+        { { "QT_PLUGIN_PATH", searched }, { "QT_QPA_GENERIC_PLUGINS", "boxcloser,wizarddriver" } });
+    QVERIFY2(windowClosedCleanly(run), qPrintable(run.errors));
+    QVERIFY2(pluginReport(run.errors, "wizarddriver").isEmpty(), qPrintable(run.errors));
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

@@ -12,7 +12,9 @@ enum class TStpExitCode : int {
     // usable description.
     Failed = 2,
     // The user (or a signal) ended the wizard before the run ended.
-    Cancelled = 3
+    Cancelled = 3,
+    // The display went away before the run ended; the unpacked files went.
+    DisplayLost = 4
 };
 
 // Records how the run ended. A failure stays: nothing recorded after it

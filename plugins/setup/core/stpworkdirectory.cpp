@@ -1,6 +1,8 @@
 #include "stpworkdirectory.h"
 
+#include "ulkfiledescriptor.h"
 #include "ulklog.h"
+#include "ulktrustedread.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,45 +15,133 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
-bool removeEntry(int parentFd, const char *name);
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Depth first, never through a link.
-bool emptyDirectory(int fd)
+// A directory on the way down: its name in the one above, which it is
+// checked against on the way back up, and what is still to be done below it.
+struct Level
 {
-    const int listed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR *listing = listed < 0 ? nullptr : fdopendir(listed);
-    if (!listing) {
-        if (listed >= 0)
-            close(listed);
-        return false;
-    }
-    // The copy shares its position with the descriptor.
-    rewinddir(listing);
-    bool emptied = true;
-    while (const dirent *entry = readdir(listing)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-            emptied = removeEntry(fd, entry->d_name) && emptied;
-    }
-    closedir(listing);
-    return emptied;
-}
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<std::string> subdirectories;
+    // Something below could not be removed.
+    bool kept = false;
+};
 
-bool removeEntry(int parentFd, const char *name)
+bool identify(int fd, const std::string &name, Level &level)
 {
     struct stat status;
-    if (fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(status.st_mode))
-        return unlinkat(parentFd, name, 0) == 0;
-    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fstat(fd, &status) != 0)
         return false;
-    const bool emptied = emptyDirectory(fd);
-    close(fd);
-    return emptied && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+    level.name = name;
+    level.device = status.st_dev;
+    level.inode = status.st_ino;
+    return true;
 }
+
+// Everything but its subdirectories goes, links as links; those are listed.
+bool removeFiles(int fd, Level &level)
+{
+    TUlkFileDescriptor listed(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    DIR *listing = listed.isValid() ? fdopendir(listed.get()) : nullptr;
+    if (!listing)
+        return false;
+    listed.release();
+    // The copy shares its position with the descriptor.
+    rewinddir(listing);
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(listing)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    for (const std::string &name : names) {
+        struct stat status;
+        if (fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            level.kept = level.kept || errno != ENOENT;
+        else if (S_ISDIR(status.st_mode))
+            level.subdirectories.push_back(name);
+        else if (unlinkat(fd, name.c_str(), 0) != 0)
+            level.kept = true;
+    }
+    return true;
+}
+
+// Depth first, never through a link, holding a descriptor for the level it
+// is at only: going back up is checked to lead to the level it came from.
+class TreeRemoval
+{
+public:
+    // Empties the directory open at fd; true when nothing is left in it.
+    bool empty(int fd)
+    {
+        m_current.reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        m_levels.emplace_back();
+        if (!m_current.isValid() || !identify(m_current.get(), std::string(), m_levels.back())
+            || !removeFiles(m_current.get(), m_levels.back()))
+            return false;
+        for (;;) {
+            if (!m_levels.back().subdirectories.empty())
+                goDown();
+            else if (m_levels.size() == 1)
+                return !m_levels.back().kept;
+            else if (!goUp())
+                return false;
+        }
+    }
+
+private:
+    void goDown()
+    {
+        Level &level = m_levels.back();
+        const std::string name = std::move(level.subdirectories.back());
+        level.subdirectories.pop_back();
+        TUlkFileDescriptor below(openat(m_current.get(), name.c_str(), directoryFlags));
+        Level next;
+        if (!below.isValid() || !identify(below.get(), name, next)
+            || !removeFiles(below.get(), next)) {
+            level.kept = true;
+            return;
+        }
+        m_levels.push_back(std::move(next));
+        m_current = std::move(below);
+    }
+
+    bool goUp()
+    {
+        const Level done = std::move(m_levels.back());
+        m_levels.pop_back();
+        Level &level = m_levels.back();
+        TUlkFileDescriptor above(openat(m_current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat status;
+        if (!above.isValid() || fstat(above.get(), &status) != 0 || status.st_dev != level.device
+            || status.st_ino != level.inode)
+            return false;
+        if (done.kept || unlinkat(above.get(), done.name.c_str(), AT_REMOVEDIR) != 0)
+            level.kept = true;
+        m_current = std::move(above);
+        return true;
+    }
+
+    TUlkFileDescriptor m_current;
+    std::vector<Level> m_levels;
+};
+
+bool emptyDirectory(int fd)
+{
+    return TreeRemoval().empty(fd);
+}
+
+// Made before main, so that it is still there for a removal on the way out
+// of an exit().
+std::vector<TStpWorkDirectory *> heldDirectories;
 
 // Made by this process for it alone: its owner, no one else's rights.
 bool isPrivate(const struct stat &status)
@@ -88,6 +178,8 @@ bool TStpWorkDirectory::make(const QString &base)
     m_fd = fd;
     m_device = status.st_dev;
     m_inode = status.st_ino;
+    ulkAddPrivateDirectory(m_path);
+    heldDirectories.push_back(this);
     return true;
 }
 
@@ -110,6 +202,8 @@ void TStpWorkDirectory::remove()
 {
     if (m_fd < 0)
         return;
+    ulkRemovePrivateDirectory(m_path);
+    heldDirectories.erase(std::find(heldDirectories.begin(), heldDirectories.end(), this));
     if (!emptyDirectory(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot empty the work directory %1").arg(m_path));
     const QByteArray path = QFile::encodeName(m_path);
@@ -125,4 +219,10 @@ void TStpWorkDirectory::remove()
     close(m_fd);
     m_fd = -1;
     m_path = QString();
+}
+
+void stpRemoveHeldWorkDirectories()
+{
+    while (!heldDirectories.empty())
+        heldDirectories.back()->remove();
 }

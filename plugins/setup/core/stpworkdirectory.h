@@ -38,4 +38,8 @@ private:
     ino_t m_inode = 0;
 };
 
+// Removes every work directory still held, for a way out of the process
+// that runs no destructor.
+void stpRemoveHeldWorkDirectories();
+
 #endif

@@ -155,11 +155,12 @@ void tst_TmpPathPage::passesOverSharedBases()
     fixture.makePlugin(fixture.pack("<setup/>"));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(makeBases(fixture));
+    // Made before TMPDIR names a directory root would not write its log in.
+    const LogCapture log;
     EnvironmentGuard environment;
     environment.set("TMPDIR", QFile::encodeName(fixture.path("open")));
     environment.set("TEMP", QFile::encodeName(fixture.path("nobodys")));
     environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
-    const LogCapture log;
 
     QCOMPARE(page->findLocation(0), fixture.path("sticky"));
 

@@ -1,0 +1,62 @@
+#include "ulktrustedread.h"
+
+#include "ulkfiledescriptor.h"
+#include "ulkfiletrust.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// Made before main, so that it is still there for a removal on the way out
+// of an exit().
+QStringList privateDirectories;
+
+QString cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool openFile(QFile &file, QString &fault)
+{
+    if (ulkIsInPrivateDirectory(file.fileName()))
+        return file.open(QIODevice::ReadOnly);
+    TUlkFileDescriptor descriptor(ulkOpenTrustedFile(file.fileName(), fault));
+    return descriptor.openFile(file, QIODevice::ReadOnly);
+}
+
+} // namespace
+
+void ulkAddPrivateDirectory(const QString &path)
+{
+    privateDirectories.append(cleanAbsolutePath(path));
+}
+
+void ulkRemovePrivateDirectory(const QString &path)
+{
+    privateDirectories.removeOne(cleanAbsolutePath(path));
+}
+
+bool ulkIsInPrivateDirectory(const QString &fileName)
+{
+    const QString path = cleanAbsolutePath(fileName);
+    for (const QString &directory : std::as_const(privateDirectories)) {
+        if (path.startsWith(directory + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> ulkReadTrustedFile(const QString &fileName, QString &fault)
+{
+    fault = QString();
+    QFile file(fileName);
+    if (!openFile(file, fault))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
