@@ -1,5 +1,6 @@
 #include "ulklog.h"
 
+#include "ulkfiledescriptor.h"
 #include "ulkoutputfile.h"
 
 #include <QDateTime>
@@ -94,13 +95,10 @@ void TUlkLog::open()
 {
     if (m_file.isOpen() || m_fileName.isEmpty())
         return;
-    const int fd = openLogDescriptor(m_fileName, m_append);
-    if (fd < 0)
-        return;
+    TUlkFileDescriptor descriptor(openLogDescriptor(m_fileName, m_append));
     const QIODevice::OpenMode mode
         = QIODevice::WriteOnly | (m_append ? QIODevice::Append : QIODevice::OpenModeFlag(0));
-    if (!m_file.open(fd, mode, QFileDevice::AutoCloseHandle))
-        ::close(fd);
+    descriptor.openFile(m_file, mode);
 }
 
 void TUlkLog::close()

@@ -28,10 +28,8 @@ const char *refusal(int fd)
     return nullptr;
 }
 
-int refuse(int fd, QString &reason, const QString &why)
+int refuse(QString &reason, const QString &why)
 {
-    if (fd >= 0)
-        ::close(fd);
     reason = why;
     return -1;
 }
@@ -73,13 +71,14 @@ int ulkOpenOutputFile(const QString &fileName, bool append, QString &reason)
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     if (append)
         flags |= O_APPEND;
-    const int fd = openInDirectory(fileName, flags, reason);
+    TUlkFileDescriptor opened(openInDirectory(fileName, flags, reason));
+    const int fd = opened.get();
     if (fd < 0)
         return -1;
     if (const char *why = refusal(fd))
-        return refuse(fd, reason, QString::fromLatin1(why));
+        return refuse(reason, QString::fromLatin1(why));
     // Writes block again once the file is known to be a regular one.
     if ((!append && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0)
-        return refuse(fd, reason, systemError(errno));
-    return fd;
+        return refuse(reason, systemError(errno));
+    return opened.release();
 }

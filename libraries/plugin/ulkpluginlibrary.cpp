@@ -29,8 +29,8 @@ bool openTrusted(QFile &file, const QString &fileName, bool checked)
     file.setFileName(fileName);
     if (!checked)
         return file.open(QIODevice::ReadOnly);
-    const int fd = ulkOpenTrustedPluginFile(fileName);
-    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return TUlkFileDescriptor(ulkOpenTrustedPluginFile(fileName))
+        .openFile(file, QIODevice::ReadOnly);
 }
 
 bool isMapped(const QString &loaderName)

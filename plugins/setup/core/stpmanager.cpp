@@ -38,13 +38,6 @@ QMap<QString, TStpHandlerFactory> &handlerFactories()
     return factories;
 }
 
-// The file owns the descriptor from here on; one it cannot take is closed.
-void openDescriptor(QFile &file, int fd)
-{
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        ::close(fd);
-}
-
 QString openFault(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("%1 cannot be opened: %2").arg(fileName, reason);
@@ -56,7 +49,7 @@ QString openFault(const QString &fileName, const QString &reason)
 TUlkXmlNode *readTrustedDescription(const QString &fileName, QString &fault)
 {
     QString refusal;
-    const int fd = ulkOpenTrustedFile(fileName, refusal);
+    TUlkFileDescriptor descriptor(ulkOpenTrustedFile(fileName, refusal));
     const int error = errno;
     const QString path = QFileInfo(fileName).absoluteFilePath();
     if (!refusal.isNull()) {
@@ -64,12 +57,12 @@ TUlkXmlNode *readTrustedDescription(const QString &fileName, QString &fault)
         ulkLogInstance()->error(QStringLiteral("Refusing description %1: %2").arg(path, refusal));
         return nullptr;
     }
-    if (fd < 0) {
+    if (!descriptor.isValid()) {
         fault = openFault(fileName, qt_error_string(error));
         return nullptr;
     }
     QFile file;
-    openDescriptor(file, fd);
+    descriptor.openFile(file, QIODevice::ReadOnly);
     return stpReadDescription(file, fileName, fault);
 }
 
@@ -163,9 +156,9 @@ TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName, QString &f
 TUlkXmlNode *stpReadDescriptionAt(
     int directory, const QString &name, const QString &fileName, QString &fault)
 {
-    const int fd = ::openat(
-        directory, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    TUlkFileDescriptor descriptor(::openat(
+        directory, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!descriptor.isValid()) {
         const int error = errno;
         ulkLog(QStringLiteral("Could not open %1 for read").arg(fileName));
         fault = error == ENOENT ? QStringLiteral("%1 is missing").arg(fileName)
@@ -173,13 +166,12 @@ TUlkXmlNode *stpReadDescriptionAt(
         return nullptr;
     }
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         fault = QStringLiteral("%1 is not a regular file").arg(fileName);
         return nullptr;
     }
     QFile file;
-    openDescriptor(file, fd);
+    descriptor.openFile(file, QIODevice::ReadOnly);
     return stpReadDescription(file, fileName, fault);
 }
 

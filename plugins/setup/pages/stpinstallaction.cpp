@@ -13,6 +13,7 @@
 #include "stptmppathpage.h"
 #include "stpunpackpage.h"
 #include "tpayload.h"
+#include "ulkfiledescriptor.h"
 #include "ulkfreediskspacemonitorcollection.h"
 #include "ulkglobal.h"
 #include "ulklog.h"
@@ -96,10 +97,9 @@ TStpInstallAction::~TStpInstallAction()
 void TStpInstallAction::openPayload()
 {
     auto payload = std::make_unique<TPayload>(TStr("pAyLodE"));
-    const int fd = ::open(QFile::encodeName(m_payloadFile).constData(), O_RDONLY | O_CLOEXEC);
-    const bool opened = fd >= 0 && payload->openDescriptor(fd);
-    if (fd >= 0)
-        ::close(fd);
+    const TUlkFileDescriptor descriptor(
+        ::open(QFile::encodeName(m_payloadFile).constData(), O_RDONLY | O_CLOEXEC));
+    const bool opened = descriptor.isValid() && payload->openDescriptor(descriptor.get());
     // A damaged payload keeps its pages, so that the unpack shows the failure.
     if (!opened && payload->lastError() != PAY_DAMAGED) {
         ulkLog(QStringLiteral("stpinstall payload not loaded"));

@@ -6,6 +6,7 @@
 #include "stplistview.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "ulkfiledescriptor.h"
 #include "ulkframe.h"
 #include "ulkfreediskspacemonitor.h"
 #include "ulkfreediskspacemonitorcollection.h"
@@ -340,11 +341,9 @@ bool TStpListPage::writeStatistics(
     // As root at a path given on the command line: a planted link or FIFO
     // must neither redirect nor block the write.
     QString reason;
-    const int fd = ulkOpenOutputFile(path, false, reason);
+    TUlkFileDescriptor descriptor(ulkOpenOutputFile(path, false, reason));
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!descriptor.openFile(file, QIODevice::WriteOnly)) {
         ulkLogInstance()->error(
             QStringLiteral("Cannot write the statistics file %1: %2").arg(path, reason));
         return false;
