@@ -1,8 +1,8 @@
 #ifndef STPINSTALLACTION_H
 #define STPINSTALLACTION_H
 
-#include "stpworkdirectory.h"
 #include "stppagehelpers.h"
+#include "stpworkdirectory.h"
 #include "ulkpluginaction.h"
 
 #include <QString>
@@ -54,6 +54,7 @@ public slots:
 private:
     void openPayload();
     void bridgeMissingPages();
+    void setManagerWorkDirectory(const QString &path);
 
     TStpPlugin *m_setupPlugin;
     TPayload *m_payload = nullptr;
