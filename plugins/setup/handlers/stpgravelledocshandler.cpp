@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -234,9 +235,9 @@ bool TStpGravelleDocsHandler::setup()
     emit enableCancel(true);
     m_destination = getDestPath();
     const QString refused = refusal();
-    // A destination that is a link to a directory is that directory: the
-    // link stays, the tree goes where it points.
-    if (refused.isNull() && copyDir(m_sourceDirectory, stpResolvedPath(m_destination))) {
+    // A destination that is root's link to a directory is that directory:
+    // the link stays, the tree goes where it points.
+    if (refused.isNull() && copyDir(m_sourceDirectory, m_destination)) {
         finishCopy();
         setStatus(STP::eStatusOk);
         return true;
@@ -272,7 +273,10 @@ void TStpGravelleDocsHandler::abort()
 bool TStpGravelleDocsHandler::copyDir(const QString &source, const QString &target)
 {
     const CopyDirectory from = openSource(source);
-    return from.fd.isValid() && copyTree(from, openTarget(target));
+    if (!from.fd.isValid())
+        return false;
+    const std::optional<CopyDirectory> to = openTarget(target);
+    return to && copyTree(from, *to);
 }
 
 bool TStpGravelleDocsHandler::copyFile(const QString &source, const QString &target)
@@ -280,9 +284,10 @@ bool TStpGravelleDocsHandler::copyFile(const QString &source, const QString &tar
     const QFileInfo sourceFile(source);
     const QFileInfo targetFile(target);
     const CopyDirectory from = openSource(sourceFile.absolutePath());
-    return from.fd.isValid()
-        && copyEntry(from, sourceFile.fileName(), openTarget(targetFile.absolutePath()),
-            targetFile.fileName());
+    if (!from.fd.isValid())
+        return false;
+    const std::optional<CopyDirectory> to = openTarget(targetFile.absolutePath());
+    return to && copyEntry(from, sourceFile.fileName(), *to, targetFile.fileName());
 }
 
 // Running as root, a tree that is not the payload's own must pass the rule
@@ -301,16 +306,29 @@ TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::openSource(const
     return source;
 }
 
-// One level is made when it is missing, as far as its parent exists.
-TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::openTarget(const QString &path)
+// Reached from "/" one directory at a time and refused, with the reason,
+// when another user could change where it leads; below it every directory
+// is made and opened relative to the one above, so nothing can be swapped
+// in between. One level is made when it is missing, as far as its parent
+// exists.
+std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::openTarget(
+    const QString &path)
 {
+    SUlkDirectoryPath way = ulkOpenDirectoryPath(path, true);
+    if (!way.fault.isNull()) {
+        failOn(path, way.fault);
+        return std::nullopt;
+    }
+    CopyDirectory reached;
+    reached.fd = std::move(way.directory);
+    reached.path = way.path;
+    if (way.missing.isEmpty())
+        return reached;
+    if (way.missing.size() == 1)
+        return subdirectory(reached, way.missing.first());
     CopyDirectory target;
-    target.path = path;
-    const QByteArray name = QFile::encodeName(path);
-    ::mkdir(name.constData(), 0777);
-    target.fd.reset(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!target.fd.isValid())
-        target.error = errno;
+    target.path = joinedPath(way.path, way.missing.join(QLatin1Char('/')));
+    target.error = ENOENT;
     return target;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QFile;
 struct stat;
 
@@ -54,7 +56,8 @@ private:
     int configNumber(const char *element, const char *function, int defaultValue);
     // Invalid, with the error text, when it cannot be opened or is refused.
     CopyDirectory openSource(const QString &path);
-    CopyDirectory openTarget(const QString &path);
+    // None, with the error text, when the path is refused.
+    std::optional<CopyDirectory> openTarget(const QString &path);
     bool copyTree(const CopyDirectory &source, const CopyDirectory &target);
     bool copyEntry(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
         const QString &targetName);

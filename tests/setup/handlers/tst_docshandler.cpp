@@ -380,6 +380,16 @@ void tst_DocsHandler::failures_data()
                                     << ""
                                     << ""
                                     << "{dir}/no/such/out/a.txt: No such file or directory" << 0;
+    // Root's own directory, reached through another user's link, which they
+    // could point elsewhere at any time.
+    QTest::newRow("through another user's link")
+        << "{src}"
+        << "{dir}/sticky/theirs/out"
+        << ""
+        << ""
+        << "{dir}/sticky/theirs/out: the link {dir}/sticky/theirs is owned by uid 65534, not by "
+           "root"
+        << 0;
     QTest::newRow("target cannot be written") << "{src}"
                                               << "{dir}/out"
                                               << "{dir}/out/b.txt"
@@ -409,6 +419,12 @@ void tst_DocsHandler::failures()
     QVERIFY(writeFile(fixture.path("src/b.txt"), "b"));
     QVERIFY(writeFile(fixture.path("src/sub/c.txt"), "c"));
     QVERIFY(makeLink(QFile::encodeName(fixture.path("src")), fixture.path("srclink")));
+    QVERIFY(QDir().mkpath(fixture.path("real")) && QDir().mkpath(fixture.path("sticky")));
+    QCOMPARE(::chmod(QFile::encodeName(fixture.path("sticky")).constData(), 01777), 0);
+    QVERIFY(makeLink(QFile::encodeName(fixture.path("real")), fixture.path("sticky/theirs")));
+    QCOMPARE(::lchown(QFile::encodeName(fixture.path("sticky/theirs")).constData(), otherUser,
+                 gid_t(-1)),
+        0);
     if (!blocked.isEmpty())
         QVERIFY(QDir().mkpath(fixture.fill(blocked)));
     if (!unreadable.isEmpty())
@@ -431,6 +447,7 @@ void tst_DocsHandler::failures()
     // What failed is never counted, and a refused copy makes nothing.
     QTEST(int(progress.size()), "copied");
     QVERIFY(!QFileInfo::exists(fixture.path("src/copy")));
+    QVERIFY(QDir(fixture.path("real")).isEmpty());
     if (unreadable.isEmpty())
         return;
     QVERIFY(!QFileInfo::exists(fixture.path("out/" + unreadable)));
