@@ -90,14 +90,6 @@ QString directoryFault(const QString &what, const QString &path, const struct st
     return QString();
 }
 
-QString openedDirectoryFault(const QString &what, const QString &path, int fd)
-{
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return QStringLiteral("%1 %2 cannot be examined").arg(what, path);
-    return directoryFault(what, path, info);
-}
-
 // Walks up by descriptors, so the directories checked are the ones the file
 // lies in, whatever links its name went through. The path only names them in
 // the answer.
@@ -211,10 +203,12 @@ private:
         if (!opened.isValid())
             return refuse(QStringLiteral("the directory %1 cannot be opened: %2")
                               .arg(path, qt_error_string(errno)));
-        const QString fault
-            = openedDirectoryFault(QStringLiteral("the directory"), path, opened.get());
+        struct stat info;
+        if (::fstat(opened.get(), &info) != 0)
+            return refuse(QStringLiteral("the directory %1 cannot be examined").arg(path));
+        const QString fault = directoryFault(QStringLiteral("the directory"), path, info);
         if (!fault.isNull())
-            return refuse(fault);
+            return refuseControlled(fault);
         m_answer.directory = std::move(opened);
         m_answer.path = path;
         return true;
@@ -225,6 +219,12 @@ private:
         m_answer.fault = fault;
         m_answer.directory.reset();
         return false;
+    }
+
+    bool refuseControlled(const QString &fault)
+    {
+        m_answer.controlledByOthers = true;
+        return refuse(fault);
     }
 
     bool step(const QString &name, QStringList &pending, bool allowMissing)
@@ -271,8 +271,8 @@ private:
         const QByteArray &entry, const QString &path, const struct stat &info, QStringList &pending)
     {
         if (!isTrustedOwner(info.st_uid))
-            return refuse(QStringLiteral("the link %1 is owned by uid %2, not by root")
-                              .arg(path, QString::number(info.st_uid)));
+            return refuseControlled(QStringLiteral("the link %1 is owned by uid %2, not by root")
+                                        .arg(path, QString::number(info.st_uid)));
         if (++m_links > MaximumLinks)
             return refuse(QStringLiteral("%1 leads through too many links").arg(path));
         char target[PATH_MAX];

@@ -34,6 +34,10 @@ struct SUlkDirectoryPath
     QStringList missing;
     // Why the path was refused; null when it was not.
     QString fault;
+    // Whether it was refused for a directory or link on the way that another
+    // user owns or others can write to, rather than for one that is not
+    // there or cannot be opened.
+    bool controlledByOthers = false;
 };
 
 // Every directory on the way must belong to root or the running user and be

@@ -126,6 +126,8 @@ void tst_FileTrust::directoryPath()
     const SUlkDirectoryPath answer = ulkOpenDirectoryPath(tree.path(path), allowMissing);
 
     QCOMPARE(answer.missing, missing);
+    // Told apart from a path that is not there or cannot be opened.
+    QCOMPARE(answer.controlledByOthers, fault.startsWith(QLatin1String("the ")));
     if (!reached.isEmpty()) {
         QVERIFY2(answer.fault.isNull(), qPrintable(answer.fault));
         QVERIFY(answer.directory.isValid());

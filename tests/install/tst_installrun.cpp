@@ -237,6 +237,8 @@ private slots:
     void payloadsDescriptionDecidesTheRun_data();
     void payloadsDescriptionDecidesTheRun();
     void plantedDescriptionPassedOver();
+    void plantedInstallerPassedOver_data();
+    void plantedInstallerPassedOver();
     void damagedPayloadFailsTheRun_data();
     void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
@@ -624,6 +626,72 @@ void tst_InstallRun::plantedDescriptionPassedOver()
     QVERIFY2(!run.log.contains("Found a configuration at " + planted), qPrintable(run.log));
     QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+}
+
+void tst_InstallRun::plantedInstallerPassedOver_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("installer");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("ran");
+
+    // The payload's own ok.sh, found after the refused one.
+    QTest::newRow("instexe") << "instexe"
+                             << "ok.sh"
+                             << ""
+                             << "payload\n";
+    // No rpm in the payload: the bare name goes along PATH to the system's.
+    QTest::newRow("instrpm") << "instrpm"
+                             << "rpm"
+                             << "--version"
+                             << "";
+}
+
+// The installer downloaded into a directory everybody may write to, with
+// another user's programs of the installers' names beside it: those never
+// run as root.
+void tst_InstallRun::plantedInstallerPassedOver()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, installer);
+    QFETCH(QString, commandLine);
+    QFETCH(QString, ran);
+
+    Installer setup;
+    const QString bin = setup.path("bin");
+    QVERIFY(chmod(QFile::encodeName(bin).constData(), 01777) == 0);
+    const QByteArray marker = QFile::encodeName(setup.path("ran.txt"));
+    const auto script = [&marker](const char *who) {
+        return "#!/bin/sh\necho " + QByteArray(who) + " >> '" + marker + "'\n";
+    };
+    for (const char *name : { "ok.sh", "rpm" }) {
+        const QString planted = bin + '/' + name;
+        QVERIFY(writeFile(planted, script("planted")));
+        QVERIFY(chmod(QFile::encodeName(planted).constData(), 0755) == 0);
+        QVERIFY(chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+    }
+    const QString own = setup.path("scripts/ok.sh");
+    QVERIFY(writeFile(own, script("payload")));
+    QVERIFY(chmod(QFile::encodeName(own).constData(), 0755) == 0);
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"tools\"><handler>" + handler.toUtf8()
+        + "</handler><display_name>Tools</display_name><installer>" + installer.toUtf8()
+        + "</installer><command_line>" + commandLine.toUtf8()
+        + "</command_line></component></setup>";
+    const QString program = bin + "/install";
+    QVERIFY(setup.pack(description, {}, program, { own }));
+
+    const Run run = setup.run(program);
+
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors + run.log));
+    QFile record(QFile::decodeName(marker));
+    QCOMPARE(
+        record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString(), ran);
+    const QString planted = bin + '/' + installer;
+    const QString refusal = "ERROR " + handler + ": refusing " + planted + ": the file " + planted
+        + " is owned by uid 65534, not by root";
+    QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
+    QVERIFY(setup.leftNothing());
 }
 
 void tst_InstallRun::damagedPayloadFailsTheRun_data()

@@ -41,14 +41,16 @@ void endChildProcess(QProcess &process)
 
 } // namespace
 
-QString stpInstallerProgram(const QString &configured, const QString &located)
+QString stpInstallerProgram(
+    const QString &configured, const QString &located, const QString &runnable)
 {
-    const QFileInfo info(located);
-    if (info.isFile())
-        return info.absoluteFilePath();
+    if (located.isEmpty())
+        return QString();
+    if (!runnable.isNull())
+        return QFileInfo(runnable).absoluteFilePath();
     if (configured.contains(QLatin1Char('/')))
         return QString();
-    return info.fileName();
+    return QFileInfo(located).fileName();
 }
 
 QString stpInstallerDirectory(const QString &installer)

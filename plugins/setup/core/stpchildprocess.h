@@ -7,10 +7,12 @@
 class QProcess;
 
 // The program to start for an installer configured as the text given and
-// located at the path given: the located file when it is one, the bare name
-// along PATH when the text was a bare tool name. Null for a name with a
-// directory part that is not there: that one is never looked up along PATH.
-QString stpInstallerProgram(const QString &configured, const QString &located);
+// located at the path given: the file there when it may be run (runnable,
+// null when it may not), else the bare name along PATH when the text was a
+// bare tool name. Null when nothing was located, and for a name with a
+// directory part and no file: that one is never looked up along PATH.
+QString stpInstallerProgram(
+    const QString &configured, const QString &located, const QString &runnable);
 // The absolute path of the installer's directory; null without an installer.
 QString stpInstallerDirectory(const QString &installer);
 

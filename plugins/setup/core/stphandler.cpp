@@ -2,6 +2,7 @@
 
 #include "stpmanager.h"
 #include "ulkapppath.h"
+#include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulkmessagefactory.h"
 #include "ulkpluginaction.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,15 +186,20 @@ QString TStpHandler::joinedCandidate(const QString &directory, const QString &pa
 
 QString TStpHandler::findFile(const QString &path)
 {
-    return findEntry(path, isFile);
+    return findEntry(path, EntryKind::File);
 }
 
 QString TStpHandler::findDirectory(const QString &path)
 {
-    return findEntry(path, isDirectory);
+    return findEntry(path, EntryKind::Directory);
 }
 
-QString TStpHandler::findEntry(const QString &path, bool (*accepted)(const QString &path))
+QString TStpHandler::runnableFile(const QString &path)
+{
+    return isFile(path) ? trustedEntry(path, EntryKind::File) : QString();
+}
+
+QString TStpHandler::findEntry(const QString &path, EntryKind kind)
 {
     if (path.isEmpty())
         return QString();
@@ -207,13 +215,37 @@ QString TStpHandler::findEntry(const QString &path, bool (*accepted)(const QStri
                    << joinedCandidate(joinedCandidate(rootPath, rootText), path)
                    << joinedCandidate(m_manager->browsePath(), path);
     }
+    // An absolute name makes every candidate the same: judged once.
+    candidates.removeDuplicates();
+    const auto exists = kind == EntryKind::File ? isFile : isDirectory;
     for (const QString &candidate : std::as_const(candidates)) {
-        if (accepted(candidate))
-            return QDir::toNativeSeparators(candidate);
+        const QString usable = exists(candidate) ? trustedEntry(candidate, kind) : QString();
+        if (!usable.isNull())
+            return QDir::toNativeSeparators(usable);
     }
     if (hasRoot)
         return QString();
     return QDir::toNativeSeparators(underRoot.isNull() ? path : underRoot);
+}
+
+// What the payload brought is the run's own; anything else another user
+// could have put or changed there, in a directory they can write to.
+QString TStpHandler::trustedEntry(const QString &path, EntryKind kind)
+{
+    if (geteuid() != 0 || m_manager->isInWorkDirectory(path))
+        return path;
+    QString fault;
+    QString checked;
+    const TUlkFileDescriptor opened(kind == EntryKind::File
+            ? ulkOpenTrustedFile(path, fault, &checked)
+            : ulkOpenTrustedDirectory(path, fault, &checked));
+    if (opened.isValid())
+        return checked;
+    ulkLogInstance()->error(
+        QStringLiteral("%1: refusing %2: %3")
+            .arg(objectName(), path,
+                fault.isNull() ? QStringLiteral("it cannot be opened") : fault));
+    return QString();
 }
 
 QString TStpHandler::message(const QString &text)

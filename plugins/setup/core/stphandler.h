@@ -58,10 +58,15 @@ public:
     // and, with a "root" in the description, that directory, the root path
     // below it and the browse path. Without a match: null with a "root",
     // else the root path's candidate, so that a bare tool name can still be
-    // looked up along PATH.
+    // looked up along PATH. Running as root, a candidate outside the work
+    // directory counts only when it passes the file rule, and is answered as
+    // checked; a refused one is logged and passed over.
     virtual QString findFile(const QString &path);
-    // The same search for a directory.
+    // The same search for a directory, which itself must pass the rule.
     QString findDirectory(const QString &path);
+    // The file found as it may be run now: as checked again, when it lies
+    // outside the work directory; null when it is no file or is refused.
+    QString runnableFile(const QString &path);
     virtual QString message(const QString &text);
     virtual void addPages(TStpInstallTask *task);
     virtual QString typeName() const;
@@ -112,7 +117,11 @@ signals:
     void stateChange(STP::eStatus status, TStpHandler *handler);
 
 private:
-    QString findEntry(const QString &path, bool (*accepted)(const QString &path));
+    enum class EntryKind { File, Directory };
+    QString findEntry(const QString &path, EntryKind kind);
+    // The existing entry as it may be used; null, with an error line, when
+    // it is refused.
+    QString trustedEntry(const QString &path, EntryKind kind);
     QString joinedCandidate(const QString &directory, const QString &path) const;
 
     TUlkXmlNode *m_element;

@@ -1,14 +1,15 @@
 #include "stpworkdirectory.h"
 
 #include "ulkfiledescriptor.h"
+#include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulktrustedread.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -150,6 +151,26 @@ bool isPrivate(const struct stat &status)
         && (status.st_mode & 07777) == 0700;
 }
 
+constexpr int NameAttempts = 100;
+
+// A new directory of mode 0700 under a name nobody could have guessed
+// beforehand, as mkdtemp makes it, but relative to the directory held open;
+// an empty name when none could be made.
+QByteArray madeDirectory(int baseFd)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        QByteArray name("setup-");
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        if (mkdirat(baseFd, name.constData(), 0700) == 0)
+            return name;
+        if (errno != EEXIST)
+            return QByteArray();
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 TStpWorkDirectory::~TStpWorkDirectory()
@@ -160,12 +181,22 @@ TStpWorkDirectory::~TStpWorkDirectory()
 bool TStpWorkDirectory::make(const QString &base)
 {
     remove();
-    QByteArray pattern
-        = QFile::encodeName(QDir(base).absoluteFilePath(QStringLiteral("setup-XXXXXX")));
-    if (!mkdtemp(pattern.data()))
+    // Resolved once: made and named from here on below the directory that
+    // passed, so nobody's link decides where the run's files go.
+    const SUlkDirectoryPath resolved = ulkOpenDirectoryPath(base);
+    if (!resolved.directory.isValid()) {
+        if (!resolved.fault.isNull())
+            ulkLogInstance()->error(QStringLiteral("The temporary directory %1 is refused: %2")
+                                        .arg(base, resolved.fault));
         return false;
-    const QString path = QFile::decodeName(pattern);
-    const int fd = open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    const QByteArray name = madeDirectory(resolved.directory.get());
+    if (name.isEmpty())
+        return false;
+    const QString path
+        = QDir::cleanPath(resolved.path + QLatin1Char('/') + QFile::decodeName(name));
+    const int fd = openat(resolved.directory.get(), name.constData(),
+        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat status;
     if (fd < 0 || fstat(fd, &status) != 0 || !isPrivate(status)) {
         if (fd >= 0)

@@ -19,7 +19,9 @@ public:
     TStpWorkDirectory &operator=(const TStpWorkDirectory &) = delete;
 
     // A new directory with mode 0700 below the base, in place of the one held
-    // so far; false, with none held, when it cannot be made or is not this
+    // so far, and named below the base with its links resolved; false, with
+    // none held, when the base runs through a directory or link that another
+    // user controls, or when the directory cannot be made or is not this
     // process's own private directory once opened.
     bool make(const QString &base);
     bool isNull() const;

@@ -6,7 +6,9 @@
 #include "stppathhelpers.h"
 #include "ulkdiskspace.h"
 #include "ulkfilehelpers.h"
+#include "ulkfiletrust.h"
 #include "ulkframe.h"
+#include "ulklog.h"
 #include "ulkpluginaction.h"
 #include "ulksubstitute.h"
 
@@ -155,6 +157,15 @@ void TStpGetDestinationPage::changeDestination()
 
 QString TStpGetDestinationPage::refusal(const QString &path)
 {
+    // Judged first, so that nothing is tried through another user's link.
+    const SUlkDirectoryPath way = ulkOpenDirectoryPath(path, true);
+    if (way.controlledByOthers) {
+        ulkLog(QStringLiteral("destination %1 refused: %2").arg(path, way.fault));
+        return tr("The path %1 leads through a directory or link that other users can change, "
+                  "so the documentation cannot be installed there safely. Please choose another "
+                  "destination.")
+            .arg(path);
+    }
     if (!ulkCanCreateDirectory(path, false))
         return tr("You do not have permission to write to %1").arg(path);
     const int needed = action()->intValue(QStringLiteral("src_size"));

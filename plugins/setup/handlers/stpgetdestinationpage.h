@@ -11,8 +11,9 @@ class QPushButton;
 class TUlkPluginAction;
 
 // Where the documentation goes: the user picks a directory that can be
-// written and has room for the action's "src_size" megabytes; the page
-// leaves it as the action's "destination_path".
+// written, that no other user can change the way to, and that has room for
+// the action's "src_size" megabytes; the page leaves it as the action's
+// "destination_path".
 class TStpGetDestinationPage : public TStpPage
 {
     Q_OBJECT

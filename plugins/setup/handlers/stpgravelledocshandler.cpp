@@ -5,6 +5,8 @@
 #include "stpinstalltask.h"
 #include "stpmanager.h"
 #include "stppathhelpers.h"
+#include "ulkfiledescriptor.h"
+#include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulkpluginaction.h"
 #include "ulkxmlnode.h"
@@ -19,9 +21,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,37 +33,50 @@ namespace {
 // One buffer for every copy: the copy runs on the GUI thread only.
 char copyBuffer[1 << 20];
 
-QString systemError()
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+QString systemError(int error = errno)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString joinedPath(const QString &directory, const QString &name)
+{
+    return QDir::cleanPath(directory + QLatin1Char('/') + name);
 }
 
 // The link's own text, not what it points to; null when it cannot be read.
-QByteArray linkText(const QString &path)
+QByteArray linkText(int directoryFd, const QByteArray &name)
 {
     QByteArray text(PATH_MAX, '\0');
-    const ssize_t length
-        = ::readlink(QFile::encodeName(path).constData(), text.data(), text.size());
+    const ssize_t length = ::readlinkat(directoryFd, name.constData(), text.data(), text.size());
     if (length < 0 || length >= text.size())
         return QByteArray();
     text.truncate(int(length));
     return text;
 }
 
-// Writing through a link found at the target would write wherever it
-// points; the link goes and the copy takes its place.
-void removeTargetLink(const QString &target)
+// The names in the directory as a listing shows them, by name with letter
+// case ignored; false, with errno, when it cannot be read. An empty answer
+// then means an empty directory, not one we cannot read.
+bool listNames(int directoryFd, QStringList &names)
 {
-    if (QFileInfo(target).isSymLink())
-        QFile::remove(target);
-}
-
-bool canList(const QString &directory)
-{
-    DIR *listing = ::opendir(QFile::encodeName(directory).constData());
-    if (!listing)
+    const int listed = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+    DIR *listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
         return false;
+    }
+    ::rewinddir(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QFile::decodeName(entry->d_name));
+    }
     ::closedir(listing);
+    std::sort(names.begin(), names.end(), [](const QString &left, const QString &right) {
+        return left.compare(right, Qt::CaseInsensitive) < 0;
+    });
     return true;
 }
 
@@ -70,8 +87,9 @@ bool canList(const QString &directory)
 class ReplacementEntry
 {
 public:
-    explicit ReplacementEntry(const QString &target)
-        : m_target(QFile::encodeName(target))
+    ReplacementEntry(int directoryFd, const QString &target)
+        : m_directoryFd(directoryFd)
+        , m_target(QFile::encodeName(target))
     { }
 
     ReplacementEntry(const ReplacementEntry &) = delete;
@@ -80,19 +98,18 @@ public:
     ~ReplacementEntry()
     {
         if (!m_name.isEmpty() && !m_placed)
-            ::unlink(m_name.constData());
+            ::unlinkat(m_directoryFd, m_name.constData(), 0);
     }
 
-    // Makes the entry with the call given, which must fail with EEXIST
-    // when the name is taken already; false, with errno, when it cannot.
+    // Makes the entry with the call given, in the directory given, which
+    // must fail with EEXIST when the name is taken already; false, with
+    // errno, when it cannot.
     template <typename Make> bool make(Make makeAt)
     {
-        const qsizetype slash = m_target.lastIndexOf('/');
-        const QByteArray stem = m_target.left(slash + 1) + ".gvdocs-";
         for (int attempt = 0; attempt < NameAttempts; ++attempt) {
             const QByteArray name
-                = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            if (makeAt(name.constData())) {
+                = ".gvdocs-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            if (makeAt(m_directoryFd, name.constData())) {
                 m_name = name;
                 return true;
             }
@@ -104,19 +121,32 @@ public:
 
     bool place()
     {
-        m_placed = ::rename(m_name.constData(), m_target.constData()) == 0;
+        m_placed
+            = ::renameat(m_directoryFd, m_name.constData(), m_directoryFd, m_target.constData())
+            == 0;
         return m_placed;
     }
 
 private:
     static constexpr int NameAttempts = 100;
 
+    int m_directoryFd;
     QByteArray m_target;
     QByteArray m_name;
     bool m_placed = false;
 };
 
 } // namespace
+
+// A directory of the copy, held open and named for the messages. A target
+// that could not be opened keeps the error, which its first entry fails
+// with, as that entry's own open would.
+struct TStpGravelleDocsHandler::CopyDirectory
+{
+    TUlkFileDescriptor fd;
+    QString path;
+    int error = 0;
+};
 
 TStpGravelleDocsHandler::TStpGravelleDocsHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "gvdocsinstaller")
@@ -207,9 +237,9 @@ bool TStpGravelleDocsHandler::setup()
     emit enableCancel(true);
     m_destination = getDestPath();
     const QString refused = refusal();
-    // A destination that is a link to a directory is that directory: the
-    // link stays, the tree goes where it points.
-    if (refused.isNull() && copyDir(m_sourceDirectory, stpResolvedPath(m_destination))) {
+    // A destination that is root's link to a directory is that directory:
+    // the link stays, the tree goes where it points.
+    if (refused.isNull() && copyDir(m_sourceDirectory, m_destination)) {
         finishCopy();
         setStatus(STP::eStatusOk);
         return true;
@@ -244,91 +274,209 @@ void TStpGravelleDocsHandler::abort()
 
 bool TStpGravelleDocsHandler::copyDir(const QString &source, const QString &target)
 {
-    // An empty listing must mean an empty directory, not one we cannot read.
-    if (!canList(source))
-        return failOn(source, systemError());
-    removeTargetLink(target);
-    if (!QFileInfo::exists(target))
-        QDir().mkdir(target);
-    const QFileInfoList entries = QDir(source).entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::Name | QDir::IgnoreCase);
-    const QDir targetDirectory(target);
-    for (const QFileInfo &entry : entries) {
-        if (cancelled())
-            return false;
-        const QString sourcePath = entry.absoluteFilePath();
-        const QString targetPath = targetDirectory.absoluteFilePath(entry.fileName());
-        const bool copied = entry.isDir() && !entry.isSymLink() ? copyDir(sourcePath, targetPath)
-                                                                : copyFile(sourcePath, targetPath);
-        if (!copied)
-            return false;
-    }
-    return true;
+    const CopyDirectory from = openSource(source);
+    if (!from.fd.isValid())
+        return false;
+    const std::optional<CopyDirectory> to = openTarget(target);
+    return to && copyTree(from, *to);
 }
 
 bool TStpGravelleDocsHandler::copyFile(const QString &source, const QString &target)
 {
-    const QFileInfo info(source);
-    if (info.isSymLink())
-        return copyLink(source, target);
-    if (!info.isFile()) {
-        ulkLog(QStringLiteral("gvdocsinstaller: %1 is not a regular file, left out").arg(source));
-        return true;
-    }
-    return copyContents(source, target);
+    const QFileInfo sourceFile(source);
+    const QFileInfo targetFile(target);
+    const CopyDirectory from = openSource(sourceFile.absolutePath());
+    if (!from.fd.isValid())
+        return false;
+    const std::optional<CopyDirectory> to = openTarget(targetFile.absolutePath());
+    return to && copyEntry(from, sourceFile.fileName(), *to, targetFile.fileName());
 }
 
-bool TStpGravelleDocsHandler::copyLink(const QString &source, const QString &target)
+// Running as root, a tree that is not the payload's own must pass the rule
+// as a directory, and each of its entries is looked at before it is copied.
+TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::openSource(const QString &path)
 {
-    const QByteArray text = linkText(source);
+    CopyDirectory source;
+    source.path = path;
+    m_checkEntries = geteuid() == 0 && !setupManager()->isInWorkDirectory(path);
+    QString fault;
+    source.fd.reset(m_checkEntries
+            ? ulkOpenTrustedDirectory(path, fault)
+            : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!source.fd.isValid())
+        failOn(path, fault.isNull() ? systemError() : fault);
+    return source;
+}
+
+// Reached from "/" one directory at a time and refused, with the reason,
+// when another user could change where it leads; below it every directory
+// is made and opened relative to the one above, so nothing can be swapped
+// in between. One level is made when it is missing, as far as its parent
+// exists.
+std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::openTarget(
+    const QString &path)
+{
+    SUlkDirectoryPath way = ulkOpenDirectoryPath(path, true);
+    if (!way.fault.isNull()) {
+        failOn(path, way.fault);
+        return std::nullopt;
+    }
+    CopyDirectory reached;
+    reached.fd = std::move(way.directory);
+    reached.path = way.path;
+    if (way.missing.isEmpty())
+        return reached;
+    if (way.missing.size() == 1)
+        return subdirectory(reached, way.missing.first());
+    CopyDirectory target;
+    target.path = joinedPath(way.path, way.missing.join(QLatin1Char('/')));
+    target.error = ENOENT;
+    return target;
+}
+
+bool TStpGravelleDocsHandler::copyTree(const CopyDirectory &source, const CopyDirectory &target)
+{
+    QStringList names;
+    if (!listNames(source.fd.get(), names))
+        return failOn(source.path, systemError());
+    for (const QString &name : std::as_const(names)) {
+        if (cancelled() || !copyEntry(source, name, target, name))
+            return false;
+    }
+    return true;
+}
+
+// Links are copied as links and never followed, so nothing outside the tree
+// is read; what is neither a directory, a link nor a regular file is left
+// out.
+bool TStpGravelleDocsHandler::copyEntry(const CopyDirectory &source, const QString &name,
+    const CopyDirectory &target, const QString &targetName)
+{
+    const QString sourcePath = joinedPath(source.path, name);
+    const QByteArray entry = QFile::encodeName(name);
+    struct stat info;
+    if (::fstatat(source.fd.get(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return failOn(sourcePath, systemError());
+    const QString untrusted = m_checkEntries ? untrustedEntry(info) : QString();
+    if (!untrusted.isNull())
+        return failOn(sourcePath, untrusted);
+    if (S_ISDIR(info.st_mode))
+        return copySubdirectory(source, name, target, targetName);
+    if (!S_ISLNK(info.st_mode) && !S_ISREG(info.st_mode)) {
+        ulkLog(
+            QStringLiteral("gvdocsinstaller: %1 is not a regular file, left out").arg(sourcePath));
+        return true;
+    }
+    if (!target.fd.isValid())
+        return failOn(joinedPath(target.path, targetName), systemError(target.error));
+    return S_ISLNK(info.st_mode) ? copyLink(source, name, target, targetName)
+                                 : copyContents(source, name, target, targetName);
+}
+
+// Another user's entry, or one that others can change, in a tree found
+// outside the payload fails the copy: what they chose is not installed,
+// and the packager sees which entry it was.
+QString TStpGravelleDocsHandler::untrustedEntry(const struct stat &info) const
+{
+    if (info.st_uid != 0 && info.st_uid != geteuid())
+        return tr("it belongs to uid %1, not to root").arg(info.st_uid);
+    if (!S_ISLNK(info.st_mode) && (info.st_mode & (S_IWGRP | S_IWOTH)))
+        return tr("it is writable by group or others");
+    return QString();
+}
+
+bool TStpGravelleDocsHandler::copySubdirectory(const CopyDirectory &source, const QString &name,
+    const CopyDirectory &target, const QString &targetName)
+{
+    CopyDirectory from;
+    from.path = joinedPath(source.path, name);
+    from.fd.reset(::openat(source.fd.get(), QFile::encodeName(name).constData(), directoryFlags));
+    if (!from.fd.isValid())
+        return failOn(from.path, systemError());
+    return copyTree(from, subdirectory(target, targetName));
+}
+
+// Made when it is missing; a link at its place goes, so that the copy never
+// goes where it points.
+TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::subdirectory(
+    const CopyDirectory &target, const QString &name)
+{
+    CopyDirectory made;
+    made.path = joinedPath(target.path, name);
+    made.error = target.error;
+    if (!target.fd.isValid())
+        return made;
+    const QByteArray entry = QFile::encodeName(name);
+    struct stat info;
+    if (::fstatat(target.fd.get(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(info.st_mode))
+        ::unlinkat(target.fd.get(), entry.constData(), 0);
+    ::mkdirat(target.fd.get(), entry.constData(), 0777);
+    made.fd.reset(::openat(target.fd.get(), entry.constData(), directoryFlags));
+    if (!made.fd.isValid())
+        made.error = errno;
+    return made;
+}
+
+bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QString &name,
+    const CopyDirectory &target, const QString &targetName)
+{
+    const QByteArray text = linkText(source.fd.get(), QFile::encodeName(name));
     if (text.isNull())
-        return failOn(source, systemError());
-    ReplacementEntry entry(target);
-    const auto makeLink
-        = [&text](const char *name) { return ::symlink(text.constData(), name) == 0; };
+        return failOn(joinedPath(source.path, name), systemError());
+    ReplacementEntry entry(target.fd.get(), targetName);
+    const auto makeLink = [&text](int directoryFd, const char *made) {
+        return ::symlinkat(text.constData(), directoryFd, made) == 0;
+    };
     if (!entry.make(makeLink) || !entry.place())
-        return failOn(target, systemError());
+        return failOn(joinedPath(target.path, targetName), systemError());
     countCopied();
     return true;
 }
 
-bool TStpGravelleDocsHandler::copyContents(const QString &source, const QString &target)
+bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QString &name,
+    const CopyDirectory &target, const QString &targetName)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return failOn(source, input.errorString());
-    ReplacementEntry entry(target);
+    const QString sourcePath = joinedPath(source.path, name);
+    const QString targetPath = joinedPath(target.path, targetName);
+    QFile input;
+    TUlkFileDescriptor opened(::openat(
+        source.fd.get(), QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.isValid())
+        return failOn(sourcePath, systemError());
+    if (!opened.openFile(input, QIODevice::ReadOnly))
+        return failOn(sourcePath, input.errorString());
+    ReplacementEntry entry(target.fd.get(), targetName);
     int descriptor = -1;
-    const auto makeFile = [&descriptor](const char *name) {
-        descriptor = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const auto makeFile = [&descriptor](int directoryFd, const char *made) {
+        descriptor = ::openat(
+            directoryFd, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         return descriptor >= 0;
     };
     if (!entry.make(makeFile))
-        return failOn(target, systemError());
+        return failOn(targetPath, systemError());
     QFile output;
-    if (!output.open(
-            descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFile::AutoCloseHandle)) {
-        ::close(descriptor);
-        return failOn(target, output.errorString());
-    }
-    if (!copyBlocks(input, output, target))
+    if (!TUlkFileDescriptor(descriptor)
+             .openFile(output, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failOn(targetPath, output.errorString());
+    if (!copyBlocks(input, sourcePath, output, targetPath))
         return false;
     output.close();
     if (!entry.place())
-        return failOn(target, systemError());
+        return failOn(targetPath, systemError());
     countCopied();
     return true;
 }
 
 // Each entry already let Cancel through; a large file lets it through again
 // between its blocks.
-bool TStpGravelleDocsHandler::copyBlocks(QFile &input, QFile &output, const QString &target)
+bool TStpGravelleDocsHandler::copyBlocks(
+    QFile &input, const QString &source, QFile &output, const QString &target)
 {
     for (;;) {
         const qint64 length = input.read(copyBuffer, sizeof copyBuffer);
         if (length < 0)
-            return failOn(input.fileName(), input.errorString());
+            return failOn(source, input.errorString());
         for (qint64 written = 0; written < length;) {
             const qint64 step = output.write(copyBuffer + written, length - written);
             if (step < 0)

@@ -5,13 +5,19 @@
 
 #include <QString>
 
+#include <optional>
+
 class QFile;
+struct stat;
 
 // Installs documentation by copying a directory tree shipped with the setup
 // to a directory the user picks on the handler's own pages. Symbolic links
 // are copied as links and never followed, so nothing outside the tree is
-// read; special files are left out. Every entry is made anew and renamed
-// into place, so nothing that was at its place is written through.
+// read; special files are left out. Both trees are walked by descriptors,
+// and every entry is made anew and renamed into place, so nothing that was
+// at its place is written through. Running as root, a tree found outside
+// the payload's work directory is copied only when no entry of it belongs
+// to another user or can be written by group or others.
 class TStpGravelleDocsHandler : public TStpHandler
 {
     Q_OBJECT
@@ -41,14 +47,30 @@ public slots:
     virtual bool copyFile(const QString &source, const QString &target);
 
 private:
+    struct CopyDirectory;
+
     // The directory named by the description, as written.
     QString sourceName() const;
     // The reason the tree cannot go to the destination, or a null string.
     QString refusal() const;
     int configNumber(const char *element, const char *function, int defaultValue);
-    bool copyLink(const QString &source, const QString &target);
-    bool copyContents(const QString &source, const QString &target);
-    bool copyBlocks(QFile &input, QFile &output, const QString &target);
+    // Invalid, with the error text, when it cannot be opened or is refused.
+    CopyDirectory openSource(const QString &path);
+    // None, with the error text, when the path is refused.
+    std::optional<CopyDirectory> openTarget(const QString &path);
+    bool copyTree(const CopyDirectory &source, const CopyDirectory &target);
+    bool copyEntry(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
+        const QString &targetName);
+    // Why the entry must not be copied, or a null string.
+    QString untrustedEntry(const struct stat &info) const;
+    bool copySubdirectory(const CopyDirectory &source, const QString &name,
+        const CopyDirectory &target, const QString &targetName);
+    CopyDirectory subdirectory(const CopyDirectory &target, const QString &name);
+    bool copyLink(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
+        const QString &targetName);
+    bool copyContents(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
+        const QString &targetName);
+    bool copyBlocks(QFile &input, const QString &source, QFile &output, const QString &target);
     // Lets the user's Cancel through; true, with the error text, once it came.
     bool cancelled();
     void countCopied();
@@ -60,6 +82,8 @@ private:
     int m_filesCopied = 0;
     int m_expectedFiles = 0;
     QString m_errorText;
+    // Whether each entry of the tree being copied is looked at first.
+    bool m_checkEntries = false;
 };
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element);

@@ -44,7 +44,9 @@ bool TStpInstExeHandler::run()
     // Relative names in the command line mean files beside the installer.
     const QString workingDirectory = QFileInfo(directory).isDir() ? directory : QString();
     QProcess &child = *process();
-    const QString program = stpInstallerProgram(m_configuredInstaller, m_installer);
+    // Judged again now: a file put at the place found later must not run.
+    const QString program
+        = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
     if (!stpStartChildProcess(child, program, m_arguments, workingDirectory)) {
         reportMessage(
             STP::eMessageTypeFatal, tr("Could not launch executable (%1).").arg(directory));

@@ -34,7 +34,9 @@ bool TStpInstRpmHandler::setup()
     m_pendingError.clear();
     emit progressUpdate(m_progress.done(), m_progress.total());
 
-    const QString program = stpInstallerProgram(m_configuredInstaller, m_installer);
+    // Judged again now: a file put at the place found later must not run.
+    const QString program
+        = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
                .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
     bool installed = false;

@@ -3,6 +3,7 @@
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "stptmppathpage.h"
 #include "stpworkdirectory.h"
 #include "tpayload.h"
 #include "ulklog.h"
@@ -40,10 +41,12 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
 {
     if (!payload)
         return notUnpacked();
-    // The temporary base is not chosen yet; a private directory of its own,
-    // taken along when it goes, keeps others' files out of the description.
+    // The temporary base is not chosen yet: the one the page would take for
+    // what goes there, and a private directory of its own below it, taken
+    // along when it goes, keep others' files out of the description.
+    const QString base = TStpTmpPathPage::findLocation(payload->groupSize(configGroup, 1024));
     TStpWorkDirectory directory;
-    if (!directory.make(QDir::tempPath())
+    if (base.isEmpty() || !directory.make(base)
         || !payload->unpackAt(configGroup, directory.path(), directory.descriptor()))
         return notUnpacked();
     ulkLog(QStringLiteral("unpacked config to %1").arg(directory.path()));

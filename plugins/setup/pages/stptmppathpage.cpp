@@ -4,6 +4,7 @@
 #include "stppayloaddescription.h"
 #include "tpayload.h"
 #include "ulkdiskspace.h"
+#include "ulkfiletrust.h"
 #include "ulkframe.h"
 #include "ulkglobal.h"
 #include "ulklog.h"
@@ -25,25 +26,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 enum PathCode { PathUsable = 0, PathMissing = 1, PathRemote = 3, PathTooSmall = 5, PathShared = 6 };
-
-// Nobody else can rename or replace what is made in it: it belongs to root
-// or to this process's user, and whoever else may write to it is held back
-// by the sticky bit.
-bool isPrivateBase(const QString &directory)
-{
-    struct stat status;
-    if (stat(QFile::encodeName(directory).constData(), &status) != 0)
-        return false;
-    const bool owned = status.st_uid == 0 || status.st_uid == geteuid();
-    const bool shared = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return owned && (!shared || (status.st_mode & S_ISVTX) != 0);
-}
 
 // An exclusive create under a random name: nothing that is already there,
 // a planted link included, is opened or written.
@@ -92,20 +77,24 @@ QString TStpTmpPathPage::findLocation(int minimumKiB)
         if (!expanded.isEmpty() && !candidates.contains(expanded))
             candidates.append(expanded);
     }
+    // Each base is taken as reached from "/": one that runs through a
+    // directory or link another user controls could be renamed or re-pointed
+    // under the run; a good one is answered with its links resolved.
     for (const QString &directory : std::as_const(candidates)) {
         if (!QFileInfo(directory).isDir())
             continue;
-        if (!isPrivateBase(directory)) {
-            ulkLog(QStringLiteral("tmppath findLocation %1 can be changed by other users")
-                       .arg(directory));
+        const SUlkDirectoryPath base = ulkOpenDirectoryPath(directory);
+        if (!base.directory.isValid()) {
+            ulkLog(QStringLiteral("tmppath findLocation %1 can be changed by other users: %2")
+                       .arg(directory, base.fault));
             continue;
         }
-        if (!acceptsNewFile(directory)) {
+        if (!acceptsNewFile(base.path)) {
             ulkLog(QStringLiteral("tmppath findLocation %1 is not writable").arg(directory));
             continue;
         }
-        if (minimumKiB == 0 || ulkAvailableDiskSpace(directory, 1024) >= minimumKiB)
-            return directory;
+        if (minimumKiB == 0 || ulkAvailableDiskSpace(base.path, 1024) >= minimumKiB)
+            return base.path;
         ulkLog(QStringLiteral("tmppath findLocation %1 does not have enough space %2")
                    .arg(directory, QString::number(minimumKiB)));
     }
@@ -120,11 +109,12 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
         return PathRemote;
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return PathMissing;
-    if (!isPrivateBase(path))
-        return PathShared;
-    if (!acceptsNewFile(path))
+    const SUlkDirectoryPath base = ulkOpenDirectoryPath(path);
+    if (!base.directory.isValid())
+        return base.fault.isNull() ? PathMissing : PathShared;
+    if (!acceptsNewFile(base.path))
         return PathMissing;
-    freeKiB = ulkAvailableDiskSpace(path, 1024);
+    freeKiB = ulkAvailableDiskSpace(base.path, 1024);
     return freeKiB < m_minimumKiB ? PathTooSmall : PathUsable;
 }
 
@@ -218,8 +208,14 @@ bool TStpTmpPathPage::shown()
 
 bool TStpTmpPathPage::hiding()
 {
-    if (m_pathLine)
-        ulkSetGlobalString(QStringLiteral("tmp_path"), m_pathLine->text(), true);
+    if (!m_pathLine)
+        return true;
+    // Every path of the run is built from the base as it was checked.
+    const QString text = m_pathLine->text();
+    const SUlkDirectoryPath base
+        = text.isEmpty() ? SUlkDirectoryPath() : ulkOpenDirectoryPath(text);
+    ulkSetGlobalString(
+        QStringLiteral("tmp_path"), base.directory.isValid() ? base.path : text, true);
     return true;
 }
 

@@ -22,11 +22,12 @@ class TStpTmpPathPage : public TUlkPluginPage
 public:
     explicit TStpTmpPathPage(TUlkPluginAction *action);
 
-    // The first usable candidate of TMPDIR, TEMP, TMP, /tmp and /var/tmp, or
-    // an empty text. One that other users can change is not usable.
-    QString findLocation(int minimumKiB);
+    // The first usable candidate of TMPDIR, TEMP, TMP, /tmp and /var/tmp with
+    // its links resolved, or an empty text. One that runs through a directory
+    // or link that other users can change is not usable.
+    static QString findLocation(int minimumKiB);
     // 0 usable, 1 missing or not writable, 3 remote, 5 too small, 6 changeable
-    // by other users.
+    // by other users, on the way to it included.
     int checkPath(const QString &path, int &freeKiB);
 
 public slots:

@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class tst_SetupHandler : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ private slots:
     void configArgumentsKeepFilledValuesWhole();
     void findFile_data();
     void findFile();
+    void findTrustsOnlyWhatOthersCannotChange_data();
+    void findTrustsOnlyWhatOthersCannotChange();
     void fatalMessageAbortsPlainHandler();
     void directives_data();
     void directives();
@@ -251,6 +256,91 @@ void tst_SetupHandler::findFile()
     m_manager->setBrowsePath(fill(browsePath));
     const QString found = handler->findFile(fill(name));
     QCOMPARE(found.isNull() ? QStringLiteral("(null)") : found, fill(expected));
+}
+
+void tst_SetupHandler::findTrustsOnlyWhatOthersCannotChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("workDirectory");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("refusal");
+
+    // The candidates: "shared" of the description's root element, then the
+    // browse path "trusted".
+    QTest::newRow("another user's file")
+        << "theirs.sh" << false << ""
+        << "{dir}/trusted/theirs.sh"
+        << "the file {dir}/shared/theirs.sh is owned by uid 65534, not by root";
+    QTest::newRow("a file others can write")
+        << "open.sh" << false << ""
+        << "{dir}/trusted/open.sh"
+        << "the file {dir}/shared/open.sh is writable by group or others";
+    QTest::newRow("a link") << "link.sh" << false << ""
+                            << "{dir}/trusted/link.sh"
+                            << "the file {dir}/shared/link.sh is a symbolic link";
+    QTest::newRow("in another user's directory")
+        << "inner/in.sh" << false << ""
+        << "{dir}/trusted/inner/in.sh"
+        << "its directory {dir}/shared/inner is owned by uid 65534, not by root";
+    QTest::newRow("another user's tree") << "Help" << true << ""
+                                         << "{dir}/trusted/Help"
+                                         << "the directory {dir}/shared/Help is owned by uid "
+                                            "65534, not by root";
+    // What the payload brought is the run's own, whatever its mode.
+    QTest::newRow("below the work directory") << "open.sh" << false << "{dir}/shared"
+                                              << "{dir}/shared/open.sh"
+                                              << "";
+}
+
+// Running as root, a candidate another user could have put or changed is
+// passed over with an error line, and the search goes on.
+void tst_SetupHandler::findTrustsOnlyWhatOthersCannotChange()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    QFETCH(QString, workDirectory);
+    QFETCH(QString, expected);
+    QFETCH(QString, refusal);
+
+    const QDir dir(m_dir.path());
+    const auto made = [&dir](const char *name, bool asDirectory) {
+        const QString path = dir.filePath(QLatin1String(name));
+        return QDir().mkpath(asDirectory ? path : QFileInfo(path).path())
+            && (asDirectory || QFile(path).open(QIODevice::WriteOnly));
+    };
+    for (const char *file : { "shared/theirs.sh", "shared/open.sh", "shared/inner/in.sh",
+             "trusted/theirs.sh", "trusted/open.sh", "trusted/link.sh", "trusted/inner/in.sh" })
+        QVERIFY(made(file, false));
+    for (const char *tree : { "shared/Help", "trusted/Help" })
+        QVERIFY(made(tree, true));
+    const auto owned = [&dir](const char *name) {
+        return lchown(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), 65534,
+                   gid_t(-1))
+            == 0;
+    };
+    QVERIFY(owned("shared/theirs.sh") && owned("shared/inner") && owned("shared/Help"));
+    QVERIFY(QFile::setPermissions(dir.filePath("shared/open.sh"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    QFile::remove(dir.filePath("shared/link.sh"));
+    QVERIFY(QFile::link(dir.filePath("trusted/link.sh"), dir.filePath("shared/link.sh")));
+    const auto fill = [this](const QString &text) { return fillPaths(text, m_dir.path()); };
+
+    TStpHandler *handler = handlerFor(QString(), fill("<root>{dir}/shared</root>"));
+    m_manager->setBrowsePath(fill("{dir}/trusted"));
+    m_manager->setWorkDirectory(fill(workDirectory));
+    const LogCapture log;
+    const QString found = directory ? handler->findDirectory(name) : handler->findFile(name);
+
+    QCOMPARE(found, fill(expected));
+    const QStringList errors = log.lines().filter(QStringLiteral("ERROR "));
+    if (refusal.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+        return;
+    }
+    // Once, though two candidates name the same place.
+    QCOMPARE(errors,
+        QStringList(fill("ERROR default: refusing {dir}/shared/%1: %2").arg(name, fill(refusal))));
 }
 
 void tst_SetupHandler::fatalMessageAbortsPlainHandler()

@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr uid_t otherUser = 65534;
+
 bool makeLink(const QByteArray &text, const QString &path)
 {
     return ::symlink(text.constData(), QFile::encodeName(path).constData()) == 0;
@@ -135,6 +137,9 @@ private slots:
     void failures_data();
     void failures();
     void cancelStopsTheCopy();
+    void anotherUsersTreePassedOver();
+    void entriesOthersControlFailTheCopy_data();
+    void entriesOthersControlFailTheCopy();
     void installsThroughItsPages_data();
     void installsThroughItsPages();
 };
@@ -375,6 +380,16 @@ void tst_DocsHandler::failures_data()
                                     << ""
                                     << ""
                                     << "{dir}/no/such/out/a.txt: No such file or directory" << 0;
+    // Root's own directory, reached through another user's link, which they
+    // could point elsewhere at any time.
+    QTest::newRow("through another user's link")
+        << "{src}"
+        << "{dir}/sticky/theirs/out"
+        << ""
+        << ""
+        << "{dir}/sticky/theirs/out: the link {dir}/sticky/theirs is owned by uid 65534, not by "
+           "root"
+        << 0;
     QTest::newRow("target cannot be written") << "{src}"
                                               << "{dir}/out"
                                               << "{dir}/out/b.txt"
@@ -404,6 +419,12 @@ void tst_DocsHandler::failures()
     QVERIFY(writeFile(fixture.path("src/b.txt"), "b"));
     QVERIFY(writeFile(fixture.path("src/sub/c.txt"), "c"));
     QVERIFY(makeLink(QFile::encodeName(fixture.path("src")), fixture.path("srclink")));
+    QVERIFY(QDir().mkpath(fixture.path("real")) && QDir().mkpath(fixture.path("sticky")));
+    QCOMPARE(::chmod(QFile::encodeName(fixture.path("sticky")).constData(), 01777), 0);
+    QVERIFY(makeLink(QFile::encodeName(fixture.path("real")), fixture.path("sticky/theirs")));
+    QCOMPARE(::lchown(QFile::encodeName(fixture.path("sticky/theirs")).constData(), otherUser,
+                 gid_t(-1)),
+        0);
     if (!blocked.isEmpty())
         QVERIFY(QDir().mkpath(fixture.fill(blocked)));
     if (!unreadable.isEmpty())
@@ -426,6 +447,7 @@ void tst_DocsHandler::failures()
     // What failed is never counted, and a refused copy makes nothing.
     QTEST(int(progress.size()), "copied");
     QVERIFY(!QFileInfo::exists(fixture.path("src/copy")));
+    QVERIFY(QDir(fixture.path("real")).isEmpty());
     if (unreadable.isEmpty())
         return;
     QVERIFY(!QFileInfo::exists(fixture.path("out/" + unreadable)));
@@ -452,6 +474,80 @@ void tst_DocsHandler::cancelStopsTheCopy()
             + ".");
     QCOMPARE(progress.size(), 1);
     QCOMPARE(QDir(fixture.path("out")).entryList(QDir::Files), QStringList { "a.txt" });
+}
+
+// The description's root names a shared place, where another user made a
+// tree of the name; the browse path has root's own.
+void tst_DocsHandler::anotherUsersTreePassedOver()
+{
+    DocsFixture fixture(component(QString()) + "<root>{dir}/shared</root>");
+    QVERIFY(writeFile(fixture.path("shared/Help/theirs.html"), "theirs"));
+    QVERIFY(writeFile(fixture.path("trusted/Help/ours.html"), "ours"));
+    QCOMPARE(
+        ::chown(QFile::encodeName(fixture.path("shared/Help")).constData(), otherUser, gid_t(-1)),
+        0);
+    TStpManager *manager = fixture.install.setupManager();
+    manager->setBrowsePath(fixture.path("trusted"));
+    const LogCapture log;
+    manager->rebuildHandlerList();
+
+    QVERIFY(fixture.copyTo(fixture.path("out")));
+    QCOMPARE(QDir(fixture.path("out")).entryList(QDir::Files), QStringList { "ours.html" });
+    QVERIFY2(log.lines().contains("ERROR gvdocsinstaller: refusing " + fixture.path("shared/Help")
+                 + ": the directory " + fixture.path("shared/Help")
+                 + " is owned by uid 65534, not by root"),
+        qPrintable(log.text()));
+}
+
+void tst_DocsHandler::entriesOthersControlFailTheCopy_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("payloads");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("another user's file")
+        << "owner" << false << "it belongs to uid 65534, not to root";
+    QTest::newRow("another user's link")
+        << "link" << false << "it belongs to uid 65534, not to root";
+    QTest::newRow("a file others can write")
+        << "mode" << false << "it is writable by group or others";
+    QTest::newRow("another user's directory")
+        << "directory" << false << "it belongs to uid 65534, not to root";
+    // What the payload brought into the work directory is its own.
+    QTest::newRow("in the work directory") << "mode" << true << "";
+}
+
+// Root's tree with one entry in it that another user controls: the copy
+// fails on that entry, which the message names, and it is not copied.
+void tst_DocsHandler::entriesOthersControlFailTheCopy()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, payloads);
+    QFETCH(QString, reason);
+
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    QVERIFY(writeFile(fixture.path("src/a.html"), "a"));
+    const QString entry = fixture.path(change == "directory" ? "src/m" : "src/m.html");
+    if (change == "link")
+        QVERIFY(makeLink("a.html", entry));
+    else if (change == "directory")
+        QVERIFY(writeFile(entry + "/inner.html", "inner"));
+    else
+        QVERIFY(writeFile(entry, "m"));
+    if (change == "mode")
+        QCOMPARE(::chmod(QFile::encodeName(entry).constData(), 0666), 0);
+    else
+        QCOMPARE(::lchown(QFile::encodeName(entry).constData(), otherUser, gid_t(-1)), 0);
+    if (payloads)
+        fixture.install.setupManager()->setWorkDirectory(fixture.path("src"));
+
+    const bool copied = fixture.copyTo(fixture.path("out"));
+
+    QCOMPARE(copied, reason.isEmpty());
+    QCOMPARE(QFileInfo::exists(fixture.path("out/a.html")), true);
+    QCOMPARE(QFileInfo::exists(QString(entry).replace("/src/", "/out/")), reason.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(fixture.handler()->lastMessage(), "Copy failed: " + entry + ": " + reason);
 }
 
 void tst_DocsHandler::installsThroughItsPages_data()

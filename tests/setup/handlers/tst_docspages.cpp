@@ -14,7 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace {
+
+constexpr uid_t otherUser = 65534;
 
 // The default lies where the test says, and the free space can be given.
 class DestinationPage : public TStpGetDestinationPage
@@ -115,6 +122,22 @@ void tst_DocsPages::initTestCase()
     QVERIFY(writeFile(path(QStringLiteral("full <b>/doc.txt")), "x"));
     QVERIFY(writeFile(path(QStringLiteral("hidden/.doc")), "x"));
     QVERIFY(writeFile(path(QStringLiteral("plain")), "x"));
+    // Places other users control: a directory all may write to, one of
+    // another user's, and in a sticky one their link to root's "real";
+    // beside it root's own link there.
+    const auto made = [this](const char *name, mode_t mode, uid_t owner) {
+        const QByteArray made = QFile::encodeName(path(QLatin1String(name)));
+        return mkdir(made.constData(), 0700) == 0 && chmod(made.constData(), mode) == 0
+            && chown(made.constData(), owner, gid_t(-1)) == 0;
+    };
+    QVERIFY(made("open", 0777, 0) && made("nobodys", 0755, otherUser) && made("sticky", 01777, 0)
+        && made("real", 0755, 0));
+    for (const auto &[name, owner] :
+        { std::pair("sticky/theirs", otherUser), std::pair("sticky/ours", uid_t(0)) }) {
+        const QByteArray link = QFile::encodeName(path(QLatin1String(name)));
+        QVERIFY(symlink(QFile::encodeName(path("real")).constData(), link.constData()) == 0);
+        QVERIFY(lchown(link.constData(), owner, gid_t(-1)) == 0);
+    }
 }
 
 void tst_DocsPages::welcome_data()
@@ -211,6 +234,19 @@ void tst_DocsPages::validatesChosenDestination_data()
     QTest::newRow("below a file") << QStringLiteral("plain/Help") << -1
                                   << QStringLiteral("You do not have permission to write to %1")
                                   << false;
+    const QString othersControl = QStringLiteral(
+        "The path %1 leads through a directory or link that other users can change, so the "
+        "documentation cannot be installed there safely. Please choose another destination.");
+    QTest::newRow("another user's link")
+        << QStringLiteral("sticky/theirs") << -1 << othersControl << false;
+    QTest::newRow("through another user's link")
+        << QStringLiteral("sticky/theirs/Help") << -1 << othersControl << false;
+    QTest::newRow("below a directory others can write")
+        << QStringLiteral("open/Help") << -1 << othersControl << false;
+    QTest::newRow("below another user's directory")
+        << QStringLiteral("nobodys/Help") << -1 << othersControl << false;
+    QTest::newRow("through root's link")
+        << QStringLiteral("sticky/ours/Help") << -1 << QString() << true;
     QTest::newRow("too little room")
         << QStringLiteral("empty") << 100
         << QStringLiteral("The path is on a filesystem which does not have enough free space to "

@@ -542,7 +542,8 @@ void tst_AgreementPage::descriptionFromThePayload()
         "unpacked group EULA to " + work,
         "Trying to load agreement text from " + work + "/EULA/license_en_US.htm",
         "AgreementPage prepare returning 1" };
-    QCOMPARE(log.lines(), expected);
+    // The search for the base has its own lines, told apart by their start.
+    QCOMPARE(log.lines().filter(QRegularExpression("^(?!tmppath findlocation )")), expected);
     QVERIFY(!QFile::exists(work + QStringLiteral("/EULA/license_en_US.htm")));
     QVERIFY(!m_fixture->setupManager()->configRoot());
 

@@ -5,12 +5,30 @@
 #include "stphandler.h"
 #include "stpimages.h"
 #include "ulkplugin.h"
+#include "ulkxmlnode.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "sticky/link", a link of the owner given in a directory that everybody
+// may write to, leads to root's own "real".
+bool makeLinkedBase(const InstallFixture &fixture, uid_t owner)
+{
+    const QByteArray sticky = QFile::encodeName(fixture.path("sticky"));
+    const QByteArray real = QFile::encodeName(fixture.path("real"));
+    const QByteArray link = QFile::encodeName(fixture.path("sticky/link"));
+    return mkdir(sticky.constData(), 0700) == 0 && chmod(sticky.constData(), 01777) == 0
+        && mkdir(real.constData(), 0755) == 0 && symlink(real.constData(), link.constData()) == 0
+        && lchown(link.constData(), owner, gid_t(-1)) == 0;
+}
+
+} // namespace
 
 class tst_InstallAction : public QObject
 {
@@ -28,6 +46,9 @@ private slots:
     void workDirectoryNeedsUsableBase_data();
     void workDirectoryNeedsUsableBase();
     void workDirectoryMustBePrivateWhenOpened();
+    void workDirectoryThroughALink_data();
+    void workDirectoryThroughALink();
+    void payloadDescriptionBelowAUsableBase();
 };
 
 void tst_InstallAction::initTestCase()
@@ -207,6 +228,64 @@ void tst_InstallAction::workDirectoryMustBePrivateWhenOpened()
     QVERIFY(work.isNull());
     QCOMPARE(fixture.action()->workDescriptor(), -1);
     QVERIFY2(log.text().contains(" is not private; it is left alone"), qPrintable(log.text()));
+}
+
+void tst_InstallAction::workDirectoryThroughALink_data()
+{
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("root's link") << uid_t(0) << true;
+    QTest::newRow("another user's link") << uid_t(65534) << false;
+}
+
+// Made and named below where root's link led when it was looked at, so that
+// re-pointing the link later moves nothing; another user's link is never
+// followed at all.
+void tst_InstallAction::workDirectoryThroughALink()
+{
+    QFETCH(uid_t, owner);
+    QFETCH(bool, made);
+
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup/>"));
+    QVERIFY(makeLinkedBase(fixture, owner));
+    ulkSetGlobalString("tmp_path", fixture.path("sticky/link"), false);
+    const LogCapture log;
+
+    const QString work = fixture.action()->workDirectory();
+
+    QCOMPARE(!work.isNull(), made);
+    if (made) {
+        QCOMPARE(QFileInfo(work).path(), fixture.path("real"));
+        return;
+    }
+    QVERIFY(QDir(fixture.path("real")).isEmpty());
+    QVERIFY2(log.text().contains("The temporary directory " + fixture.path("sticky/link")
+                 + " is refused: the link " + fixture.path("sticky/link")
+                 + " is owned by uid 65534, not by root"),
+        qPrintable(log.text()));
+}
+
+// Read before any base was chosen: the first base the search takes, not one
+// another user's variable names.
+void tst_InstallAction::payloadDescriptionBelowAUsableBase()
+{
+    InstallFixture fixture;
+    fixture.makePlugin(fixture.pack("<setup><product>Mine</product></setup>"));
+    QVERIFY(makeLinkedBase(fixture, 65534));
+    const LogCapture log;
+    EnvironmentGuard environment;
+    environment.set("TMPDIR", QFile::encodeName(fixture.path("sticky/link")));
+    environment.set("TMP", QFile::encodeName(fixture.path("tmp")));
+
+    TUlkXmlNode *description = fixture.action()->payloadDescription();
+
+    QVERIFY(description);
+    QCOMPARE(description->child("product")->text(), QString("Mine"));
+    QVERIFY(QDir(fixture.path("real")).isEmpty());
+    QVERIFY2(log.text().contains("unpacked config to " + fixture.path("tmp/setup-")),
+        qPrintable(log.text()));
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS_APP(tst_InstallAction, QApplication)

@@ -35,8 +35,11 @@ protected:
     }
 };
 
+constexpr uid_t otherUser = 65534;
+
 // Bases that other users can write to, with and without the sticky bit, and
-// one that another user owns.
+// one that another user owns; and in the sticky one links to root's own
+// "real": "theirs" of another user, "ours" of root.
 bool makeBases(const InstallFixture &fixture)
 {
     const auto made = [&fixture](const char *name, mode_t mode, uid_t owner) {
@@ -44,8 +47,14 @@ bool makeBases(const InstallFixture &fixture)
         return mkdir(path.constData(), 0700) == 0 && chmod(path.constData(), mode) == 0
             && chown(path.constData(), owner, gid_t(-1)) == 0;
     };
+    const auto linked = [&fixture](const char *name, uid_t owner) {
+        const QByteArray path = QFile::encodeName(fixture.path(QLatin1String(name)));
+        return symlink(QFile::encodeName(fixture.path("real")).constData(), path.constData()) == 0
+            && lchown(path.constData(), owner, gid_t(-1)) == 0;
+    };
     return made("open", 0777, 0) && made("sticky", 01777, 0) && made("group", 0770, 0)
-        && made("nobodys", 0755, 65534);
+        && made("nobodys", 0755, otherUser) && made("real", 0755, 0)
+        && linked("sticky/theirs", otherUser) && linked("sticky/ours", 0);
 }
 
 } // namespace
@@ -60,7 +69,9 @@ private slots:
     void minimumFromThePayload();
     void shownForDebugging();
     void shownWhenNothingQualifies();
+    void passesOverSharedBases_data();
     void passesOverSharedBases();
+    void takesTheBaseWithItsLinksResolved();
     void pathChange_data();
     void pathChange();
     void browseAndLeave();
@@ -148,25 +159,56 @@ void tst_TmpPathPage::shownWhenNothingQualifies()
     QVERIFY(fixture.action()->pendingRequests().isEmpty());
 }
 
-// Another user could rename the work directory away there.
+void tst_TmpPathPage::passesOverSharedBases_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("open to all") << "open"
+                                 << "the directory {dir}/open is writable by group or others";
+    QTest::newRow("another user's")
+        << "nobodys"
+        << "the directory {dir}/nobodys is owned by uid 65534, not by root";
+    // The link could be re-pointed at a directory of theirs as soon as the
+    // work directory is made.
+    QTest::newRow("through another user's link")
+        << "sticky/theirs"
+        << "the link {dir}/sticky/theirs is owned by uid 65534, not by root";
+}
+
+// Another user could rename the work directory away there, or change where
+// its path leads.
 void tst_TmpPathPage::passesOverSharedBases()
 {
+    QFETCH(QString, first);
+    QFETCH(QString, reason);
+
     InstallFixture fixture;
-    fixture.makePlugin(fixture.pack("<setup/>"));
-    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(makeBases(fixture));
     // Made before TMPDIR names a directory root would not write its log in.
     const LogCapture log;
     EnvironmentGuard environment;
-    environment.set("TMPDIR", QFile::encodeName(fixture.path("open")));
-    environment.set("TEMP", QFile::encodeName(fixture.path("nobodys")));
+    environment.set("TMPDIR", QFile::encodeName(fixture.path(first)));
     environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
 
-    QCOMPARE(page->findLocation(0), fixture.path("sticky"));
+    QCOMPARE(TStpTmpPathPage::findLocation(0), fixture.path("sticky"));
 
-    for (const char *name : { "open", "nobodys" })
-        QVERIFY(log.lines().contains(
-            "tmppath findLocation " + fixture.path(name) + " can be changed by other users"));
+    QVERIFY2(log.lines().contains("tmppath findLocation " + fixture.path(first)
+                 + " can be changed by other users: "
+                 + reason.replace("{dir}", QDir::cleanPath(fixture.path(QString())))),
+        qPrintable(log.text()));
+}
+
+// What is stored is where root's link led when it was looked at, so nothing
+// done to the link later moves the run.
+void tst_TmpPathPage::takesTheBaseWithItsLinksResolved()
+{
+    InstallFixture fixture;
+    QVERIFY(makeBases(fixture));
+    EnvironmentGuard environment;
+    environment.set("TMPDIR", QFile::encodeName(fixture.path("sticky/ours")));
+
+    QCOMPARE(TStpTmpPathPage::findLocation(0), fixture.path("real"));
 }
 
 void tst_TmpPathPage::pathChange_data()
@@ -189,6 +231,8 @@ void tst_TmpPathPage::pathChange_data()
     QTest::newRow("open to all") << "open" << 1 << shared << false;
     QTest::newRow("open to the group") << "group" << 1 << shared << false;
     QTest::newRow("another user's") << "nobodys" << 1 << shared << false;
+    QTest::newRow("through another user's link") << "sticky/theirs" << 1 << shared << false;
+    QTest::newRow("through root's link") << "sticky/ours" << 1 << usable << true;
     QTest::newRow("missing") << "missing" << 1 << missing << false;
     QTest::newRow("below a file") << "file/below" << 1 << missing << false;
     QTest::newRow("a file") << "file" << 1 << missing << false;
@@ -261,6 +305,10 @@ void tst_TmpPathPage::browseAndLeave()
     field->setText(fixture.path("cwd"));
     answered.hiding();
     QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("cwd"));
+    QVERIFY(makeBases(fixture));
+    field->setText(fixture.path("sticky/ours"));
+    answered.hiding();
+    QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("real"));
 }
 
 // The page builds the dialog but never shows it; its OK button changes only
