@@ -848,6 +848,7 @@ void tst_InstallRun::displayLostDuringTheRun()
     const QString script = installer.path("scripts/lost.sh");
     QVERIFY(writeFile(script,
         "#!/bin/sh\n"
+        "echo ran > \"$2\"\n"
         "kill \"$1\"\n"
         "i=0\n"
         "while kill -0 \"$PPID\" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); "
@@ -856,13 +857,16 @@ void tst_InstallRun::displayLostDuringTheRun()
     const QByteArray description
         = "<setup><product>Sample</product><component name=\"lost\"><handler>instexe</handler>"
           "<display_name>Lost</display_name><installer>lost.sh</installer><command_line>"
-        + QByteArray::number(display.processId()) + "</command_line></component></setup>";
+        + QByteArray::number(display.processId()) + " "
+        + QFile::encodeName(installer.path("ran.txt")) + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
     QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program, { script }));
     const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } });
 
     QVERIFY2(run.exitCode == int(TStpExitCode::DisplayLost), qPrintable(run.errors + run.log));
-    QVERIFY2(run.report.contains("page StpListPage"), qPrintable(run.errors));
+    // The display went while the list page ran the installer; the driver
+    // may have had no time to report that page.
+    QVERIFY(QFile::exists(installer.path("ran.txt")));
     QVERIFY2(Installer::logged(run,
                  "ERROR The program was ended while the wizard ran; the unpacked files are "
                  "removed"),
