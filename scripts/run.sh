@@ -62,11 +62,12 @@ else
 fi
 
 case $status in
-0) outcome="the installation succeeded" ;;
+0) outcome="the installation succeeded or had nothing to do" ;;
 1) outcome="the installer refused to start without root rights" ;;
 2) outcome="the installation failed" ;;
 3) outcome="the installation was cancelled before it ended" ;;
 4) outcome="the display went away before the installation ended" ;;
+134) outcome="Qt could not open the X display" ;;
 *) outcome="the installer ended abnormally" ;;
 esac
 echo "run.sh: the installer ended with $status: $outcome; in $root it installed:"

@@ -113,6 +113,22 @@ bool isExcerptOf(const QString &excerpt, const QString &text)
     return true;
 }
 
+// The guide's agreement index, and a text for every file it names.
+bool writeAgreementFiles(const QString &directory)
+{
+    const QString index = blockLabelled("agreement index");
+    if (index.isEmpty() || !writeText(directory + "/agreements.ini", index))
+        return false;
+    const QLatin1String field("LicenseFile=");
+    for (const QString &line : index.split(QLatin1Char('\n'))) {
+        const QString licence = line.mid(field.size());
+        if (line.startsWith(field)
+            && !writeText(directory + "/" + licence, "<p>" + licence + "</p>"))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The guide to making an installer shows what the project does: its XML
@@ -129,6 +145,7 @@ private slots:
     void excerptIsTheSamplesDescription();
     void indexExampleChoosesByLocale_data();
     void indexExampleChoosesByLocale();
+    void agreementExampleIsPacked();
     void workedExampleInstallsTheSample();
     void shippingExampleNamesWhatTheBuildMakes();
 };
@@ -187,31 +204,53 @@ void tst_InstallerGuide::indexExampleChoosesByLocale_data()
 {
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QString>("licence");
-    QTest::newRow("second ISO code") << QByteArray("de_AT.UTF-8") << "DE.htm";
-    QTest::newRow("first entry") << QByteArray("en_US.UTF-8") << "US.htm";
+    QTest::newRow("own entry") << QByteArray("ja_JP.UTF-8") << "Japan.htm";
+    QTest::newRow("second ISO code") << QByteArray("en_CA.UTF-8") << "US Canada.htm";
+    QTest::newRow("no entry") << QByteArray("de_DE.UTF-8") << "US Canada.htm";
+    QTest::newRow("no country") << QByteArray("C.UTF-8") << "US Canada.htm";
 }
 
-// Read by the page as a run without a payload reads it: below the working
-// directory.
+// The guide's description and index, with a text for every file the index
+// names, read by the page as a run without a payload reads them: below the
+// working directory.
 void tst_InstallerGuide::indexExampleChoosesByLocale()
 {
     QFETCH(QByteArray, locale);
     QTemporaryDir work;
-    QVERIFY(writeText(work.filePath("agreements.ini"), blockLabelled("agreement index")));
+    QVERIFY(QDir(work.path()).mkdir("EULA"));
+    QVERIFY(writeAgreementFiles(work.filePath("EULA")));
     const CurrentDirectoryGuard cwd;
     QVERIFY(QDir::setCurrent(work.path()));
     EnvironmentGuard environment;
     environment.set("LANG", locale);
     TUlkPluginManager manager;
     auto *plugin = new TStpPlugin(&manager, "Setup");
-    plugin->setupManager()->setConfigNode(
-        parseDescription("<setup><agreement location='inifile'><path>agreements.ini</path>"
-                         "</agreement></setup>"));
+    plugin->setupManager()->setConfigNode(parseDescription(blockLabelled("agreement description")));
     auto *page = qobject_cast<TStpAgreementPage *>(
         plugin->actions().first()->findPage("StpAgreementPage"));
     QVERIFY(page);
-    page->prepare();
+    QVERIFY(page->prepare());
     QTEST(page->localeEntry().licence, "licence");
+}
+
+// The packing command as written, on the files the guide names.
+void tst_InstallerGuide::agreementExampleIsPacked()
+{
+    const QString pack = blockLabelled("pack the agreement");
+    QVERIFY(!pack.isEmpty());
+    QTemporaryDir work;
+    QVERIFY(QFile::link(ULK_BUILD_DIR, work.filePath("build")));
+    QVERIFY(QDir(work.path()).mkdir("licences"));
+    QVERIFY(writeAgreementFiles(work.filePath("licences")));
+    QVERIFY(writeText(work.filePath("licences/setup.xml"), blockLabelled("agreement description")));
+    QProcess shell;
+    shell.setWorkingDirectory(work.path());
+    shell.start("bash", { "-c", "set -eu\n" + pack });
+    QVERIFY(shell.waitForFinished());
+    QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+        shell.readAllStandardError().constData());
+    QVERIFY(QFileInfo(work.filePath("example-setup")).size()
+        > QFileInfo(ULK_BUILD_DIR "/applications/install/install").size());
 }
 
 // The guide's commands, run as written from a tree that has the sources'
