@@ -9,6 +9,7 @@
 #include "ulkpluginpage.h"
 #include "ulksubstitute.h"
 #include "ulktexthelpers.h"
+#include "ulktrustedread.h"
 #include "ulkxmlnode.h"
 
 #include <QDir>
@@ -232,7 +233,7 @@ QString TStpHandler::findEntry(const QString &path, EntryKind kind)
 // could have put or changed there, in a directory they can write to.
 QString TStpHandler::trustedEntry(const QString &path, EntryKind kind)
 {
-    if (geteuid() != 0 || m_manager->isInWorkDirectory(path))
+    if (geteuid() != 0 || ulkIsInPrivateDirectory(path))
         return path;
     QString fault;
     QString checked;

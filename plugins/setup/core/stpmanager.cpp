@@ -546,25 +546,6 @@ QString TStpManager::rootPath() const
     return m_rootPath;
 }
 
-QString TStpManager::workDirectory() const
-{
-    return m_workDirectory;
-}
-
-void TStpManager::setWorkDirectory(const QString &path)
-{
-    m_workDirectory = path;
-}
-
-bool TStpManager::isInWorkDirectory(const QString &path) const
-{
-    if (m_workDirectory.isEmpty() || path.isEmpty())
-        return false;
-    const QString directory = QDir::cleanPath(m_workDirectory);
-    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return cleaned == directory || cleaned.startsWith(directory + QLatin1Char('/'));
-}
-
 QStringList TStpManager::translationList() const
 {
     return m_translationList;

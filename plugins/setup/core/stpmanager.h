@@ -71,12 +71,6 @@ public:
     bool isConfigured() const;
     int selectableCount() const;
     QString rootPath() const;
-    // The private directory this run unpacked the payload into; null while
-    // there is none. What lies below it is the payload's own.
-    QString workDirectory() const;
-    void setWorkDirectory(const QString &path);
-    // Whether the path, cleaned, is the work directory or lies below it.
-    bool isInWorkDirectory(const QString &path) const;
     QStringList translationList() const;
     void setTranslationList(const QStringList &list);
     bool hasConfigElement(const QString &name) const;
@@ -164,7 +158,6 @@ private:
     bool m_running = false;
     QString m_rootPath;
     QString m_configFault;
-    QString m_workDirectory;
     int m_selectableCount = 0;
     QStringList m_translationList;
     TStpInstallTask *m_installAction = nullptr;

@@ -9,6 +9,7 @@
 #include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulkpluginaction.h"
+#include "ulktrustedread.h"
 #include "ulkxmlnode.h"
 
 #include <QCoreApplication>
@@ -298,7 +299,7 @@ TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::openSource(const
 {
     CopyDirectory source;
     source.path = path;
-    m_checkEntries = geteuid() == 0 && !setupManager()->isInWorkDirectory(path);
+    m_checkEntries = geteuid() == 0 && !ulkIsInPrivateDirectory(path);
     QString fault;
     source.fd.reset(m_checkEntries
             ? ulkOpenTrustedDirectory(path, fault)

@@ -155,7 +155,6 @@ QString TStpInstallAction::workDirectory()
         return QString();
     if (m_workDirectory.make(base)) {
         m_workBase = base;
-        setManagerWorkDirectory(m_workDirectory.path());
         ulkLog(QStringLiteral("stpinstall work directory: %1").arg(m_workDirectory.path()));
     } else {
         ulkLogInstance()->error(QStringLiteral("Cannot make a work directory in %1").arg(base));
@@ -192,14 +191,6 @@ void TStpInstallAction::removeUnpacked()
     m_unpacked = false;
     m_workDirectory.remove();
     m_workBase.clear();
-    setManagerWorkDirectory(QString());
-}
-
-// The handlers take what lies below it as the payload's own.
-void TStpInstallAction::setManagerWorkDirectory(const QString &path)
-{
-    if (TStpManager *setupManager = m_setupPlugin ? m_setupPlugin->setupManager() : nullptr)
-        setupManager->setWorkDirectory(path);
 }
 
 void TStpInstallAction::updatePriority()

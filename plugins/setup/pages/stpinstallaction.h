@@ -56,7 +56,6 @@ public slots:
 private:
     void openPayload();
     void bridgeMissingPages();
-    void setManagerWorkDirectory(const QString &path);
 
     TStpPlugin *m_setupPlugin;
     TPayload *m_payload = nullptr;

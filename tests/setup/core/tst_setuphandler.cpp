@@ -9,10 +9,12 @@
 #include "ulkpluginaction.h"
 #include "ulkpluginmanager.h"
 #include "ulkpluginpage.h"
+#include "ulktrustedread.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -328,7 +330,10 @@ void tst_SetupHandler::findTrustsOnlyWhatOthersCannotChange()
 
     TStpHandler *handler = handlerFor(QString(), fill("<root>{dir}/shared</root>"));
     m_manager->setBrowsePath(fill("{dir}/trusted"));
-    m_manager->setWorkDirectory(fill(workDirectory));
+    const QString work = fill(workDirectory);
+    if (!work.isEmpty())
+        ulkAddPrivateDirectory(work);
+    const auto forget = qScopeGuard([&work] { ulkRemovePrivateDirectory(work); });
     const LogCapture log;
     const QString found = directory ? handler->findDirectory(name) : handler->findFile(name);
 

@@ -8,11 +8,13 @@
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "ulkframe.h"
+#include "ulktrustedread.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -538,8 +540,11 @@ void tst_DocsHandler::entriesOthersControlFailTheCopy()
         QCOMPARE(::chmod(QFile::encodeName(entry).constData(), 0666), 0);
     else
         QCOMPARE(::lchown(QFile::encodeName(entry).constData(), otherUser, gid_t(-1)), 0);
+    // The tree lies in the work directory, as the payload's own does.
+    const QString work = QFileInfo(fixture.path("src")).path();
     if (payloads)
-        fixture.install.setupManager()->setWorkDirectory(fixture.path("src"));
+        ulkAddPrivateDirectory(work);
+    const auto forget = qScopeGuard([&work] { ulkRemovePrivateDirectory(work); });
 
     const bool copied = fixture.copyTo(fixture.path("out"));
 
