@@ -89,12 +89,8 @@ bool stpWaitForChildProcess(QProcess &process, const QString &kind)
 
 int stpChildExitCode(const QProcess &process, const QString &kind)
 {
-    if (process.state() != QProcess::NotRunning) {
-        ulkLogInstance()->error(QStringLiteral("%1: the installer has not ended").arg(kind));
-        return -1;
-    }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        ulkLogInstance()->error(QStringLiteral("%1: the installer was killed").arg(kind));
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit) {
+        ulkLogInstance()->error(QStringLiteral("%1: %2").arg(kind, stpChildFailure(process, true)));
         return -1;
     }
     ulkLog(QStringLiteral("%1: exit code %2").arg(kind, QString::number(process.exitCode())));
