@@ -79,6 +79,12 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("executable handler") << "TStpInstExeHandler"
                                         << "Could not launch executable (%1)."
                                         << "実行ファイルを起動できません (%1)。";
+    QTest::newRow("temporary directory mounted noexec")
+        << "TStpTmpPathPage"
+        << "The path you have entered is on a file system mounted noexec. The installers cannot "
+           "be started from a directory on a file system mounted noexec."
+        << "入力したパスは noexec でマウントされたファイルシステム上にあります。noexec でマウント"
+           "されたファイルシステム上のディレクトリからはインストーラを起動できません。";
     QTest::newRow("browse page") << "TStpBrowsePage"
                                  << "&Browse"
                                  << "参照(&B)";

@@ -77,6 +77,10 @@
         <translation>入力したパスのファイルシステムには、{application} が {package} のインストールに必要なファイルを展開するための空き容量がありません。空きは %1 キロバイトですが、%2 キロバイト必要です。</translation>
     </message>
     <message>
+        <source>The path you have entered is on a file system mounted noexec. The installers cannot be started from a directory on a file system mounted noexec.</source>
+        <translation>入力したパスは noexec でマウントされたファイルシステム上にあります。noexec でマウントされたファイルシステム上のディレクトリからはインストーラを起動できません。</translation>
+    </message>
+    <message>
         <source>Setup</source>
         <translation>セットアップ</translation>
     </message>
