@@ -155,6 +155,21 @@
     </message>
 </context>
 <context>
+    <name>TStpChildProcess</name>
+    <message>
+        <source>No program that may be started was found.</source>
+        <translation>起動できるプログラムが見つかりません。</translation>
+    </message>
+    <message>
+        <source>The program %1 cannot be started: %2.</source>
+        <translation>プログラム %1 を起動できません: %2。</translation>
+    </message>
+    <message>
+        <source>The directory %1 is on a file system mounted noexec.</source>
+        <translation>ディレクトリ %1 は noexec でマウントされたファイルシステム上にあります。</translation>
+    </message>
+</context>
+<context>
     <name>TStpBrowsePage</name>
     <message>
         <source>{product} {version} {variant} Installer</source>
