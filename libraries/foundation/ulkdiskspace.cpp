@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -73,4 +74,12 @@ int ulkAvailableDiskSpace(const QString &path, int unit)
     if (unit <= 0 || !queryFileSystem(path, info))
         return 0;
     return unitsClampedToInt(info.f_bavail, blockSize(info), quint64(unit));
+}
+
+bool ulkIsNoexecFileSystem(const QString &path)
+{
+    struct statvfs info;
+    if (path.isEmpty() || statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return (info.f_flag & ST_NOEXEC) != 0;
 }

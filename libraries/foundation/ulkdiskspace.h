@@ -14,4 +14,8 @@ bool ulkIsLocalFileSystem(const QString &path);
 // range; 0 when the path cannot be queried or the unit is not positive.
 int ulkAvailableDiskSpace(const QString &path, int unit);
 
+// True when the file system holding the path is mounted noexec, so that no
+// program on it can be started; false when the path cannot be queried.
+bool ulkIsNoexecFileSystem(const QString &path);
+
 #endif

@@ -1,6 +1,9 @@
+#include "rootonly.h"
+#include "tmpfsmount.h"
 #include "ulkdiskspace.h"
 #include "ulkdiskspace_p.h"
 
+#include <QDir>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@ private slots:
     void missingPathCountsAsLocal();
     void remoteKinds_data();
     void remoteKinds();
+    void noexecFileSystem();
 };
 
 void tst_DiskSpace::diskSpaceOnDirectory()
@@ -126,6 +130,23 @@ void tst_DiskSpace::remoteKinds()
 {
     QFETCH(long, type);
     QTEST(ulkIsRemoteFileSystemType(type), "remote");
+}
+
+void tst_DiskSpace::noexecFileSystem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(!ulkIsNoexecFileSystem(dir.path()));
+    QVERIFY(!ulkIsNoexecFileSystem(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(!ulkIsNoexecFileSystem(QString()));
+    ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
+    const QString mounted = dir.filePath(QStringLiteral("noexec"));
+    QVERIFY(QDir().mkpath(mounted));
+    const TmpfsMount mount(mounted, "1m", MS_NOEXEC);
+    ULK_REQUIRE_MOUNT(mount);
+
+    QVERIFY(ulkIsNoexecFileSystem(mounted));
+    QVERIFY(!ulkIsNoexecFileSystem(dir.path()));
 }
 
 QTEST_GUILESS_MAIN(tst_DiskSpace)

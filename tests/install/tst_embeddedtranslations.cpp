@@ -79,6 +79,17 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("executable handler") << "TStpInstExeHandler"
                                         << "Could not launch executable (%1)."
                                         << "実行ファイルを起動できません (%1)。";
+    QTest::newRow("launch failure")
+        << "TStpChildProcess"
+        << "The directory %1 is on a file system mounted noexec."
+        << "ディレクトリ %1 は noexec でマウントされたファイルシステム上に"
+           "あります。";
+    QTest::newRow("temporary directory mounted noexec")
+        << "TStpTmpPathPage"
+        << "The path you have entered is on a file system mounted noexec. The installers cannot "
+           "be started from a directory on a file system mounted noexec."
+        << "入力したパスは noexec でマウントされたファイルシステム上にあります。noexec でマウント"
+           "されたファイルシステム上のディレクトリからはインストーラを起動できません。";
     QTest::newRow("browse page") << "TStpBrowsePage"
                                  << "&Browse"
                                  << "参照(&B)";

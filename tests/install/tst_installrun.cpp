@@ -1,3 +1,4 @@
+#include "../foundation/tmpfsmount.h"
 #include "pluginreport.h"
 #include "rootonly.h"
 #include "stpexitcode.h"
@@ -236,6 +237,7 @@ private slots:
     void payloadComesFromTheRunningProgram();
     void payloadsDescriptionDecidesTheRun_data();
     void payloadsDescriptionDecidesTheRun();
+    void noexecTemporaryBasePassedOver();
     void plantedDescriptionPassedOver();
     void plantedInstallerPassedOver_data();
     void plantedInstallerPassedOver();
@@ -605,6 +607,42 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun()
         QVERIFY(!run.report.contains("page StpListPage"));
     }
     QVERIFY(installer.leftNothing());
+}
+
+// TMPDIR names a file system mounted noexec, as on a hardened machine, and
+// TEMP an ordinary directory: the installer script is unpacked below TEMP
+// and runs there. The first read of the description may use TMPDIR, and
+// leaves nothing there either.
+void tst_InstallRun::noexecTemporaryBasePassedOver()
+{
+    Installer installer;
+    const QString noexec = installer.path("noexec");
+    QVERIFY(QDir().mkpath(noexec));
+    const TmpfsMount mount(noexec, "4m", MS_NOEXEC);
+    ULK_REQUIRE_MOUNT(mount);
+    const QString marker = installer.path("marker.txt");
+    const QString script = installer.path("scripts/mark.sh");
+    const QString program = installer.path("bin/install");
+    QVERIFY(writeFile(script, "#!/bin/sh\necho installed >\"$1\"\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QByteArray description = "<setup><product>Sample</product><component name=\"mark\">"
+                                   "<handler>instexe</handler><display_name>Mark</display_name>"
+                                   "<installer>mark.sh</installer><command_line>"
+        + QFile::encodeName(marker) + "</command_line></component></setup>";
+    QVERIFY(installer.pack(description, {}, program, { script }));
+
+    const Run run
+        = installer.run(program, { { "TMPDIR", noexec }, { "TEMP", installer.path("tmp") } });
+
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors + run.log));
+    QVERIFY(QFileInfo::exists(marker));
+    for (const QString &line : { "tmppath findLocation " + noexec + " is mounted noexec",
+             "tmp path using: " + installer.path("tmp") })
+        QVERIFY2(Installer::logged(run, line), qPrintable(line + "\n" + run.log));
+    QVERIFY2(run.log.contains(" : unpacked config to " + noexec + "/"), qPrintable(run.log));
+    QVERIFY2(!run.log.contains("Could not launch"), qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
+    QVERIFY(QDir(noexec).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 // A setup.xml another user left in root's working directory is refused; the

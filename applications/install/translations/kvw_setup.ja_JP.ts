@@ -77,6 +77,10 @@
         <translation>入力したパスのファイルシステムには、{application} が {package} のインストールに必要なファイルを展開するための空き容量がありません。空きは %1 キロバイトですが、%2 キロバイト必要です。</translation>
     </message>
     <message>
+        <source>The path you have entered is on a file system mounted noexec. The installers cannot be started from a directory on a file system mounted noexec.</source>
+        <translation>入力したパスは noexec でマウントされたファイルシステム上にあります。noexec でマウントされたファイルシステム上のディレクトリからはインストーラを起動できません。</translation>
+    </message>
+    <message>
         <source>Setup</source>
         <translation>セットアップ</translation>
     </message>
@@ -148,6 +152,21 @@
     <message>
         <source>Could not launch executable (%1).</source>
         <translation>実行ファイルを起動できません (%1)。</translation>
+    </message>
+</context>
+<context>
+    <name>TStpChildProcess</name>
+    <message>
+        <source>No program that may be started was found.</source>
+        <translation>起動できるプログラムが見つかりません。</translation>
+    </message>
+    <message>
+        <source>The program %1 cannot be started: %2.</source>
+        <translation>プログラム %1 を起動できません: %2。</translation>
+    </message>
+    <message>
+        <source>The directory %1 is on a file system mounted noexec.</source>
+        <translation>ディレクトリ %1 は noexec でマウントされたファイルシステム上にあります。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "stpchildprocess.h"
 
+#include "ulkdiskspace.h"
 #include "ulklog.h"
 #include "ulkquitrequest.h"
 
@@ -73,6 +74,23 @@ bool stpStartChildProcess(QProcess &process, const QString &program, const QStri
     process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     return process.waitForStarted();
+}
+
+QString stpLaunchFailure(const QProcess &process, const QString &program)
+{
+    if (program.isEmpty())
+        return QCoreApplication::translate(
+            "TStpChildProcess", "No program that may be started was found.");
+    QString failure
+        = QCoreApplication::translate("TStpChildProcess", "The program %1 cannot be started: %2.")
+              .arg(program, process.errorString());
+    // The system refuses every program there with EACCES, whatever its mode.
+    if (program.contains(QLatin1Char('/')) && ulkIsNoexecFileSystem(program))
+        failure += QLatin1Char(' ')
+            + QCoreApplication::translate(
+                "TStpChildProcess", "The directory %1 is on a file system mounted noexec.")
+                  .arg(QFileInfo(program).absolutePath());
+    return failure;
 }
 
 bool stpWaitForChildProcess(QProcess &process, const QString &kind)

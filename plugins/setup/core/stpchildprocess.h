@@ -23,6 +23,11 @@ QString stpInstallerDirectory(const QString &installer);
 bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
     const QString &workingDirectory);
 
+// Why a start of the program given failed, to follow the handler's own
+// text: the program's path with the system's reason, and, for a program on
+// a file system mounted noexec, that its directory is mounted so.
+QString stpLaunchFailure(const QProcess &process, const QString &program);
+
 // Keeps the application's events going until the child has ended, and then
 // answers true. Should the program be asked to quit at once first, the child
 // is ended (asked to terminate, killed after a grace period) and waited for,

@@ -48,8 +48,9 @@ bool TStpInstExeHandler::run()
     const QString program
         = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
     if (!stpStartChildProcess(child, program, m_arguments, workingDirectory)) {
-        reportMessage(
-            STP::eMessageTypeFatal, tr("Could not launch executable (%1).").arg(directory));
+        reportMessage(STP::eMessageTypeFatal,
+            tr("Could not launch executable (%1).").arg(directory) + QLatin1Char(' ')
+                + stpLaunchFailure(child, program));
         return false;
     }
     const QString kind = QStringLiteral("instexe");

@@ -59,7 +59,8 @@ bool TStpInstRpmHandler::run(const QString &program)
     QProcess &child = *process();
     if (!stpStartChildProcess(child, program, m_arguments, setupManager()->rootPath())) {
         reportMessage(STP::eMessageTypeFatal,
-            tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer)));
+            tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer))
+                + QLatin1Char(' ') + stpLaunchFailure(child, program));
         return false;
     }
     const QString kind = QStringLiteral("instrpm");

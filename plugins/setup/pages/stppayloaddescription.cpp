@@ -44,7 +44,9 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
     // The temporary base is not chosen yet: the one the page would take for
     // what goes there, and a private directory of its own below it, taken
     // along when it goes, keep others' files out of the description.
-    const QString base = TStpTmpPathPage::findLocation(payload->groupSize(configGroup, 1024));
+    // Only read, never run: a base mounted noexec serves as well.
+    const QString base
+        = TStpTmpPathPage::findLocation(payload->groupSize(configGroup, 1024), false);
     TStpWorkDirectory directory;
     if (base.isEmpty() || !directory.make(base)
         || !payload->unpackAt(configGroup, directory.path(), directory.descriptor()))
@@ -60,4 +62,16 @@ TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
         return root;
     auto *install = qobject_cast<TStpInstallAction *>(page->action());
     return install ? install->payloadDescription() : nullptr;
+}
+
+bool stpRunsPayloadInstallers(TUlkXmlNode *description)
+{
+    if (!description)
+        return false;
+    const QString component = QStringLiteral("component");
+    for (auto it = description->begin(component); it != description->end(); it.next()) {
+        if (it.current()->child(QStringLiteral("handler"))->text() == QLatin1String("instexe"))
+            return true;
+    }
+    return false;
 }

@@ -15,4 +15,8 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload);
 // manager, the one that the install action read from the payload.
 TUlkXmlNode *stpDescription(const TUlkPluginPage *page);
 
+// Whether a component of the description runs an installer program from
+// the unpacked files (the kind "instexe"); false without a description.
+bool stpRunsPayloadInstallers(TUlkXmlNode *description);
+
 #endif

@@ -28,7 +28,14 @@
 
 namespace {
 
-enum PathCode { PathUsable = 0, PathMissing = 1, PathRemote = 3, PathTooSmall = 5, PathShared = 6 };
+enum PathCode {
+    PathUsable = 0,
+    PathMissing = 1,
+    PathRemote = 3,
+    PathTooSmall = 5,
+    PathShared = 6,
+    PathNoexec = 7
+};
 
 // An exclusive create under a random name: nothing that is already there,
 // a planted link included, is opened or written.
@@ -66,7 +73,7 @@ TStpTmpPathPage::TStpTmpPathPage(TUlkPluginAction *action)
         tr("Please choose a directory for temporary files"), "StpAgreementPage")
 { }
 
-QString TStpTmpPathPage::findLocation(int minimumKiB)
+QString TStpTmpPathPage::findLocation(int minimumKiB, bool forInstallers)
 {
     QStringList candidates;
     const QString list = QStringLiteral("${TMPDIR}:${TEMP}:${TMP}:/tmp:/var/tmp");
@@ -87,6 +94,10 @@ QString TStpTmpPathPage::findLocation(int minimumKiB)
         if (!base.directory.isValid()) {
             ulkLog(QStringLiteral("tmppath findLocation %1 can be changed by other users: %2")
                        .arg(directory, base.fault));
+            continue;
+        }
+        if (forInstallers && ulkIsNoexecFileSystem(base.path)) {
+            ulkLog(QStringLiteral("tmppath findLocation %1 is mounted noexec").arg(directory));
             continue;
         }
         if (!acceptsNewFile(base.path)) {
@@ -115,7 +126,9 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
     if (!acceptsNewFile(base.path))
         return PathMissing;
     freeKiB = ulkAvailableDiskSpace(base.path, 1024);
-    return freeKiB < m_minimumKiB ? PathTooSmall : PathUsable;
+    if (freeKiB < m_minimumKiB)
+        return PathTooSmall;
+    return ulkIsNoexecFileSystem(base.path) ? PathNoexec : PathUsable;
 }
 
 bool TStpTmpPathPage::prepare()
@@ -127,7 +140,7 @@ bool TStpTmpPathPage::prepare()
     if (m_minimumKiB == 0 && payload)
         m_minimumKiB = payload->groupSize(TStr::null, 1024);
 
-    m_currentPath = findLocation(m_minimumKiB);
+    m_currentPath = findLocation(m_minimumKiB, stpRunsPayloadInstallers(stpDescription(this)));
     ulkLog(QStringLiteral("tmp path suggested: %1").arg(m_currentPath));
     const bool needed = m_currentPath.isEmpty();
     if (needed) {
@@ -275,6 +288,12 @@ void TStpTmpPathPage::pathChange(const QString &path)
                      "unpack there safely. Please choose a directory that only you can "
                      "change, or one with the sticky bit set such as /tmp.");
         usable = false;
+        break;
+    case PathNoexec:
+        message = tr("The path you have entered is on a file system mounted noexec. The "
+                     "installers cannot be started from a directory on a file system mounted "
+                     "noexec.");
+        usable = !stpRunsPayloadInstallers(stpDescription(this));
         break;
     case PathTooSmall:
         message = tr("The path you have entered is on a filesystem which does not have enough "

@@ -14,7 +14,8 @@ class TUlkPluginAction;
 
 // Chooses the temporary directory the payload is unpacked below, stored as
 // "tmp_path". Shown only when none of the usual ones exists, takes a new
-// file and has room for the payload.
+// file and has room for the payload (and, where installers are started
+// from the payload, is not mounted noexec).
 class TStpTmpPathPage : public TUlkPluginPage
 {
     Q_OBJECT
@@ -24,10 +25,11 @@ public:
 
     // The first usable candidate of TMPDIR, TEMP, TMP, /tmp and /var/tmp with
     // its links resolved, or an empty text. One that runs through a directory
-    // or link that other users can change is not usable.
-    static QString findLocation(int minimumKiB);
+    // or link that other users can change is not usable, nor, for installers
+    // to be started from it, one on a file system mounted noexec.
+    static QString findLocation(int minimumKiB, bool forInstallers);
     // 0 usable, 1 missing or not writable, 3 remote, 5 too small, 6 changeable
-    // by other users, on the way to it included.
+    // by other users, on the way to it included, 7 mounted noexec.
     int checkPath(const QString &path, int &freeKiB);
 
 public slots:

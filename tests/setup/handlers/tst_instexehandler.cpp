@@ -1,6 +1,8 @@
 #include "../../foundation/environmentguard.h"
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
+#include "../../foundation/tmpfsmount.h"
+#include "rootonly.h"
 #include "setupfixture.h"
 #include "stpinstexehandler.h"
 #include "stpmanager.h"
@@ -101,6 +103,7 @@ private slots:
     void runsLocatedInstaller();
     void launchFailures_data();
     void launchFailures();
+    void launchFromNoexecSaysWhy();
     void bareToolNameRunsAlongPath();
     void quitWhileInstallerRuns_data();
     void quitWhileInstallerRuns();
@@ -207,22 +210,27 @@ void tst_InstExeHandler::launchFailures_data()
     QTest::addColumn<STP::eStatus>("checked");
     QTest::addColumn<QString>("checkMessage");
     QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("why");
 
+    // The system's own words end the reason.
+    const QString notFound = QStringLiteral("The program no-such-installer cannot be started: ");
+    const QString none = QStringLiteral("No program that may be started was found.");
     // Without a "root" the name is left to PATH, where it is not either.
-    QTest::newRow("found nowhere") << QString() << QStringLiteral("no-such-installer")
-                                   << STP::eStatusReady << QString() << QStringLiteral("pkg");
+    QTest::newRow("found nowhere")
+        << QString() << QStringLiteral("no-such-installer") << STP::eStatusReady << QString()
+        << QStringLiteral("pkg") << notFound;
     // A name with a directory part is never looked up along PATH, where
     // the decoy of that name waits.
     QTest::newRow("relative directory missing")
         << QString() << QStringLiteral("sub/install.sh") << STP::eStatusReady << QString()
-        << QStringLiteral("pkg/sub");
+        << QStringLiteral("pkg/sub") << none;
     QTest::newRow("absolute directory missing")
         << QString() << QStringLiteral("{dir}/nowhere/install.sh") << STP::eStatusReady << QString()
-        << QStringLiteral("nowhere");
+        << QStringLiteral("nowhere") << none;
     QTest::newRow("not found below the root")
         << QStringLiteral("<root>elsewhere</root>") << QStringLiteral("missing.sh")
         << STP::eStatusUnavailable << QStringLiteral("Could not locate instexe executable ().")
-        << QString();
+        << QString() << none;
 }
 
 void tst_InstExeHandler::launchFailures()
@@ -232,6 +240,7 @@ void tst_InstExeHandler::launchFailures()
     QFETCH(STP::eStatus, checked);
     QFETCH(QString, checkMessage);
     QFETCH(QString, directory);
+    QFETCH(QString, why);
 
     EnvironmentGuard environment;
     environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
@@ -252,8 +261,49 @@ void tst_InstExeHandler::launchFailures()
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).value<STP::eMessageType>(), STP::eMessageTypeFatal);
     const QString expected = directory.isEmpty() ? QString() : m_dir.filePath(directory);
-    QCOMPARE(
-        handler->lastMessage(), QStringLiteral("Could not launch executable (%1).").arg(expected));
+    const QString message = handler->lastMessage();
+    const QString launch = QStringLiteral("Could not launch executable (%1). ").arg(expected);
+    QVERIFY2(message.startsWith(launch + why), qPrintable(message));
+    if (why.endsWith(QLatin1Char(' ')))
+        QVERIFY2(message.endsWith(qt_error_string(ENOENT) + QLatin1Char('.')), qPrintable(message));
+    else
+        QCOMPARE(message, launch + why);
+    QCOMPARE(record(), QStringList());
+}
+
+// The installer may be run by its mode, but the file system it is on is
+// mounted noexec: the page and the log say so.
+void tst_InstExeHandler::launchFromNoexecSaysWhy()
+{
+    ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
+    const QString directory = m_dir.filePath(QStringLiteral("noexec"));
+    QVERIFY(QDir().mkpath(directory));
+    const TmpfsMount mount(directory, "1m", MS_NOEXEC);
+    ULK_REQUIRE_MOUNT(mount);
+    const QString installer = directory + QStringLiteral("/install.sh");
+    QVERIFY(writeScript(installer, installScript));
+    EnvironmentGuard environment;
+    environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
+    TStpInstExeHandler *handler
+        = handlerFor(QStringLiteral("<display_name>Tool</display_name><installer>%1</installer>")
+                         .arg(installer));
+    QVERIFY(handler);
+    QCOMPARE(handler->status(), STP::eStatusReady);
+    LogCapture log;
+
+    QCOMPARE(m_manager->start(), TStpManager::RunResult::Failed);
+
+    const QString message
+        = QStringLiteral("Could not launch executable (%1). The program %2 cannot be started: ")
+              .arg(directory, installer);
+    const QString noexec
+        = QStringLiteral(". The directory %1 is on a file system mounted noexec.").arg(directory);
+    QVERIFY2(handler->lastMessage().startsWith(message), qPrintable(handler->lastMessage()));
+    QVERIFY2(handler->lastMessage().endsWith(qt_error_string(EACCES) + noexec),
+        qPrintable(handler->lastMessage()));
+    QVERIFY2(log.lines().contains(
+                 QStringLiteral("ERROR Component \"Tool\" failed: ") + handler->lastMessage()),
+        qPrintable(log.text()));
     QCOMPARE(record(), QStringList());
 }
 

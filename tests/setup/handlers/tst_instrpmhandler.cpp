@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 // Installs real packages, built here by rpmbuild, with the real rpm into a
@@ -380,9 +381,14 @@ void tst_InstRpmHandler::installerNotFoundAnywhere()
     QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(handler->status(), STP::eStatusFailed);
-    QCOMPARE(outcome.warnings,
-        QStringList {
-            QStringLiteral("Could not launch rpm executable (%1).").arg(m_case->path()) });
+    // The system's own words end the reason.
+    QCOMPARE(outcome.warnings.size(), 1);
+    const QString warning = outcome.warnings.first();
+    QVERIFY2(warning.startsWith(QStringLiteral("Could not launch rpm executable (%1). The program "
+                                               "no-such-installer cannot be started: ")
+                                    .arg(m_case->path())),
+        qPrintable(warning));
+    QVERIFY2(warning.endsWith(qt_error_string(ENOENT) + QLatin1Char('.')), qPrintable(warning));
 }
 
 // The rpm along PATH is not the one the description names.
@@ -396,7 +402,8 @@ void tst_InstRpmHandler::installerWithDirectoryNotFound()
     QCOMPARE(outcome.aborted, 1);
     QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
     QCOMPARE(outcome.warnings,
-        QStringList { QStringLiteral("Could not launch rpm executable (%1).")
+        QStringList { QStringLiteral("Could not launch rpm executable (%1). No program that may "
+                                     "be started was found.")
                           .arg(m_case->filePath(QStringLiteral("bin"))) });
 }
 
@@ -432,7 +439,9 @@ void tst_InstRpmHandler::installerNotLocated()
 
     const Run outcome = run();
     QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
-    QCOMPARE(outcome.warnings, QStringList { "Could not launch rpm executable ()." });
+    QCOMPARE(outcome.warnings,
+        QStringList {
+            "Could not launch rpm executable (). No program that may be started was found." });
 }
 
 void tst_InstRpmHandler::fatalMessageChangesNoStatus()

@@ -1,7 +1,9 @@
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
+#include "../../foundation/tmpfsmount.h"
 #include "../../payload/filetree.h"
 #include "installfixture.h"
+#include "rootonly.h"
 #include "stptmppathpage.h"
 #include "ulkframe.h"
 #include "ulkglobal.h"
@@ -16,7 +18,10 @@
 #include <QTest>
 
 #include <climits>
+#include <memory>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +62,42 @@ bool makeBases(const InstallFixture &fixture)
         && linked("sticky/theirs", otherUser) && linked("sticky/ours", 0);
 }
 
+// Descriptions with and without an installer started from the payload.
+const QByteArray installerDescription
+    = "<setup><product>Foo</product><version>2.0</version><component name=\"tool\">"
+      "<handler>instexe</handler><installer>install.sh</installer></component></setup>";
+const QByteArray packagesDescription
+    = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
+      "<handler>instrpm</handler><installer>rpm</installer></component>"
+      "<component name=\"docs\"><handler>gvdocsinstaller</handler></component></setup>";
+
+// A small tmpfs mounted noexec at a new directory of the fixture's.
+std::unique_ptr<TmpfsMount> mountNoexec(const InstallFixture &fixture, const QString &name)
+{
+    QDir().mkpath(fixture.path(name));
+    return std::make_unique<TmpfsMount>(fixture.path(name), "1m", MS_NOEXEC);
+}
+
+// In a mount namespace of the child's own, so that /tmp and /var/tmp can be
+// mounted noexec without the machine seeing it: the exit code says what the
+// search answered.
+int searchWithEveryCandidateNoexec()
+{
+    if (unshare(CLONE_NEWNS) != 0
+        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return 10;
+    for (const char *base : { "/tmp", "/var/tmp" }) {
+        if (mount("tmpfs", base, "tmpfs", MS_NOEXEC, "size=1m") != 0)
+            return 10;
+    }
+    setenv("TMPDIR", "/tmp", 1);
+    setenv("TEMP", "/var/tmp", 1);
+    unsetenv("TMP");
+    if (!TStpTmpPathPage::findLocation(0, true).isEmpty())
+        return 1;
+    return TStpTmpPathPage::findLocation(0, false) == QLatin1String("/tmp") ? 0 : 2;
+}
+
 } // namespace
 
 class tst_TmpPathPage : public QObject
@@ -72,6 +113,11 @@ private slots:
     void passesOverSharedBases_data();
     void passesOverSharedBases();
     void takesTheBaseWithItsLinksResolved();
+    void passesOverNoexecBases_data();
+    void passesOverNoexecBases();
+    void nothingFoundWhenEveryCandidateIsNoexec();
+    void typedNoexecBase_data();
+    void typedNoexecBase();
     void pathChange_data();
     void pathChange();
     void browseAndLeave();
@@ -104,7 +150,7 @@ void tst_TmpPathPage::probeLeavesEverythingAsItWas()
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(writeFile(fixture.path("tmp/tmp.txt"), "mine"));
 
-    QCOMPARE(page->findLocation(1), fixture.path("tmp"));
+    QCOMPARE(page->findLocation(1, true), fixture.path("tmp"));
 
     QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
     QCOMPARE(readFile(fixture.path("tmp/tmp.txt")), QByteArray("mine"));
@@ -191,7 +237,7 @@ void tst_TmpPathPage::passesOverSharedBases()
     environment.set("TMPDIR", QFile::encodeName(fixture.path(first)));
     environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
 
-    QCOMPARE(TStpTmpPathPage::findLocation(0), fixture.path("sticky"));
+    QCOMPARE(TStpTmpPathPage::findLocation(0, false), fixture.path("sticky"));
 
     QVERIFY2(log.lines().contains("tmppath findLocation " + fixture.path(first)
                  + " can be changed by other users: "
@@ -208,7 +254,109 @@ void tst_TmpPathPage::takesTheBaseWithItsLinksResolved()
     EnvironmentGuard environment;
     environment.set("TMPDIR", QFile::encodeName(fixture.path("sticky/ours")));
 
-    QCOMPARE(TStpTmpPathPage::findLocation(0), fixture.path("real"));
+    QCOMPARE(TStpTmpPathPage::findLocation(0, false), fixture.path("real"));
+}
+
+void tst_TmpPathPage::passesOverNoexecBases_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("passedOver");
+
+    QTest::newRow("installer: noexec, then an ordinary one") << installerDescription << "tmp"
+                                                             << "tmp" << QStringList("first");
+    QTest::newRow("installer: both noexec") << installerDescription << "second"
+                                            << "third" << QStringList { "first", "second" };
+    QTest::newRow("rpm packages and documentation only") << packagesDescription << "tmp"
+                                                         << "first" << QStringList();
+}
+
+// TMPDIR names a tmpfs mounted noexec, TEMP the next candidate and TMP an
+// ordinary directory. What only reads, the first read of the payload's
+// description, takes the noexec one all the same.
+void tst_TmpPathPage::passesOverNoexecBases()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QString, temp);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, passedOver);
+
+    ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
+    InstallFixture fixture;
+    const auto first = mountNoexec(fixture, "first");
+    const auto second = mountNoexec(fixture, "second");
+    ULK_REQUIRE_MOUNT(*first);
+    ULK_REQUIRE_MOUNT(*second);
+    QVERIFY(QDir().mkpath(fixture.path("third")));
+    fixture.makePlugin(fixture.pack(description));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
+    const LogCapture log;
+    EnvironmentGuard environment;
+    environment.set("TMPDIR", QFile::encodeName(fixture.path("first")));
+    environment.set("TEMP", QFile::encodeName(fixture.path(temp)));
+    environment.set("TMP", QFile::encodeName(fixture.path("third")));
+
+    QVERIFY(!page->prepare());
+
+    QCOMPARE(ulkGlobalString("tmp_path"), fixture.path(chosen));
+    QVERIFY2(log.text().contains("unpacked config to " + fixture.path("first") + "/"),
+        qPrintable(log.text()));
+    QStringList noexec = log.lines().filter(" is mounted noexec");
+    QStringList expected;
+    for (const QString &name : std::as_const(passedOver))
+        expected << "tmppath findLocation " + fixture.path(name) + " is mounted noexec";
+    QCOMPARE(noexec, expected);
+}
+
+// Then the page shows as when none is good; what only reads still finds
+// a base.
+void tst_TmpPathPage::nothingFoundWhenEveryCandidateIsNoexec()
+{
+    ULK_REQUIRE_ROOT("a mount namespace of its own needs root");
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+        _exit(searchWithEveryCandidateNoexec());
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10)
+        QSKIP("cannot mount in a mount namespace of its own here");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void tst_TmpPathPage::typedNoexecBase_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<bool>("next");
+
+    QTest::newRow("installer started from the payload") << installerDescription << false;
+    QTest::newRow("rpm packages and documentation only") << packagesDescription << true;
+}
+
+void tst_TmpPathPage::typedNoexecBase()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(bool, next);
+
+    ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
+    InstallFixture fixture;
+    const auto noexec = mountNoexec(fixture, "noexec");
+    ULK_REQUIRE_MOUNT(*noexec);
+    fixture.makePlugin(fixture.pack(description));
+    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
+    page->prepare();
+    fixture.build(page);
+    QSignalSpy enabled(page, &TUlkPluginPage::enableNext);
+
+    page->pathChange(fixture.path("noexec"));
+
+    QCOMPARE(fixture.frame().findChild<QLabel *>("fileMsg")->text(),
+        QString("The path you have entered is on a file system mounted noexec. The installers "
+                "cannot be started from a directory on a file system mounted noexec."));
+    QCOMPARE(enabled.count(), 1);
+    QCOMPARE(enabled.first().first().toBool(), next);
 }
 
 void tst_TmpPathPage::pathChange_data()
