@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +198,9 @@ void tst_InstExeHandler::runsLocatedInstaller()
             + after);
     QVERIFY(log.lines().contains(
         QStringLiteral("instexe: running >>>install.sh----q-----prefix---%1<<<").arg(myDir)));
+    QVERIFY2(log.lines().contains(
+                 QStringLiteral("instexe: program: ") + pkg + QStringLiteral("/install.sh")),
+        qPrintable(log.text()));
     QVERIFY(!handler->remove());
 }
 
@@ -207,22 +211,24 @@ void tst_InstExeHandler::launchFailures_data()
     QTest::addColumn<STP::eStatus>("checked");
     QTest::addColumn<QString>("checkMessage");
     QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("programLine");
 
     // Without a "root" the name is left to PATH, where it is not either.
-    QTest::newRow("found nowhere") << QString() << QStringLiteral("no-such-installer")
-                                   << STP::eStatusReady << QString() << QStringLiteral("pkg");
+    QTest::newRow("found nowhere")
+        << QString() << QStringLiteral("no-such-installer") << STP::eStatusReady << QString()
+        << QStringLiteral("pkg") << "instexe: program no-such-installer is not found along PATH";
     // A name with a directory part is never looked up along PATH, where
     // the decoy of that name waits.
     QTest::newRow("relative directory missing")
         << QString() << QStringLiteral("sub/install.sh") << STP::eStatusReady << QString()
-        << QStringLiteral("pkg/sub");
+        << QStringLiteral("pkg/sub") << QString();
     QTest::newRow("absolute directory missing")
         << QString() << QStringLiteral("{dir}/nowhere/install.sh") << STP::eStatusReady << QString()
-        << QStringLiteral("nowhere");
+        << QStringLiteral("nowhere") << QString();
     QTest::newRow("not found below the root")
         << QStringLiteral("<root>elsewhere</root>") << QStringLiteral("missing.sh")
         << STP::eStatusUnavailable << QStringLiteral("Could not locate instexe executable ().")
-        << QString();
+        << QString() << QString();
 }
 
 void tst_InstExeHandler::launchFailures()
@@ -246,6 +252,7 @@ void tst_InstExeHandler::launchFailures()
 
     QSignalSpy aborted(handler, &TStpHandler::aborted);
     QSignalSpy messages(handler, &TStpHandler::exceptionMessage);
+    const LogCapture log;
     QVERIFY(!handler->setup());
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QCOMPARE(aborted.count(), 1);
@@ -255,6 +262,10 @@ void tst_InstExeHandler::launchFailures()
     QCOMPARE(
         handler->lastMessage(), QStringLiteral("Could not launch executable (%1).").arg(expected));
     QCOMPARE(record(), QStringList());
+    // Nothing is named as the program when nothing may be started.
+    QFETCH(QString, programLine);
+    const QStringList logged = log.lines().filter(QStringLiteral("instexe: program"));
+    QCOMPARE(logged, programLine.isEmpty() ? QStringList() : QStringList(programLine));
 }
 
 void tst_InstExeHandler::bareToolNameRunsAlongPath()
@@ -265,10 +276,14 @@ void tst_InstExeHandler::bareToolNameRunsAlongPath()
         QStringLiteral("<installer>sh</installer>"
                        "<command_line>-c \"echo cwd:$PWD > $EXE_RECORD\"</command_line>"));
     QVERIFY(handler);
+    const LogCapture log;
     QVERIFY(handler->setup());
     QCOMPARE(handler->status(), STP::eStatusOk);
     QCOMPARE(
         record(), QStringList { QStringLiteral("cwd:") + m_dir.filePath(QStringLiteral("pkg")) });
+    QVERIFY2(log.lines().contains(QStringLiteral("instexe: program found along PATH: ")
+                 + QStandardPaths::findExecutable(QStringLiteral("sh"))),
+        qPrintable(log.text()));
 }
 
 void tst_InstExeHandler::quitWhileInstallerRuns_data()
