@@ -207,7 +207,8 @@ void reportMissing(
 {
     PayString *places = pay_str_new();
     PayString *candidate = pay_str_new();
-    pay_find_in_path_using(name, directories, more, candidate, listed, places);
+    if (places && candidate)
+        pay_find_in_path_using(name, directories, more, candidate, listed, places);
     pay_error(PAY_ERROR_LEVEL, missing, pay_text_of(name),
         pay_str_is_empty(places) ? "nowhere" : pay_text_of(places));
     pay_str_free(candidate);
