@@ -22,9 +22,11 @@ int openLogDescriptor(const QString &fileName, bool append)
     return fd;
 }
 
-QString escapedCharacter(QChar character)
+QString escapedCharacter(char32_t character)
 {
-    switch (character.unicode()) {
+    switch (character) {
+    case '\\':
+        return QStringLiteral("\\\\");
     case '\n':
         return QStringLiteral("\\n");
     case '\r':
@@ -32,18 +34,25 @@ QString escapedCharacter(QChar character)
     case '\t':
         return QStringLiteral("\\t");
     default:
-        if (character.unicode() < 0x100)
-            return QStringLiteral("\\x%1").arg(character.unicode(), 2, 16, QLatin1Char('0'));
-        return QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+        if (character < 0x100)
+            return QStringLiteral("\\x%1").arg(uint(character), 2, 16, QLatin1Char('0'));
+        if (character < 0x10000)
+            return QStringLiteral("\\u%1").arg(uint(character), 4, 16, QLatin1Char('0'));
+        return QStringLiteral("\\U%1").arg(uint(character), 8, 16, QLatin1Char('0'));
     }
 }
 
-// Line and paragraph separators end a line in some viewers.
-bool isControl(QChar character)
+// Line and paragraph separators end a line in some viewers; format
+// characters (bidirectional overrides and isolates, zero-width ones) make
+// a line read otherwise than it is written. The backslash is escaped too,
+// so that every escape reads back one way.
+bool needsEscape(char32_t character)
 {
-    const QChar::Category category = character.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
+    if (character == '\\')
+        return true;
+    const QChar::Category category = QChar::category(character);
+    return category == QChar::Other_Control || category == QChar::Other_Format
+        || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
 }
 
 // Logged texts carry names others chose (files, settings, arguments): a line
@@ -52,8 +61,12 @@ QString escapedControls(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar character : text)
-        escaped += isControl(character) ? escapedCharacter(character) : QString(character);
+    for (const char32_t character : text.toUcs4()) {
+        if (needsEscape(character))
+            escaped += escapedCharacter(character);
+        else
+            escaped += QChar::fromUcs4(character);
+    }
     return escaped;
 }
 

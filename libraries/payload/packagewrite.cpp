@@ -193,7 +193,30 @@ bool opens(PayString *candidate, void *context)
     return opening->fd >= 0 || opening->failed;
 }
 
-// Along directories, then along more (none for none).
+bool listed(PayString *candidate, void *context)
+{
+    pay_path_normalize(candidate);
+    pay_str_join(static_cast<PayString *>(context), candidate, ", ");
+    return false;
+}
+
+// Every place the search looks, as it names them, for the complaint that
+// a file is in none of them.
+void reportMissing(
+    const PayString *name, const PayString *directories, const PayString *more, const char *missing)
+{
+    PayString *places = pay_str_new();
+    PayString *candidate = pay_str_new();
+    if (places && candidate)
+        pay_find_in_path_using(name, directories, more, candidate, listed, places);
+    pay_error(PAY_ERROR_LEVEL, missing, pay_text_of(name),
+        pay_str_is_empty(places) ? "nowhere" : pay_text_of(places));
+    pay_str_free(candidate);
+    pay_str_free(places);
+}
+
+// Along directories, then along more (none for none). The missing text
+// takes the name and the places tried.
 int openAlong(const PayString *name, const PayString *directories, const PayString *more,
     PayString *found, struct stat *status, PayKnownEntries *known, const char *missing,
     const char *unreadable)
@@ -201,7 +224,7 @@ int openAlong(const PayString *name, const PayString *directories, const PayStri
     Opening opening { status, known, -1, false };
     const int code = pay_find_in_path_using(name, directories, more, found, opens, &opening);
     if (code != PAY_OK)
-        pay_error(PAY_ERROR_LEVEL, missing, pay_text_of(name));
+        reportMissing(name, directories, more, missing);
     else if (opening.failed)
         pay_error(PAY_ERROR_LEVEL, unreadable, pay_text_of(found));
     return opening.fd;
@@ -261,9 +284,9 @@ int copyStub(Writer *writer)
         return pay_error(PAY_ERROR_LEVEL, "Could not find stub file: %s\n", "");
     struct stat status;
     writer->stub = pay_str_new();
-    const int stub
-        = openAlong(handle->stub_file, handle->search_path, nullptr, writer->stub, &status, nullptr,
-            "Could not find stub file: %s\n", "Could not open stub file for read : %s\n");
+    const int stub = openAlong(handle->stub_file, handle->search_path, nullptr, writer->stub,
+        &status, nullptr, "Could not find stub file: %s (tried %s)\n",
+        "Could not open stub file for read : %s\n");
     if (stub < 0)
         return PAY_REPORTED;
     writer->stubMode = status.st_mode;
@@ -318,7 +341,7 @@ int openSource(
     pay_take_text(writer->relative, entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
     pay_take_text(writer->groupDirectory, group, PAY_GROUP_DIRECTORY, PAY_PATH_WIDTH);
     return openAlong(writer->relative, writer->searchPath, writer->groupDirectory, writer->found,
-        status, &writer->known, "Could not find payload file: %s\n",
+        status, &writer->known, "Could not find payload file: %s (tried %s)\n",
         "Could not open payload file for read :%s\n");
 }
 

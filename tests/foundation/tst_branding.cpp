@@ -172,9 +172,10 @@ void tst_Branding::tagFromPath()
         QVERIFY(storedTags().isEmpty());
         return;
     }
+    // The log doubles the pattern's backslashes.
+    const QString logged = QString(pattern).replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     QCOMPARE(found,
-        QStringList(
-            QStringLiteral("Determined branding tag from path: %1 = %2").arg(tag, pattern)));
+        QStringList(QStringLiteral("Determined branding tag from path: %1 = %2").arg(tag, logged)));
     QCOMPARE(ulkOpenSettings()->value(storedKey(directory)).toString(), tag);
     QCOMPARE(ulkGlobalString(QStringLiteral("brand")), tag);
 }

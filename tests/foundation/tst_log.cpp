@@ -79,8 +79,15 @@ void tst_Log::lineFormat_data()
         << false << QString::fromLatin1("a\x1b[2Jb\0c", 8) << " : a\\x1b[2Jb\\x00c\n";
     QTest::newRow("C1 next line, line separator")
         << false << QString::fromUtf8("a\u0085b\u2028c") << " : a\\x85b\\u2028c\n";
-    QTest::newRow("backslash kept") << false << "a\\nb"
-                                    << " : a\\nb\n";
+    // Escaped itself, a backslash cannot pass for the start of an escape.
+    QTest::newRow("backslash doubled") << false << "a\\nb\\"
+                                       << " : a\\\\nb\\\\\n";
+    QTest::newRow("bidirectional override and isolate")
+        << false << QString::fromUtf8("a\u202Eb\u2066c\u2069") << " : a\\u202eb\\u2066c\\u2069\n";
+    QTest::newRow("zero-width characters")
+        << false << QString::fromUtf8("a\u200Bb\u200Dc\uFEFF") << " : a\\u200bb\\u200dc\\ufeff\n";
+    QTest::newRow("format character beyond the basic plane")
+        << false << QString::fromUtf8("a\U000E0041b") << " : a\\U000e0041b\n";
     QTest::newRow("per cent") << false << "100%1 %2"
                               << " : 100%1 %2\n";
     QTest::newRow("non-ASCII") << false << QString::fromUtf8("日本語")

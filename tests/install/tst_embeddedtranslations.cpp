@@ -76,6 +76,10 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
     QTest::newRow("install list") << "TStpListPage"
                                   << "Done"
                                   << "完了";
+    QTest::newRow("install list after a failure")
+        << "TStpListPage"
+        << "{product} Setup could not install all of the following software."
+        << "{product} セットアップは次のソフトウェアの一部をインストールできませんでした。";
     QTest::newRow("executable handler") << "TStpInstExeHandler"
                                         << "Could not launch executable (%1)."
                                         << "実行ファイルを起動できません (%1)。";

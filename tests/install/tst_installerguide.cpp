@@ -129,6 +129,15 @@ bool writeAgreementFiles(const QString &directory)
     return true;
 }
 
+// The sections and keys of a settings file, without their values.
+QStringList settingsKeys(const QString &text)
+{
+    QStringList keys;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        keys.append(line.section(QLatin1Char('='), 0, 0));
+    return keys;
+}
+
 } // namespace
 
 // The guide to making an installer shows what the project does: its XML
@@ -293,6 +302,12 @@ void tst_InstallerGuide::workedExampleInstallsTheSample()
     QVERIFY(QFile::exists(work.path("home/Help/index.html")));
     QVERIFY(!readText(work.path("setup.log")).isEmpty());
     QVERIFY(QFile::exists(work.path("stats.txt")));
+    // What the guide says the run keeps and prints.
+    QCOMPARE(settingsKeys(readText(work.path("home/.config/Kivrel/Setup.conf"))),
+        settingsKeys(blockLabelled("settings after the sample run")));
+    QVERIFY2(errors.contains("/usr/qv/pelaro1.0/Help: destination does not exist or is not "
+                             "writable; defaulting to homedir\n"),
+        qPrintable(errors));
     // The private unpack directory is gone; the example's own two stay.
     QCOMPARE(QDir(work.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
 }
@@ -308,8 +323,10 @@ void tst_InstallerGuide::shippingExampleNamesWhatTheBuildMakes()
     QString stripped;
     for (const QString &line : commands.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.contains("--target"))
+        if (words.contains("--target")) {
             built = words.mid(words.indexOf("--target") + 1);
+            QVERIFY2(words.contains("-j"), qPrintable(line));
+        }
         if (words.first() == QLatin1String("strip"))
             stripped = QString(words.last()).replace("build-release/", ULK_BUILD_DIR "/");
     }

@@ -264,7 +264,7 @@ void tst_InstallRun::runsThePayloadsDescription_data()
     QTest::newRow("failing component")
         << failingComponent << failed
         << QStringList { "title=Installing Sample 1.0 Test",
-               "fpHead=Sample Setup has finished installing the following software.",
+               "fpHead=Sample Setup could not install all of the following software.",
                "methodMsg=", "item Notes setup_fail.png", "pbCancel Cancel off",
                "pbBack < Back off", "pbNext Done on" };
 }
@@ -312,7 +312,7 @@ void tst_InstallRun::installsRpmPackagesIntoAThrowawayRoot_data()
     QTest::newRow("unmet dependency")
         << ULK_DEPENDENCY_PACKAGE << QString() << failed
         << QStringList { "title=Installing Sample 1.0 Test",
-               "fpHead=Sample Setup has finished installing the following software.",
+               "fpHead=Sample Setup could not install all of the following software.",
                "methodMsg=error: Failed dependencies:\\n\tkv-missing-thing is needed by "
                "kvdep-1.0-1.noarch",
                "item Tools setup_fail.png", "pbCancel Cancel off", "pbBack < Back off",

@@ -85,9 +85,10 @@ void tst_PayPack::packsATreeOntoAProgram()
     const QString installer = m_dir->filePath(QStringLiteral("out/installer"));
     QVERIFY(QDir().mkpath(QFileInfo(installer).path()));
     const Run run = pack({ "--group", "docs,docs", "-g", "html,html,docs", "-g", "rpms,rpms,,700",
-        "-s", ".:docs/html", "-f", "setup.xml", "-f", "readme,README", "-f", "guide,guide.txt,docs",
-        "-f", "index,index.htm,html", "-f", "tool.rpm,tool.rpm,rpms", "-f", "empty,empty.dat,",
-        "--custom-data", "../requirements.xml", QStringLiteral(STUB_PATH), installer });
+        "-s", ".:docs/html", "-f", "setup.xml,,default", "-f", "readme,README", "-f",
+        "guide,guide.txt,docs", "-f", "index,index.htm,html", "-f", "tool.rpm,tool.rpm,rpms", "-f",
+        "empty,empty.dat,", "--custom-data", "../requirements.xml", QStringLiteral(STUB_PATH),
+        installer });
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(run.output, QString());
     QCOMPARE(QDir(QFileInfo(installer).path()).entryList(QDir::Files), QStringList("installer"));
@@ -170,8 +171,19 @@ void tst_PayPack::refusesBadRequests_data()
                                      << "file \"a,b,c,d\" has more than 3 fields";
     QTest::newRow("file without a name")
         << QStringList { "-f", ",README", stub, out } << 2 << "has no name";
-    QTest::newRow("missing source")
-        << QStringList { "-f", "gone", stub, out } << 1 << "Could not find payload file: gone";
+    QTest::newRow("missing source") << QStringList { "-f", "gone", stub, out } << 1
+                                    << "Could not find payload file: gone (tried ./gone)\n";
+    QTest::newRow("missing source, every place named")
+        << QStringList { "-s", ".:docs/html", "-g", "docs,docs", "-f", "gone,gone.txt,docs", stub,
+               out }
+        << 1
+        << "Could not find payload file: gone.txt (tried ./gone.txt, docs/html/gone.txt, "
+           "docs/gone.txt)\n";
+    QTest::newRow("file in an undeclared group") << QStringList { "-f", "a,README,NOGROUP", stub,
+        out } << 2 << "file \"a\": group \"NOGROUP\" is not declared with -g";
+    QTest::newRow("group named in another case")
+        << QStringList { "-g", "Docs,docs", "-f", "guide,guide.txt,docs", stub, out } << 2
+        << "file \"guide\": group \"docs\" is not declared with -g";
     QTest::newRow("file given twice")
         << QStringList { "-f", "readme,README", "-f", "readme,setup.xml", stub, out } << 1
         << "file \"readme\" is given twice";

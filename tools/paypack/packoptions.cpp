@@ -19,7 +19,8 @@ Options:
         directory; the file is read from PATH found along the search path,
         else below the group's own DIRECTORY in the working directory.
         GROUP defaults to "default", which unpacks into the destination
-        itself and is added when missing.
+        itself and is added when missing; any other GROUP must be given
+        with -g.
   -s, --search-path DIRECTORIES
         Where files are looked up, separated by ":" (default ".").
   -c, --custom-data FILE
@@ -138,6 +139,29 @@ std::string readOption(Option option, const char *value, PackOptions *options)
     return std::string();
 }
 
+bool declared(std::string_view group, const PackOptions &options)
+{
+    if (group.empty() || group == "default")
+        return true;
+    for (const PackOptions::Group &known : options.groups) {
+        if (known.name == group)
+            return true;
+    }
+    return false;
+}
+
+// The library would make a group for an unknown name, whose files then
+// unpack into the destination itself: a typo would move them silently.
+std::string checkFileGroups(const PackOptions &options)
+{
+    for (const PackOptions::File &file : options.files) {
+        if (!declared(file.group, options))
+            return quoted("file", file.name) + ": " + quoted("group", file.group)
+                + " is not declared with -g";
+    }
+    return std::string();
+}
+
 std::string readPositional(const std::vector<const char *> &positional, PackOptions *options)
 {
     if (positional.size() < 2)
@@ -191,5 +215,6 @@ std::string readPackOptions(int count, const char *const *arguments, PackOptions
         if (!error.empty())
             return error;
     }
-    return readPositional(positional, options);
+    std::string error = readPositional(positional, options);
+    return error.empty() ? checkFileGroups(*options) : error;
 }

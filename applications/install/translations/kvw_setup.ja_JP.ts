@@ -142,6 +142,10 @@
         <source>{product} Setup has finished installing the following software.</source>
         <translation>{product} セットアップは次のソフトウェアのインストールを完了しました。</translation>
     </message>
+    <message>
+        <source>{product} Setup could not install all of the following software.</source>
+        <translation>{product} セットアップは次のソフトウェアの一部をインストールできませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>TStpInstExeHandler</name>

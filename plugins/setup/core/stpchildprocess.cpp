@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -52,6 +53,21 @@ QString stpInstallerProgram(
     if (configured.contains(QLatin1Char('/')))
         return QString();
     return QFileInfo(located).fileName();
+}
+
+void stpLogInstallerProgram(const QString &kind, const QString &program)
+{
+    if (program.isEmpty())
+        return;
+    if (program.contains(QLatin1Char('/'))) {
+        ulkLog(QStringLiteral("%1: program: %2").arg(kind, program));
+        return;
+    }
+    // The lookup the launch makes for a name without a directory.
+    const QString found = QStandardPaths::findExecutable(program);
+    ulkLog(found.isEmpty()
+            ? QStringLiteral("%1: program %2 is not found along PATH").arg(kind, program)
+            : QStringLiteral("%1: program found along PATH: %2").arg(kind, found));
 }
 
 QString stpInstallerDirectory(const QString &installer)

@@ -13,6 +13,9 @@ class QProcess;
 // directory part and no file: that one is never looked up along PATH.
 QString stpInstallerProgram(
     const QString &configured, const QString &located, const QString &runnable);
+// Logs, under the handler kind, the file the program given starts: the
+// one found along PATH for a name without a directory. Nothing for none.
+void stpLogInstallerProgram(const QString &kind, const QString &program);
 // The absolute path of the installer's directory; null without an installer.
 QString stpInstallerDirectory(const QString &installer);
 

@@ -237,19 +237,35 @@ bool TStpGravelleDocsHandler::setup()
     emit background(false);
     emit enableCancel(true);
     m_destination = getDestPath();
+    ulkLog(
+        QStringLiteral("gvdocsinstaller: copying %1 to %2").arg(m_sourceDirectory, m_destination));
     const QString refused = refusal();
     // A destination that is root's link to a directory is that directory:
     // the link stays, the tree goes where it points.
     if (refused.isNull() && copyDir(m_sourceDirectory, m_destination)) {
+        logCopyEnd(QStringLiteral("done"));
         finishCopy();
         setStatus(STP::eStatusOk);
         return true;
     }
     if (!refused.isNull())
         setErrorText(refused);
+    if (setupManager()->isCancelled())
+        logCopyEnd(QStringLiteral("cancelled"));
+    else
+        logCopyEnd(QStringLiteral("failed"), m_errorText);
     reportMessage(STP::eMessageTypeFatal, tr("Copy failed: %1").arg(m_errorText));
     setStatus(STP::eStatusFailed);
     return false;
+}
+
+void TStpGravelleDocsHandler::logCopyEnd(const QString &outcome, const QString &reason) const
+{
+    QString line = QStringLiteral("gvdocsinstaller: copy to %1 %2, files copied: %3")
+                       .arg(m_destination, outcome, QString::number(m_filesCopied));
+    if (!reason.isEmpty())
+        line += QStringLiteral("; ") + reason;
+    ulkLog(line);
 }
 
 QString TStpGravelleDocsHandler::refusal() const

@@ -53,6 +53,7 @@ private:
     QString sourceName() const;
     // The reason the tree cannot go to the destination, or a null string.
     QString refusal() const;
+    void logCopyEnd(const QString &outcome, const QString &reason = QString()) const;
     int configNumber(const char *element, const char *function, int defaultValue);
     // Invalid, with the error text, when it cannot be opened or is refused.
     CopyDirectory openSource(const QString &path);

@@ -47,6 +47,7 @@ bool TStpInstExeHandler::run()
     // Judged again now: a file put at the place found later must not run.
     const QString program
         = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
+    stpLogInstallerProgram(QStringLiteral("instexe"), program);
     if (!stpStartChildProcess(child, program, m_arguments, workingDirectory)) {
         reportMessage(STP::eMessageTypeFatal,
             tr("Could not launch executable (%1).").arg(directory) + QLatin1Char(' ')

@@ -9,6 +9,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// rpm may print an error line for every file of a package; the first lines
+// tell what went wrong, the rest only how much.
+constexpr qsizetype ReasonLines = 5;
+
+QString errorSummary(const QStringList &lines)
+{
+    QString summary = lines.mid(0, ReasonLines).join(QStringLiteral(" | "));
+    const qsizetype rest = lines.size() - ReasonLines;
+    if (rest > 0)
+        summary += QStringLiteral(" | and %1 more %2")
+                       .arg(QString::number(rest),
+                           rest == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+    return summary;
+}
+
+} // namespace
+
 TStpInstRpmHandler::TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instrpm")
     , m_configuredInstaller(configValue(QStringLiteral("installer")))
@@ -39,6 +58,7 @@ bool TStpInstRpmHandler::setup()
         = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
                .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
+    stpLogInstallerProgram(QStringLiteral("instrpm"), program);
     bool installed = false;
     {
         const TUlkWaitCursor cursor;
@@ -73,7 +93,7 @@ bool TStpInstRpmHandler::run(const QString &program)
         return true;
     QString reason = stpChildFailure(child, ended);
     if (!m_errorLines.isEmpty())
-        reason += QStringLiteral(": ") + m_errorLines.join(QStringLiteral(" | "));
+        reason += QStringLiteral(": ") + errorSummary(m_errorLines);
     setFailureReason(reason);
     return false;
 }

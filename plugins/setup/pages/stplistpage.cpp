@@ -261,15 +261,9 @@ void TStpListPage::finishRun(TStpManager::RunResult result)
     if (TUlkPluginManager *owner = manager())
         owner->changeButtonCaption(
             TUlkPluginManager::NextButton, reboot ? tr("Next >") : tr("Done"));
-    // "Up to date" only when nothing was tried: a run in which a handler
-    // installed or failed says it finished.
-    const bool upToDate = result == TStpManager::RunResult::NothingToDo && !m_handlerRan;
-    const QString heading = upToDate
-        ? tr("{product} is up to date.")
-        : tr("{product} Setup has finished installing the following software.");
     if (m_heading)
-        m_heading->setText(
-            ulkDropUnfilledNames(ulkSubstitute(heading, configRoot(), setupManager())));
+        m_heading->setText(ulkDropUnfilledNames(
+            ulkSubstitute(heading(result, failed), configRoot(), setupManager())));
     setLastPage(!reboot);
     if (action()->pointerSymbol(QStringLiteral("__payload__")))
         m_installAction->removeUnpacked();
@@ -290,6 +284,17 @@ void TStpListPage::finishRun(TStpManager::RunResult result)
         if (!statistics.isEmpty())
             writeStatistics(statistics, collection);
     }
+}
+
+QString TStpListPage::heading(TStpManager::RunResult result, bool failed) const
+{
+    if (failed)
+        return tr("{product} Setup could not install all of the following software.");
+    // "Up to date" only when nothing was tried: a run in which a handler
+    // installed says it finished.
+    if (result == TStpManager::RunResult::NothingToDo && !m_handlerRan)
+        return tr("{product} is up to date.");
+    return tr("{product} Setup has finished installing the following software.");
 }
 
 TUlkFreeDiskSpaceMonitorCollection *TStpListPage::monitors() const

@@ -55,6 +55,7 @@ private:
     TStpManager::RunResult runManager();
     void connectManager();
     void finishRun(TStpManager::RunResult result);
+    QString heading(TStpManager::RunResult result, bool failed) const;
     void recordOutcome(TStpManager::RunResult result);
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
 

@@ -263,6 +263,12 @@ void tst_DocsHandler::copiesTheTree()
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList({ ".hidden", ".hiddendir", "a", "dangling", "slash", "top.txt" }));
     QVERIFY(log.text().contains(source.filePath("fifo") + " is not a regular file, left out"));
+    QVERIFY2(log.text().contains(
+                 "gvdocsinstaller: copying " + source.path() + " to " + target.path() + "\n"),
+        qPrintable(log.text()));
+    QVERIFY2(log.text().endsWith(
+                 "gvdocsinstaller: copy to " + target.path() + " done, files copied: 8\n"),
+        qPrintable(log.text()));
 
     // Eight entries copied against an expected two: the total follows.
     QCOMPARE(progress.size(), 8);
@@ -436,6 +442,7 @@ void tst_DocsHandler::failures()
     QSignalSpy progress(handler, &TStpHandler::progressUpdate);
     QSignalSpy messages(handler, &TStpHandler::exceptionMessage);
     bool copied = false;
+    const LogCapture log;
     {
         WithoutFileOverride asUser;
         copied = fixture.copyTo(fixture.fill(destination));
@@ -444,6 +451,11 @@ void tst_DocsHandler::failures()
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QFETCH(QString, message);
     QCOMPARE(handler->lastMessage(), "Copy failed: " + fixture.fill(message));
+    const QString ended
+        = QStringLiteral("gvdocsinstaller: copy to %1 failed, files copied: %2; %3\n")
+              .arg(fixture.fill(destination), QString::number(progress.size()),
+                  fixture.fill(message));
+    QVERIFY2(log.text().endsWith(ended), qPrintable(log.text()));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().first().value<STP::eMessageType>(), STP::eMessageTypeFatal);
     // What failed is never counted, and a refused copy makes nothing.
@@ -465,6 +477,7 @@ void tst_DocsHandler::cancelStopsTheCopy()
     TStpGravelleDocsHandler *handler = fixture.handler();
     TStpManager *manager = fixture.install.setupManager();
     QSignalSpy progress(handler, &TStpHandler::progressUpdate);
+    const LogCapture log;
     // Cancel arrives as the button's click would, through the event loop.
     connect(handler, &TStpHandler::progressUpdate, manager,
         [manager] { QMetaObject::invokeMethod(manager, "cancel", Qt::QueuedConnection); });
@@ -476,6 +489,9 @@ void tst_DocsHandler::cancelStopsTheCopy()
             + ".");
     QCOMPARE(progress.size(), 1);
     QCOMPARE(QDir(fixture.path("out")).entryList(QDir::Files), QStringList { "a.txt" });
+    QVERIFY2(log.text().endsWith("gvdocsinstaller: copy to " + fixture.path("out")
+                 + " cancelled, files copied: 1\n"),
+        qPrintable(log.text()));
 }
 
 // The description's root names a shared place, where another user made a

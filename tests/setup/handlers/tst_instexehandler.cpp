@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -200,6 +201,9 @@ void tst_InstExeHandler::runsLocatedInstaller()
             + after);
     QVERIFY(log.lines().contains(
         QStringLiteral("instexe: running >>>install.sh----q-----prefix---%1<<<").arg(myDir)));
+    QVERIFY2(log.lines().contains(
+                 QStringLiteral("instexe: program: ") + pkg + QStringLiteral("/install.sh")),
+        qPrintable(log.text()));
     QVERIFY(!handler->remove());
 }
 
@@ -211,6 +215,7 @@ void tst_InstExeHandler::launchFailures_data()
     QTest::addColumn<QString>("checkMessage");
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("programLine");
 
     // The system's own words end the reason.
     const QString notFound = QStringLiteral("The program no-such-installer cannot be started: ");
@@ -218,19 +223,20 @@ void tst_InstExeHandler::launchFailures_data()
     // Without a "root" the name is left to PATH, where it is not either.
     QTest::newRow("found nowhere")
         << QString() << QStringLiteral("no-such-installer") << STP::eStatusReady << QString()
-        << QStringLiteral("pkg") << notFound;
+        << QStringLiteral("pkg") << notFound
+        << "instexe: program no-such-installer is not found along PATH";
     // A name with a directory part is never looked up along PATH, where
     // the decoy of that name waits.
     QTest::newRow("relative directory missing")
         << QString() << QStringLiteral("sub/install.sh") << STP::eStatusReady << QString()
-        << QStringLiteral("pkg/sub") << none;
+        << QStringLiteral("pkg/sub") << none << QString();
     QTest::newRow("absolute directory missing")
         << QString() << QStringLiteral("{dir}/nowhere/install.sh") << STP::eStatusReady << QString()
-        << QStringLiteral("nowhere") << none;
+        << QStringLiteral("nowhere") << none << QString();
     QTest::newRow("not found below the root")
         << QStringLiteral("<root>elsewhere</root>") << QStringLiteral("missing.sh")
         << STP::eStatusUnavailable << QStringLiteral("Could not locate instexe executable ().")
-        << QString() << none;
+        << QString() << none << QString();
 }
 
 void tst_InstExeHandler::launchFailures()
@@ -255,6 +261,7 @@ void tst_InstExeHandler::launchFailures()
 
     QSignalSpy aborted(handler, &TStpHandler::aborted);
     QSignalSpy messages(handler, &TStpHandler::exceptionMessage);
+    const LogCapture log;
     QVERIFY(!handler->setup());
     QCOMPARE(handler->status(), STP::eStatusFailed);
     QCOMPARE(aborted.count(), 1);
@@ -269,6 +276,10 @@ void tst_InstExeHandler::launchFailures()
     else
         QCOMPARE(message, launch + why);
     QCOMPARE(record(), QStringList());
+    // Nothing is named as the program when nothing may be started.
+    QFETCH(QString, programLine);
+    const QStringList logged = log.lines().filter(QStringLiteral("instexe: program"));
+    QCOMPARE(logged, programLine.isEmpty() ? QStringList() : QStringList(programLine));
 }
 
 // The installer may be run by its mode, but the file system it is on is
@@ -315,10 +326,14 @@ void tst_InstExeHandler::bareToolNameRunsAlongPath()
         QStringLiteral("<installer>sh</installer>"
                        "<command_line>-c \"echo cwd:$PWD > $EXE_RECORD\"</command_line>"));
     QVERIFY(handler);
+    const LogCapture log;
     QVERIFY(handler->setup());
     QCOMPARE(handler->status(), STP::eStatusOk);
     QCOMPARE(
         record(), QStringList { QStringLiteral("cwd:") + m_dir.filePath(QStringLiteral("pkg")) });
+    QVERIFY2(log.lines().contains(QStringLiteral("instexe: program found along PATH: ")
+                 + QStandardPaths::findExecutable(QStringLiteral("sh"))),
+        qPrintable(log.text()));
 }
 
 void tst_InstExeHandler::quitWhileInstallerRuns_data()

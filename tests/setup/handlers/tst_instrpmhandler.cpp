@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@ private slots:
     void onePackageInstalledAlreadyFails();
     void unmetDependency_data();
     void unmetDependency();
+    void longErrorShortened();
     void missingPackageFile();
     void scriptedInstaller_data();
     void scriptedInstaller();
@@ -99,7 +101,10 @@ void tst_InstRpmHandler::initTestCase()
     const QDir top(m_dir.filePath(QStringLiteral("top")));
     top.mkpath(QStringLiteral("SPECS"));
     const QList<QPair<const char *, const char *>> packages
-        = { { "tinypkg", "" }, { "tinyb", "" }, { "tinydep", "Requires: nonexistent-thing" } };
+        = { { "tinypkg", "" }, { "tinyb", "" }, { "tinydep", "Requires: nonexistent-thing" },
+              { "tinymany",
+                  "Requires: gone-1\nRequires: gone-2\nRequires: gone-3\nRequires: gone-4\n"
+                  "Requires: gone-5\nRequires: gone-6\nRequires: gone-7" } };
     QStringList arguments { QStringLiteral("--define"), QStringLiteral("_topdir ") + top.path(),
         QStringLiteral("--define"),
         QStringLiteral("_dbpath ") + m_dir.filePath(QStringLiteral("builddb")),
@@ -209,9 +214,9 @@ void tst_InstRpmHandler::installsPackage()
     copyPackage(QStringLiteral("tinypkg"));
     // The package is named relative to the description, and the root has a
     // blank in its name that must stay inside one argument.
+    LogCapture log;
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
                             "{rpmroot} --dbpath {rpmdb} tinypkg-1.0-1.noarch.rpm</command_line>"));
-    LogCapture log;
 
     const Run outcome = run();
     QCOMPARE(outcome.result, TStpManager::RunResult::Installed);
@@ -226,6 +231,13 @@ void tst_InstRpmHandler::installsPackage()
     for (const QVariantList &update : outcome.progress.mid(1))
         QVERIFY(update.at(0).toInt() <= update.at(1).toInt());
     QVERIFY(log.text().contains(QStringLiteral("instrpm: running >>>rpm---")));
+    // The installer line names the unpacked place looked at first; the
+    // program that ran is the one along PATH.
+    QVERIFY(log.lines().contains(
+        QStringLiteral("installer: ") + m_case->filePath(QStringLiteral("rpm"))));
+    QVERIFY2(log.lines().contains(QStringLiteral("instrpm: program found along PATH: ")
+                 + QStandardPaths::findExecutable(QStringLiteral("rpm"))),
+        qPrintable(log.text()));
 }
 
 void tst_InstRpmHandler::installedAgainCountsAsInstalled()
@@ -299,6 +311,26 @@ void tst_InstRpmHandler::unmetDependency()
     QVERIFY(rpm(QStringLiteral("--force-debian -q tinydep")) != 0);
 }
 
+// rpm's eight lines: the reason keeps the first five and counts the rest,
+// while the log still has every line.
+void tst_InstRpmHandler::longErrorShortened()
+{
+    copyPackage(QStringLiteral("tinymany"));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} tinymany-1.0-1.noarch.rpm</command_line>"));
+    LogCapture log;
+
+    QCOMPARE(run().result, TStpManager::RunResult::Failed);
+    QCOMPARE(log.lines().filter(QStringLiteral("Install Error: \\tgone-")).size(), 7);
+    const QStringList failed
+        = log.lines().filter(QStringLiteral("ERROR Component \"Tiny\" failed"));
+    QCOMPARE(failed.size(), 1);
+    static const QRegularExpression shortened(QStringLiteral(
+        ": error: Failed dependencies: \\| (gone-\\d is needed by tinymany-1.0-1.noarch \\| ){4}"
+        "and 3 more lines$"));
+    QVERIFY2(shortened.match(failed.first()).hasMatch(), qPrintable(failed.first()));
+}
+
 void tst_InstRpmHandler::missingPackageFile()
 {
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
@@ -355,6 +387,8 @@ void tst_InstRpmHandler::scriptedInstaller()
     QCOMPARE(outcome.aborted, outcome.result == TStpManager::RunResult::Failed ? 1 : 0);
     QVERIFY(log.text().contains(QStringLiteral("instrpm: running >>>%1---")
                                     .arg(m_case->filePath(QStringLiteral("bin/rpm")))));
+    QVERIFY(log.lines().contains(
+        QStringLiteral("instrpm: program: ") + m_case->filePath(QStringLiteral("bin/rpm"))));
 }
 
 void tst_InstRpmHandler::progressFollowsTheMarks()

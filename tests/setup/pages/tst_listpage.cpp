@@ -127,6 +127,7 @@ void tst_ListPage::outcome_data()
     QTest::addColumn<QStringList>("pictures");
 
     const QString finished = "Tool Setup has finished installing the following software.";
+    const QString notAll = "Tool Setup could not install all of the following software.";
     const QString ok = "setup_ok.png";
     const QString failed = "setup_fail.png";
     QTest::newRow("installed") << description(scripted("a", "<succeeds/>")) << false << finished
@@ -135,27 +136,30 @@ void tst_ListPage::outcome_data()
         scripted("a", "<succeeds/>"), "<display_status>AlWaYs</display_status>")
                                   << true << finished << QStringList { ok };
     QTest::newRow("early failure") << description(scripted("a") + scripted("b", "<succeeds/>"))
-                                   << true << finished << QStringList { failed, ok };
+                                   << true << notAll << QStringList { failed, ok };
     QTest::newRow("last one skipped")
         << description(scripted("a", "<succeeds/>") + scripted("b", "<disabled/>")) << false
         << finished << QStringList { ok };
     QTest::newRow("failure, last one skipped")
-        << description(scripted("a") + scripted("b", "<disabled/>")) << true << finished
+        << description(scripted("a") + scripted("b", "<disabled/>")) << true << notAll
         << QStringList { failed };
     QTest::newRow("nothing to do") << description(scripted("a", "<start>Ok</start>")) << false
                                    << "Tool is up to date." << QStringList { ok };
     QTest::newRow("short failure of the plain kind") << description(
         "<component name=\"p\"><display_name>p</display_name><fail>short</fail></component>")
-                                                     << true << finished << QStringList { failed };
+                                                     << true << notAll << QStringList { failed };
     QTest::newRow("a short failure leaves the rest unchecked")
         << description(scripted("a", "<fail>short</fail>") + scripted("b", "<succeeds/>")) << true
-        << finished << QStringList { failed, "setup_uninstalled.png" };
+        << notAll << QStringList { failed, "setup_uninstalled.png" };
     QTest::newRow("quiet failure")
         << description(scripted("q", "<ui>quiet</ui>") + scripted("b", "<succeeds/>")) << true
-        << finished << QStringList { ok };
+        << notAll << QStringList { ok };
     QTest::newRow("no product named")
         << "<setup>" + scripted("a", "<succeeds/>") + "</setup>" << false
         << "Setup has finished installing the following software." << QStringList { ok };
+    QTest::newRow("failure, no product named")
+        << "<setup>" + scripted("a") + "</setup>" << true
+        << "Setup could not install all of the following software." << QStringList { failed };
 }
 
 void tst_ListPage::outcome()
