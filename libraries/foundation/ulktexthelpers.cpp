@@ -1,6 +1,7 @@
 #include "ulktexthelpers.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QtGlobal>
 
 #include <cmath>
@@ -161,4 +162,11 @@ QString ulkWordWrap(const QString &text, unsigned width)
 QByteArray ulkLocal8Bit(const QString &text)
 {
     return text.toLocal8Bit();
+}
+
+QString ulkDecodeUtf8Piece(QByteArrayView bytes)
+{
+    QStringDecoder toUtf16(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return toUtf16(bytes);
 }
