@@ -81,7 +81,8 @@ QString ulkExpandEnvironment(const QString &text)
         const QRegularExpressionMatch match = reference.match(result, from);
         if (!match.hasMatch())
             break;
-        const QString value = qEnvironmentVariable(match.captured(1).toLocal8Bit().constData());
+        const QString value
+            = ulkDecodeUtf8Piece(qgetenv(match.captured(1).toLocal8Bit().constData()));
         from = match.capturedStart();
         result.replace(from, match.capturedLength(), value);
     }

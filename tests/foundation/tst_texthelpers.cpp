@@ -102,6 +102,7 @@ void tst_TextHelpers::expandEnvironment_data()
     QTest::newRow("several references") << "${HOME}:${HOME}"
                                         << "/root:/root";
     QTest::newRow("non-ASCII value") << "${ULK_WIDE}" << QString::fromUtf8("é日");
+    QTest::newRow("value beginning with U+FEFF") << "a${ULK_ZWNBSP}" << QStringLiteral("a\uFEFFb");
     QTest::newRow("null text") << QString() << QString();
 }
 
@@ -115,6 +116,7 @@ void tst_TextHelpers::expandEnvironment()
     environment.unset("ULK_UNSET");
     environment.set("ULK_OUTER", "[${HOME}]");
     environment.set("ULK_WIDE", QString::fromUtf8("é日").toLocal8Bit());
+    environment.set("ULK_ZWNBSP", QStringLiteral("\uFEFFb").toUtf8());
 
     const QString result = ulkExpandEnvironment(text);
     QCOMPARE(result, expected);
