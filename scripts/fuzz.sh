@@ -3,6 +3,8 @@
 # bounded time each, seeded with the test fixtures. Exits non-zero when a
 # target finds a fault.
 # Usage: scripts/fuzz.sh [seconds-per-target]
+# A minute each (the default, and what the test command gives) finds only
+# the quick faults; give more to fuzz longer, e.g. 1500 for 25 minutes.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}

@@ -2,6 +2,7 @@
 
 #include "ulkglobal.h"
 #include "ulklog.h"
+#include "ulktexthelpers.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ QStringList fromArgv(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; argv && i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(ulkDecodeUtf8Piece(argv[i]));
     return arguments;
 }
 

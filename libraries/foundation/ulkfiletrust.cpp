@@ -1,5 +1,7 @@
 #include "ulkfiletrust.h"
 
+#include "ulktexthelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -280,7 +282,7 @@ private:
             = ::readlinkat(m_answer.directory.get(), entry.constData(), target, sizeof target);
         if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
             return refuse(QStringLiteral("the link %1 cannot be read").arg(path));
-        const QString targetPath = QFile::decodeName(QByteArray(target, static_cast<int>(length)));
+        const QString targetPath = ulkDecodeUtf8Piece(QByteArrayView(target, length));
         pending = pathNames(targetPath) + pending;
         return !targetPath.startsWith(QLatin1Char('/')) || startAtRoot();
     }

@@ -1,6 +1,7 @@
 #include "ulktexthelpers.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QtGlobal>
 
 #include <cmath>
@@ -80,7 +81,8 @@ QString ulkExpandEnvironment(const QString &text)
         const QRegularExpressionMatch match = reference.match(result, from);
         if (!match.hasMatch())
             break;
-        const QString value = qEnvironmentVariable(match.captured(1).toLocal8Bit().constData());
+        const QString value
+            = ulkDecodeUtf8Piece(qgetenv(match.captured(1).toLocal8Bit().constData()));
         from = match.capturedStart();
         result.replace(from, match.capturedLength(), value);
     }
@@ -161,4 +163,11 @@ QString ulkWordWrap(const QString &text, unsigned width)
 QByteArray ulkLocal8Bit(const QString &text)
 {
     return text.toLocal8Bit();
+}
+
+QString ulkDecodeUtf8Piece(QByteArrayView bytes)
+{
+    QStringDecoder toUtf16(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return toUtf16(bytes);
 }

@@ -2,6 +2,7 @@
 #define ULKTEXTHELPERS_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +30,11 @@ QStringList ulkSplitCommandLine(const QString &text);
 QString ulkWordWrap(const QString &text, unsigned width);
 
 QByteArray ulkLocal8Bit(const QString &text);
+
+// UTF-8 that is a piece of a text (a run of character data, a name, a line)
+// decoded with a leading U+FEFF kept: there it is a zero-width no-break
+// space, not a byte-order mark, which QString::fromUtf8 would drop. File
+// names, arguments and the environment are UTF-8 to Qt too.
+QString ulkDecodeUtf8Piece(QByteArrayView bytes);
 
 #endif

@@ -5,6 +5,7 @@
 #include "ulkxmlnode.h"
 
 #include "ulklog.h"
+#include "ulktexthelpers.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -39,9 +40,9 @@ struct ReadState
 void XMLCALL startElement(void *userData, const XML_Char *name, const XML_Char **attributes)
 {
     auto *state = static_cast<ReadState *>(userData);
-    auto *element = new TUlkXmlElement(state->current, QString::fromUtf8(name));
+    auto *element = new TUlkXmlElement(state->current, ulkDecodeUtf8Piece(name));
     for (const XML_Char **pair = attributes; pair[0]; pair += 2)
-        element->setAttribute(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
+        element->setAttribute(ulkDecodeUtf8Piece(pair[0]), ulkDecodeUtf8Piece(pair[1]));
     state->current = element;
     state->openData = nullptr;
 }
@@ -54,10 +55,12 @@ void XMLCALL endElement(void *userData, const XML_Char *)
 }
 
 // expat may deliver one run of text in several pieces; they make one node.
+// A piece may begin with U+FEFF (after an entity or a ">", or as a character
+// reference); the document's own byte-order mark never reaches here.
 void XMLCALL characterData(void *userData, const XML_Char *data, int length)
 {
     auto *state = static_cast<ReadState *>(userData);
-    const QString text = QString::fromUtf8(data, length);
+    const QString text = ulkDecodeUtf8Piece(QByteArrayView(data, length));
     if (state->openData)
         state->openData->appendText(text);
     else

@@ -4,6 +4,7 @@
 #include "str.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 const TStr TStr::null;
 
@@ -55,9 +56,15 @@ TStr &TStr::operator=(const QString &text)
     return *this = TStr(text);
 }
 
+// A name that begins with U+FEFF keeps it: QString::fromUtf8 would take it
+// for a byte-order mark and drop it.
 QString TStr::toQString() const
 {
-    return m_string && m_string->data ? QString::fromUtf8(m_string->data) : QString();
+    if (!m_string || !m_string->data)
+        return QString();
+    QStringDecoder toUtf16(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return toUtf16(m_string->data);
 }
 
 const PayString *TStr::string() const

@@ -14,6 +14,7 @@ private slots:
     void arguments_data();
     void arguments();
     void argumentVectorSkipsProgramName();
+    void argumentVectorKeepsLeadingZeroWidthSpace();
     void argumentOutOfRangeIsNull();
 
 private:
@@ -115,6 +116,17 @@ void tst_CommandLine::argumentVectorSkipsProgramName()
 
     const TUlkCommandLine empty(0, nullptr);
     QCOMPARE(TUlkCommandLine::argumentCount(), before + 1);
+}
+
+void tst_CommandLine::argumentVectorKeepsLeadingZeroWidthSpace()
+{
+    char program[] = "install";
+    char plain[] = "\xef\xbb\xbfplain";
+    char *argv[] = { program, plain, nullptr };
+
+    const int before = TUlkCommandLine::argumentCount();
+    const TUlkCommandLine commandLine(2, argv);
+    QCOMPARE(commandLine.argument(before), QStringLiteral("\uFEFFplain"));
 }
 
 void tst_CommandLine::argumentOutOfRangeIsNull()

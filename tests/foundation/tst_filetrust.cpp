@@ -19,8 +19,9 @@ uid_t otherUser()
     return entry ? entry->pw_uid : 65534;
 }
 
-// A tree below a private directory: a/b, a/c, a/file, and the links l -> a
-// and deep -> a/b. One change of a row's own makes it another user's.
+// A tree below a private directory: a/b, a/c, a/file, \uFEFFz/b, and the
+// links l -> a, deep -> a/b and z -> \uFEFFz. One change of a row's own
+// makes it another user's.
 class TrustTree
 {
 public:
@@ -33,6 +34,8 @@ public:
         file.open(QIODevice::WriteOnly);
         QFile::link(QStringLiteral("a"), base.filePath(QStringLiteral("l")));
         QFile::link(base.filePath(QStringLiteral("a/b")), base.filePath(QStringLiteral("deep")));
+        base.mkpath(QStringLiteral("\uFEFFz/b"));
+        QFile::link(QStringLiteral("\uFEFFz"), base.filePath(QStringLiteral("z")));
     }
 
     QString root() const
@@ -90,6 +93,9 @@ void tst_FileTrust::directoryPath_data()
                                  << "l/b" << false << "a/b" << none << "";
     QTest::newRow("absolute link, then up") << ""
                                             << "deep/../c" << false << "a/c" << none << "";
+    QTest::newRow("link to a name beginning with U+FEFF")
+        << ""
+        << "z/b" << false << QStringLiteral("\uFEFFz/b") << none << "";
     QTest::newRow("sticky directory") << "1777 a"
                                       << "a/b" << false << "a/b" << none << "";
     QTest::newRow("another user's link") << "give l"

@@ -20,6 +20,8 @@ private slots:
     void wordWrap();
     void bytesText_data();
     void bytesText();
+    void decodeUtf8Piece_data();
+    void decodeUtf8Piece();
 };
 
 void tst_TextHelpers::splitCommandLine_data()
@@ -100,6 +102,7 @@ void tst_TextHelpers::expandEnvironment_data()
     QTest::newRow("several references") << "${HOME}:${HOME}"
                                         << "/root:/root";
     QTest::newRow("non-ASCII value") << "${ULK_WIDE}" << QString::fromUtf8("é日");
+    QTest::newRow("value beginning with U+FEFF") << "a${ULK_ZWNBSP}" << QStringLiteral("a\uFEFFb");
     QTest::newRow("null text") << QString() << QString();
 }
 
@@ -113,6 +116,7 @@ void tst_TextHelpers::expandEnvironment()
     environment.unset("ULK_UNSET");
     environment.set("ULK_OUTER", "[${HOME}]");
     environment.set("ULK_WIDE", QString::fromUtf8("é日").toLocal8Bit());
+    environment.set("ULK_ZWNBSP", QStringLiteral("\uFEFFb").toUtf8());
 
     const QString result = ulkExpandEnvironment(text);
     QCOMPARE(result, expected);
@@ -182,6 +186,31 @@ void tst_TextHelpers::bytesText()
     QFETCH(QString, expected);
 
     QCOMPARE(ulkBytesText(value), expected);
+}
+
+void tst_TextHelpers::decodeUtf8Piece_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("U+FEFF first") << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\uFEFFx");
+    QTest::newRow("U+FEFF alone") << QByteArray("\xef\xbb\xbf") << QStringLiteral("\uFEFF");
+    QTest::newRow("two U+FEFF") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf")
+                                << QStringLiteral("\uFEFF\uFEFF");
+    QTest::newRow("non-ASCII") << QByteArray("\xc3\xa9\xe6\x97\xa5") << QString::fromUtf8("é日");
+    QTest::newRow("broken sequences replaced")
+        << QByteArray("a\xff\xc3") << QStringLiteral("a\uFFFD\uFFFD");
+    QTest::newRow("empty") << QByteArray("") << QStringLiteral("");
+}
+
+void tst_TextHelpers::decodeUtf8Piece()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+
+    const QString decoded = ulkDecodeUtf8Piece(bytes);
+    QCOMPARE(decoded, expected);
+    QVERIFY(!decoded.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_TextHelpers)

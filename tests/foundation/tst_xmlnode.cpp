@@ -136,6 +136,20 @@ void tst_XmlNode::read_data()
     QTest::newRow("UTF-16 with byte-order mark")
         << QByteArray("\xff\xfe<\0a\0>\0\xe9\0<\0/\0a\0>\0", 18) << QString::fromUtf8(R"(a("é"))")
         << true;
+    QTest::newRow("UTF-8 byte-order mark, then U+FEFF in the text")
+        << QByteArray("\xef\xbb\xbf<a>\xef\xbb\xbfx</a>") << QStringLiteral("a(\"\uFEFFx\")")
+        << true;
+    // expat hands these over in pieces that begin with U+FEFF.
+    QTest::newRow("U+FEFF after &amp;")
+        << QByteArray("<a>K&amp;\xef\xbb\xbfV</a>") << QStringLiteral("a(\"K&\uFEFFV\")") << true;
+    QTest::newRow("U+FEFF as &#xFEFF;")
+        << QByteArray("<a>1&#xFEFF;0</a>") << QStringLiteral("a(\"1\uFEFF0\")") << true;
+    QTest::newRow("U+FEFF after a raw >")
+        << QByteArray("<p>>\xef\xbb\xbf</p>") << QStringLiteral("p(\">\uFEFF\")") << true;
+    QTest::newRow("U+FEFF in an attribute value after an entity")
+        << QByteArray("<a v='&amp;\xef\xbb\xbf'/>") << QStringLiteral("a[v=&\uFEFF]()") << true;
+    QTest::newRow("U+FEFF beginning an attribute value")
+        << QByteArray("<a v='&#xFEFF;x'/>") << QStringLiteral("a[v=\uFEFFx]()") << true;
     QTest::newRow("all-names order puts data first")
         << QByteArray("<r><z/>t<a/></r>") << R"(r("t",a(),z()))" << true;
     QTest::newRow("cut off after two start tags") << QByteArray("<a><b>") << "a(b())" << false;
@@ -151,11 +165,20 @@ void tst_XmlNode::read()
     QFETCH(QString, tree);
     QFETCH(bool, complete);
 
+    // The rows show their attribute v.
+    const QStringList attributes { QStringLiteral("v") };
     const auto container = newContainer();
     QCOMPARE(container->read(document), complete);
-    const QString found = dump(container.get());
+    const QString found = dump(container.get(), attributes);
     QCOMPARE(found, QStringLiteral("(%1)").arg(tree));
     QCOMPARE(logText().contains(" : ERROR XML parse error at line "), !complete);
+    if (!complete)
+        return;
+
+    // The written form reads back the same: entities it writes split the text anew.
+    const auto copy = newContainer();
+    QVERIFY(copy->read(written(container.get())));
+    QCOMPARE(dump(copy.get(), attributes), found);
 }
 
 void tst_XmlNode::readFixture()

@@ -61,6 +61,7 @@ void tst_TStr::convertsQStrings_data()
     QTest::newRow("thorn first") << QStringLiteral("þorn");
     QTest::newRow("low byte FF first") << QString(QChar(0x01FF)) + QStringLiteral("x");
     QTest::newRow("outside the basic plane") << QStringLiteral("a\U0001F600b");
+    QTest::newRow("zero-width no-break space first") << QStringLiteral("\uFEFFdocs");
     QTest::newRow("empty") << QStringLiteral("");
     QTest::newRow("null") << QString();
 }

@@ -9,6 +9,7 @@
 #include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulkpluginaction.h"
+#include "ulktexthelpers.h"
 #include "ulktrustedread.h"
 #include "ulkxmlnode.h"
 
@@ -72,7 +73,7 @@ bool listNames(int directoryFd, QStringList &names)
     ::rewinddir(listing);
     while (const dirent *entry = ::readdir(listing)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.append(QFile::decodeName(entry->d_name));
+            names.append(ulkDecodeUtf8Piece(QByteArray(entry->d_name)));
     }
     ::closedir(listing);
     std::sort(names.begin(), names.end(), [](const QString &left, const QString &right) {

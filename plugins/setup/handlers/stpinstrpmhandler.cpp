@@ -3,6 +3,7 @@
 #include "stpchildprocess.h"
 #include "stpmanager.h"
 #include "ulklog.h"
+#include "ulktexthelpers.h"
 #include "ulkwaitcursor.h"
 
 #include <QProcess>
@@ -163,7 +164,7 @@ void TStpInstRpmHandler::takeErrorLines(bool all)
 
 void TStpInstRpmHandler::handleErrorLine(const QByteArray &bytes)
 {
-    QString line = QString::fromLocal8Bit(bytes);
+    QString line = ulkDecodeUtf8Piece(bytes);
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     ulkLog(QStringLiteral("Install Error: %1").arg(line));

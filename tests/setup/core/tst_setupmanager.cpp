@@ -40,6 +40,7 @@ private slots:
     void descriptionWithoutSetupElement_data();
     void descriptionWithoutSetupElement();
     void topLevelValuesBecomeSymbols();
+    void valuesKeepEveryCharacter();
     void buildsHandlersInDocumentOrder();
     void readingAgainDropsOldHandlers();
     void factoryRegisteredAgainReplacesEarlier();
@@ -330,6 +331,31 @@ void tst_SetupManager::topLevelValuesBecomeSymbols()
     QCOMPARE(manager.handlerAt(0)->displayName(), QStringLiteral("Prod 2.1 kept"));
     QCOMPARE(manager.stringValue(QStringLiteral("display_status")), QStringLiteral("Always"));
     QVERIFY(!manager.stringValue(QStringLiteral("variant")).isNull());
+}
+
+// U+FEFF after an entity and as a character reference: expat hands both
+// over as pieces of their own.
+void tst_SetupManager::valuesKeepEveryCharacter()
+{
+    const QString path = m_dir.filePath(QStringLiteral("zwnbsp.xml"));
+    writeFile(path,
+        QStringLiteral("<setup><product>K&amp;\uFEFFV</product><version>1&#xFEFF;0</version>"
+                       "<component><display_name>{product} {version}</display_name></component>"
+                       "</setup>"));
+    LogCapture log;
+
+    TStpManager manager(m_dir.path());
+    manager.setConfigPath(path);
+
+    QVERIFY(manager.isConfigured());
+    // The component's name takes the values as symbols, a page text from the
+    // description, which the log shows.
+    QCOMPARE(manager.handlerAt(0)->displayName(), QStringLiteral("K&\uFEFFV 1\uFEFF0"));
+    QCOMPARE(manager.substitute(QStringLiteral("{product} {version}"), manager.configRoot()),
+        QStringLiteral("K&\uFEFFV 1\uFEFF0"));
+    const QStringList lines = log.lines();
+    QVERIFY(lines.contains(QStringLiteral(" --- Found: K&\uFEFFV")));
+    QVERIFY(lines.contains(QStringLiteral(" --- Found: 1\uFEFF0")));
 }
 
 void tst_SetupManager::buildsHandlersInDocumentOrder()

@@ -133,6 +133,7 @@ private slots:
     void welcomeNamesSiteAndMedia();
     void sampleWelcomeNamesItsOwnSite();
     void copiesTheTree();
+    void copiesNamesBeginningWithZeroWidthSpace();
     void replacesLinksInTheDestination();
     void neverWritesThroughTheDestination_data();
     void neverWritesThroughTheDestination();
@@ -273,6 +274,22 @@ void tst_DocsHandler::copiesTheTree()
     // Eight entries copied against an expected two: the total follows.
     QCOMPARE(progress.size(), 8);
     QCOMPARE(progress.last(), QList<QVariant>({ 8, 8 }));
+}
+
+void tst_DocsHandler::copiesNamesBeginningWithZeroWidthSpace()
+{
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    const QDir source(fixture.path("src"));
+    const QString name = QStringLiteral("\uFEFFnotes.txt");
+    QVERIFY(writeFile(source.filePath(name), "zero width"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("\uFEFFdir/inner.txt")), "inner"));
+
+    const QDir target(fixture.path("out/Help"));
+    QDir().mkpath(fixture.path("out"));
+    QVERIFY(fixture.copyTo(target.path()));
+    QCOMPARE(fixture.handler()->status(), STP::eStatusOk);
+    QCOMPARE(readFile(target.filePath(name)), "zero width");
+    QCOMPARE(readFile(target.filePath(QStringLiteral("\uFEFFdir/inner.txt"))), "inner");
 }
 
 void tst_DocsHandler::replacesLinksInTheDestination()

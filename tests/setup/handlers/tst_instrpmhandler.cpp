@@ -369,6 +369,9 @@ void tst_InstRpmHandler::scriptedInstaller_data()
     QTest::newRow("a last line without its end")
         << QByteArray("printf 'no newline' >&2\nexit 0\n") << TStpManager::RunResult::Installed
         << QStringList { "no newline" };
+    QTest::newRow("a line beginning with U+FEFF")
+        << QByteArray("printf '\\357\\273\\277said\\n' >&2\nexit 0\n")
+        << TStpManager::RunResult::Installed << QStringList { QStringLiteral("\uFEFFsaid") };
     QTest::newRow("standard input is empty") << QByteArray("read answer\nexit 0\n")
                                              << TStpManager::RunResult::Installed << QStringList();
 }
