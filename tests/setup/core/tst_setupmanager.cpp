@@ -349,13 +349,13 @@ void tst_SetupManager::valuesKeepEveryCharacter()
 
     QVERIFY(manager.isConfigured());
     // The component's name takes the values as symbols, a page text from the
-    // description, which the log shows.
+    // description, which the log shows (escaped, as it is invisible).
     QCOMPARE(manager.handlerAt(0)->displayName(), QStringLiteral("K&\uFEFFV 1\uFEFF0"));
     QCOMPARE(manager.substitute(QStringLiteral("{product} {version}"), manager.configRoot()),
         QStringLiteral("K&\uFEFFV 1\uFEFF0"));
     const QStringList lines = log.lines();
-    QVERIFY(lines.contains(QStringLiteral(" --- Found: K&\uFEFFV")));
-    QVERIFY(lines.contains(QStringLiteral(" --- Found: 1\uFEFF0")));
+    QVERIFY(lines.contains(QStringLiteral(" --- Found: K&\\ufeffV")));
+    QVERIFY(lines.contains(QStringLiteral(" --- Found: 1\\ufeff0")));
 }
 
 void tst_SetupManager::buildsHandlersInDocumentOrder()
