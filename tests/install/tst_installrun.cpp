@@ -3,6 +3,7 @@
 #include "stpexitcode.h"
 #include "workfolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +12,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,10 +85,7 @@ public:
     Run run(const QString &program, const QMap<QString, QString> &settings = {},
         const QString &workingDirectory = QString(), const QStringList &parameters = {})
     {
-        QProcessEnvironment environment = m_work.environment();
-        environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-            environment.insert(it.key(), it.value());
+        const QProcessEnvironment environment = childEnvironment(settings);
 
         QProcess process;
         // A bare name is looked up along the child's PATH, as a shell would.
@@ -100,20 +104,62 @@ public:
         // what the terminal's Ctrl-C would reach.
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start();
-        Run result;
         if (!process.waitForStarted())
-            return result;
+            return Run();
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
         }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.errors = QString::fromUtf8(process.readAllStandardError());
-        result.report = pluginReport(result.errors, "wizarddriver");
-        QFile log(path("setup.log"));
-        if (log.open(QIODevice::ReadOnly))
-            result.log = QString::fromUtf8(log.readAll());
-        return result;
+        return finished(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardError());
+    }
+
+    // As run() with no settings, but the system stops the program right after
+    // starting it, before any code of its own ran, while replace changes what
+    // its name leads to.
+    Run runReplacedAtStart(const QString &program, const std::function<bool()> &replace)
+    {
+        const QByteArray file = QFile::encodeName(program);
+        const QByteArray log = QFile::encodeName("-plog=" + path("setup.log"));
+        const QByteArray home = QFile::encodeName(path("home"));
+        const QByteArray errors = QFile::encodeName(path("errors.txt"));
+        QList<QByteArray> variables;
+        for (const QString &variable : childEnvironment({}).toStringList())
+            variables.append(variable.toLocal8Bit());
+        std::vector<char *> environment;
+        for (QByteArray &variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        char *arguments[] = { const_cast<char *>(file.constData()),
+            const_cast<char *>(log.constData()), nullptr };
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setpgid(0, 0);
+            const int output = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (output < 0 || ::dup2(output, STDERR_FILENO) < 0 || ::chdir(home.constData()) != 0
+                || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                ::_exit(127);
+            ::execve(file.constData(), arguments, environment.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+            return Run();
+        const bool replaced = replace();
+        ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        if (!replaced)
+            ::kill(child, SIGKILL);
+        const QDeadlineTimer deadline(60000);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (deadline.hasExpired())
+                ::kill(child, SIGKILL);
+            ::usleep(20000);
+        }
+        QFile output(path("errors.txt"));
+        if (!replaced || !output.open(QIODevice::ReadOnly))
+            return Run();
+        return finished(WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.readAll());
     }
 
     // What the driver saw on the page once it had settled.
@@ -164,6 +210,27 @@ public:
     }
 
 private:
+    QProcessEnvironment childEnvironment(const QMap<QString, QString> &settings) const
+    {
+        QProcessEnvironment environment = m_work.environment();
+        environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        return environment;
+    }
+
+    Run finished(int exitCode, const QByteArray &errors) const
+    {
+        Run result;
+        result.exitCode = exitCode;
+        result.errors = QString::fromUtf8(errors);
+        result.report = pluginReport(result.errors, "wizarddriver");
+        QFile log(path("setup.log"));
+        if (log.open(QIODevice::ReadOnly))
+            result.log = QString::fromUtf8(log.readAll());
+        return result;
+    }
+
     WorkFolder m_work;
 };
 
@@ -234,6 +301,7 @@ private slots:
     void interruptingTheRunLetsTheInstallerEnd_data();
     void interruptingTheRunLetsTheInstallerEnd();
     void payloadComesFromTheRunningProgram();
+    void payloadComesFromTheExecutedFile();
     void payloadsDescriptionDecidesTheRun_data();
     void payloadsDescriptionDecidesTheRun();
     void plantedDescriptionPassedOver();
@@ -543,6 +611,29 @@ void tst_InstallRun::payloadComesFromTheRunningProgram()
     QVERIFY2(run.exitCode == failed, qPrintable(run.errors));
     QVERIFY2(Installer::logged(run, "stpinstall payload at " + program), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+}
+
+// Another user who can write to the program's directory replaces its name
+// once it has started, and puts the same program at the name the system
+// reports for a deleted file: what runs is still the payload of the file the
+// system started. The log names the program as the system reports it.
+void tst_InstallRun::payloadComesFromTheExecutedFile()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(failingComponent, {}, program));
+    const QString decoy = installer.path("decoy");
+    QVERIFY(installer.pack("<setup><product>Decoy</product></setup>", {}, decoy));
+    const QString deleted = program + " (deleted)";
+
+    const Run run = installer.runReplacedAtStart(program, [&] {
+        return QFile::remove(program) && QFile::copy(decoy, program) && QFile::copy(decoy, deleted);
+    });
+
+    QVERIFY2(run.exitCode == failed, qPrintable(run.errors));
+    QVERIFY2(Installer::logged(run, "stpinstall payload at " + deleted), qPrintable(run.log));
+    QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+    QVERIFY(installer.leftNothing());
 }
 
 void tst_InstallRun::payloadsDescriptionDecidesTheRun_data()
