@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <unistd.h>
+
 namespace {
 
 // Made before main, so that it is still there for a removal on the way out
@@ -21,7 +23,7 @@ QString cleanAbsolutePath(const QString &path)
 
 bool openFile(QFile &file, QString &fault)
 {
-    if (ulkIsInPrivateDirectory(file.fileName()))
+    if (!ulkFileRuleApplies(file.fileName()))
         return file.open(QIODevice::ReadOnly);
     TUlkFileDescriptor descriptor(ulkOpenTrustedFile(file.fileName(), fault));
     return descriptor.openFile(file, QIODevice::ReadOnly);
@@ -47,6 +49,11 @@ bool ulkIsInPrivateDirectory(const QString &fileName)
             return true;
     }
     return false;
+}
+
+bool ulkFileRuleApplies(const QString &fileName)
+{
+    return geteuid() == 0 && !ulkIsInPrivateDirectory(fileName);
 }
 
 std::optional<QByteArray> ulkReadTrustedFile(const QString &fileName, QString &fault)
