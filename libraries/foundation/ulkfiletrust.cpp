@@ -79,13 +79,15 @@ QString fileFault(const QString &path, int fd)
     return QString();
 }
 
-// In a sticky directory only an entry's owner can rename or remove it.
-QString directoryFault(const QString &what, const QString &path, const struct stat &info)
+// In a sticky directory only an entry's owner can rename or remove it. A
+// link's own mode means nothing.
+QString entryFault(const QString &what, const QString &path, const struct stat &info)
 {
     const QString fault = ownerFault(what, path, info);
-    if (!fault.isNull())
+    if (!fault.isNull() || S_ISLNK(info.st_mode))
         return fault;
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX))
+    const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
         return QStringLiteral("%1 %2 is writable by group or others").arg(what, path);
     return QString();
 }
@@ -99,7 +101,7 @@ QString ancestryFault(TUlkFileDescriptor current, QString path, QString what)
     if (::fstat(current.get(), &info) != 0)
         return QStringLiteral("%1 %2 cannot be examined").arg(what, path);
     for (;;) {
-        const QString fault = directoryFault(what, path, info);
+        const QString fault = entryFault(what, path, info);
         if (!fault.isNull())
             return fault;
         TUlkFileDescriptor parent(::openat(current.get(), "..", directoryFlags));
@@ -206,7 +208,7 @@ private:
         struct stat info;
         if (::fstat(opened.get(), &info) != 0)
             return refuse(QStringLiteral("the directory %1 cannot be examined").arg(path));
-        const QString fault = directoryFault(QStringLiteral("the directory"), path, info);
+        const QString fault = entryFault(QStringLiteral("the directory"), path, info);
         if (!fault.isNull())
             return refuseControlled(fault);
         m_answer.directory = std::move(opened);
@@ -309,6 +311,14 @@ int ulkOpenTrustedDirectory(const QString &path, QString &fault, QString *checke
     if (checkedPath)
         *checkedPath = QFileInfo(path).absoluteFilePath();
     return ::open(encoded(path).constData(), directoryFlags);
+}
+
+QString ulkEntryFault(const QString &path, const struct stat &info)
+{
+    const QString what = S_ISDIR(info.st_mode) ? QStringLiteral("the directory")
+        : S_ISLNK(info.st_mode)                ? QStringLiteral("the link")
+                                               : QStringLiteral("the file");
+    return entryFault(what, path, info);
 }
 
 SUlkDirectoryPath ulkOpenDirectoryPath(const QString &path, bool allowMissing)

@@ -394,12 +394,15 @@ bool TStpGravelleDocsHandler::copySubdirectory(const CopyDirectory &source, cons
     from.fd.reset(::openat(source.fd.get(), QFile::encodeName(name).constData(), directoryFlags));
     if (!from.fd.isValid())
         return failOn(from.path, systemError());
-    return copyTree(from, subdirectory(target, targetName));
+    const std::optional<CopyDirectory> to = subdirectory(target, targetName);
+    return to && copyTree(from, *to);
 }
 
 // Made when it is missing; a link at its place goes, so that the copy never
-// goes where it points.
-TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::subdirectory(
+// goes where it points. What was opened, found or made, must pass the rule
+// as a directory, or another user could change what is copied into it;
+// none, with the error text, when it does not.
+std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::subdirectory(
     const CopyDirectory &target, const QString &name)
 {
     CopyDirectory made;
@@ -414,9 +417,16 @@ TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::subdirectory(
         ::unlinkat(target.fd.get(), entry.constData(), 0);
     ::mkdirat(target.fd.get(), entry.constData(), 0777);
     made.fd.reset(::openat(target.fd.get(), entry.constData(), directoryFlags));
-    if (!made.fd.isValid())
+    if (!made.fd.isValid()) {
         made.error = errno;
-    return made;
+        return made;
+    }
+    const QString fault
+        = ::fstat(made.fd.get(), &info) == 0 ? ulkEntryFault(made.path, info) : systemError();
+    if (fault.isNull())
+        return made;
+    failOn(made.path, fault);
+    return std::nullopt;
 }
 
 bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QString &name,

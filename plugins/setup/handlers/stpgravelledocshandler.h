@@ -15,9 +15,10 @@ struct stat;
 // are copied as links and never followed, so nothing outside the tree is
 // read; special files are left out. Both trees are walked by descriptors,
 // and every entry is made anew and renamed into place, so nothing that was
-// at its place is written through. Running as root, a tree found outside
-// the payload's work directory is copied only when no entry of it belongs
-// to another user or can be written by group or others.
+// at its place is written through; a directory of the destination is used
+// only when it passes the file rule's test of a directory. Running as root,
+// a tree found outside the payload's work directory is copied only when no
+// entry of it belongs to another user or can be written by group or others.
 class TStpGravelleDocsHandler : public TStpHandler
 {
     Q_OBJECT
@@ -65,7 +66,8 @@ private:
     QString untrustedEntry(const struct stat &info) const;
     bool copySubdirectory(const CopyDirectory &source, const QString &name,
         const CopyDirectory &target, const QString &targetName);
-    CopyDirectory subdirectory(const CopyDirectory &target, const QString &name);
+    // None, with the error text, when the directory is refused.
+    std::optional<CopyDirectory> subdirectory(const CopyDirectory &target, const QString &name);
     bool copyLink(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
         const QString &targetName);
     bool copyContents(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
