@@ -19,8 +19,9 @@ uid_t otherUser()
     return entry ? entry->pw_uid : 65534;
 }
 
-// A tree below a private directory: a/b, a/c, a/file, and the links l -> a
-// and deep -> a/b. One change of a row's own makes it another user's.
+// A tree below a private directory: a/b, a/c, a/file, and the links l -> a,
+// deep -> a/b, a/c/up -> ../b and a/filelink -> file. One change of a row's
+// own makes it another user's, or adds to it.
 class TrustTree
 {
 public:
@@ -33,6 +34,8 @@ public:
         file.open(QIODevice::WriteOnly);
         QFile::link(QStringLiteral("a"), base.filePath(QStringLiteral("l")));
         QFile::link(base.filePath(QStringLiteral("a/b")), base.filePath(QStringLiteral("deep")));
+        QFile::link(QStringLiteral("../b"), base.filePath(QStringLiteral("a/c/up")));
+        QFile::link(QStringLiteral("file"), base.filePath(QStringLiteral("a/filelink")));
     }
 
     QString root() const
@@ -50,15 +53,55 @@ public:
         if (change.isEmpty())
             return true;
         const QStringList words = change.split(QLatin1Char(' '));
+        if (words.at(0) == QLatin1String("links"))
+            return linkChain(words.at(1).toInt());
         const QByteArray target = QFile::encodeName(path(words.at(1)));
         if (words.at(0) == QLatin1String("give"))
             return lchown(target.constData(), otherUser(), otherUser()) == 0;
+        if (words.at(0) == QLatin1String("hardlink"))
+            return link(target.constData(), QByteArray(target + "2").constData()) == 0;
         return chmod(target.constData(), words.at(0).toUInt(nullptr, 8)) == 0;
     }
 
 private:
+    // c0 -> c1 -> ... -> a: that many links from c0 to a.
+    bool linkChain(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString next = i + 1 < count ? QStringLiteral("c%1").arg(i + 1) : "a";
+            if (!QFile::link(next, path(QStringLiteral("c%1").arg(i))))
+                return false;
+        }
+        return true;
+    }
+
     QTemporaryDir m_dir;
 };
+
+// One of the rule's opens of the row's path, after the row's change: the
+// path as checked, or the start of the fault.
+void checkTrustedOpen(int (*open)(const QString &, QString &, QString *))
+{
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(QString, checked);
+    QFETCH(QString, fault);
+
+    const TrustTree tree;
+    QVERIFY(tree.apply(change));
+    QString reason;
+    QString checkedPath;
+    const TUlkFileDescriptor opened(open(tree.path(path), reason, &checkedPath));
+
+    if (fault.isEmpty()) {
+        QVERIFY2(reason.isNull(), qPrintable(reason));
+        QVERIFY(opened.isValid());
+        QCOMPARE(checkedPath, tree.path(checked));
+    } else {
+        QVERIFY(!opened.isValid());
+        QVERIFY2(reason.contains(fault), qPrintable(reason));
+    }
+}
 
 } // namespace
 
@@ -71,6 +114,8 @@ private slots:
     void directoryPath();
     void trustedDirectory_data();
     void trustedDirectory();
+    void trustedFile_data();
+    void trustedFile();
 };
 
 void tst_FileTrust::directoryPath_data()
@@ -90,6 +135,12 @@ void tst_FileTrust::directoryPath_data()
                                  << "l/b" << false << "a/b" << none << "";
     QTest::newRow("absolute link, then up") << ""
                                             << "deep/../c" << false << "a/c" << none << "";
+    QTest::newRow("relative link upwards") << ""
+                                           << "a/c/up" << false << "a/b" << none << "";
+    QTest::newRow("as many links as the system follows") << "links 40"
+                                                         << "c0/b" << false << "a/b" << none << "";
+    QTest::newRow("one link more") << "links 41"
+                                   << "c0/b" << false << "" << none << "too many links";
     QTest::newRow("sticky directory") << "1777 a"
                                       << "a/b" << false << "a/b" << none << "";
     QTest::newRow("another user's link") << "give l"
@@ -179,25 +230,43 @@ void tst_FileTrust::trustedDirectory_data()
 void tst_FileTrust::trustedDirectory()
 {
     ULK_REQUIRE_ROOT("the rule applies to root only");
-    QFETCH(QString, change);
-    QFETCH(QString, path);
-    QFETCH(QString, checked);
-    QFETCH(QString, fault);
+    checkTrustedOpen(ulkOpenTrustedDirectory);
+}
 
-    const TrustTree tree;
-    QVERIFY(tree.apply(change));
-    QString reason;
-    QString checkedPath;
-    const TUlkFileDescriptor opened(ulkOpenTrustedDirectory(tree.path(path), reason, &checkedPath));
+void tst_FileTrust::trustedFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("fault");
 
-    if (fault.isEmpty()) {
-        QVERIFY2(reason.isNull(), qPrintable(reason));
-        QVERIFY(opened.isValid());
-        QCOMPARE(checkedPath, tree.path(checked));
-    } else {
-        QVERIFY(!opened.isValid());
-        QVERIFY2(reason.contains(fault), qPrintable(reason));
-    }
+    QTest::newRow("plain") << ""
+                           << "a/file"
+                           << "a/file"
+                           << "";
+    QTest::newRow("through a link to its directory") << ""
+                                                     << "l/file"
+                                                     << "a/file"
+                                                     << "";
+    // Root's own file and link, in root's own directory.
+    QTest::newRow("with a second name") << "hardlink a/file"
+                                        << "a/file"
+                                        << ""
+                                        << "has 2 links";
+    QTest::newRow("a link itself") << ""
+                                   << "a/filelink"
+                                   << ""
+                                   << "is a symbolic link";
+    QTest::newRow("another user's") << "give a/file"
+                                    << "a/file"
+                                    << ""
+                                    << "owned by uid";
+}
+
+void tst_FileTrust::trustedFile()
+{
+    ULK_REQUIRE_ROOT("the rule applies to root only");
+    checkTrustedOpen(ulkOpenTrustedFile);
 }
 
 QTEST_GUILESS_MAIN(tst_FileTrust)

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+void (*removalLevelHook)(int directoryFd) = nullptr;
+
 // A directory on the way down: its name in the one above, which it is
 // checked against on the way back up, and what is still to be done below it.
 struct Level
@@ -117,6 +119,8 @@ private:
 
     bool goUp()
     {
+        if (removalLevelHook)
+            removalLevelHook(m_current.get());
         const Level done = std::move(m_levels.back());
         m_levels.pop_back();
         Level &level = m_levels.back();
@@ -256,4 +260,9 @@ void stpRemoveHeldWorkDirectories()
 {
     while (!heldDirectories.empty())
         heldDirectories.back()->remove();
+}
+
+void stpSetRemovalLevelHook(void (*hook)(int directoryFd))
+{
+    removalLevelHook = hook;
 }
