@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,6 +117,8 @@ private slots:
     void trustedDirectory();
     void trustedFile_data();
     void trustedFile();
+    void refusalNamesTheRunningUser_data();
+    void refusalNamesTheRunningUser();
 };
 
 void tst_FileTrust::directoryPath_data()
@@ -267,6 +270,47 @@ void tst_FileTrust::trustedFile()
 {
     ULK_REQUIRE_ROOT("the rule applies to root only");
     checkTrustedOpen(ulkOpenTrustedFile);
+}
+
+void tst_FileTrust::refusalNamesTheRunningUser_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("another user's directory")
+        << "give a"
+        << "a/b"
+        << "the directory {a} is owned by uid 65534, not by root or the running user";
+    QTest::newRow("another user's link")
+        << "give l"
+        << "l/b"
+        << "the link {l} is owned by uid 65534, not by root or the running user";
+}
+
+// Not running as root, the running user's own entries pass as well, and the
+// refusal says so.
+void tst_FileTrust::refusalNamesTheRunningUser()
+{
+    ULK_REQUIRE_ROOT("only root can take on another user's identity and come back");
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(QString, fault);
+
+    const TrustTree tree;
+    QVERIFY(tree.apply(change));
+    QCOMPARE(chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+    SUlkDirectoryPath answer;
+    {
+        // Neither root nor the owner of the row's entry.
+        QCOMPARE(seteuid(12345), 0);
+        const auto back = qScopeGuard([] { QCOMPARE(seteuid(0), 0); });
+        answer = ulkOpenDirectoryPath(tree.path(path));
+    }
+
+    QVERIFY(!answer.directory.isValid());
+    QCOMPARE(
+        answer.fault, QString(fault).replace("{a}", tree.path("a")).replace("{l}", tree.path("l")));
 }
 
 QTEST_GUILESS_MAIN(tst_FileTrust)

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QFile;
-struct stat;
 
 // Installs documentation by copying a directory tree shipped with the setup
 // to a directory the user picks on the handler's own pages. Symbolic links
@@ -62,8 +61,6 @@ private:
     bool copyTree(const CopyDirectory &source, const CopyDirectory &target);
     bool copyEntry(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
         const QString &targetName);
-    // Why the entry must not be copied, or a null string.
-    QString untrustedEntry(const struct stat &info) const;
     bool copySubdirectory(const CopyDirectory &source, const QString &name,
         const CopyDirectory &target, const QString &targetName);
     // None, with the error text, when the directory is refused.
@@ -84,8 +81,6 @@ private:
     int m_filesCopied = 0;
     int m_expectedFiles = 0;
     QString m_errorText;
-    // Whether each entry of the tree being copied is looked at first.
-    bool m_checkEntries = false;
 };
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element);

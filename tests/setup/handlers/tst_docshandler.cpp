@@ -510,13 +510,13 @@ void tst_DocsHandler::entriesOthersControlFailTheCopy_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("another user's file")
-        << "owner" << false << "it belongs to uid 65534, not to root";
+        << "owner" << false << "the file {entry} is owned by uid 65534, not by root";
     QTest::newRow("another user's link")
-        << "link" << false << "it belongs to uid 65534, not to root";
+        << "link" << false << "the link {entry} is owned by uid 65534, not by root";
     QTest::newRow("a file others can write")
-        << "mode" << false << "it is writable by group or others";
+        << "mode" << false << "the file {entry} is writable by group or others";
     QTest::newRow("another user's directory")
-        << "directory" << false << "it belongs to uid 65534, not to root";
+        << "directory" << false << "the directory {entry} is owned by uid 65534, not by root";
     // What the payload brought into the work directory is its own.
     QTest::newRow("in the work directory") << "mode" << true << "";
 }
@@ -554,7 +554,8 @@ void tst_DocsHandler::entriesOthersControlFailTheCopy()
     QCOMPARE(QFileInfo::exists(fixture.path("out/a.html")), true);
     QCOMPARE(QFileInfo::exists(QString(entry).replace("/src/", "/out/")), reason.isEmpty());
     if (!reason.isEmpty())
-        QCOMPARE(fixture.handler()->lastMessage(), "Copy failed: " + entry + ": " + reason);
+        QCOMPARE(fixture.handler()->lastMessage(),
+            "Copy failed: " + entry + ": " + QString(reason).replace("{entry}", entry));
 }
 
 void tst_DocsHandler::destinationDirectoriesPassTheRule_data()
