@@ -13,6 +13,9 @@
 // O_NOFOLLOW.
 constexpr int ulkDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// A file opened to be read, which a FIFO at its name must not block.
+constexpr int ulkFileReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 // The system's text for an error number, errno's by default.
 QString ulkSystemError(int error = errno);
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-// A file that may be a FIFO must not block the open.
-constexpr int fileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 // As many as the system's own path resolution follows.
 constexpr int MaximumLinks = 40;
 
@@ -121,8 +119,8 @@ int openCheckedFile(const QString &fileName, QString &fault, QString *checkedPat
     if (directoryPath.isEmpty())
         return -1;
     const QString path = ulkJoinedPath(directoryPath, file.fileName());
-    TUlkFileDescriptor opened(
-        ::openat(directory.get(), encoded(file.fileName()).constData(), fileFlags | O_NOFOLLOW));
+    TUlkFileDescriptor opened(::openat(
+        directory.get(), encoded(file.fileName()).constData(), ulkFileReadFlags | O_NOFOLLOW));
     if (!opened.isValid()) {
         if (errno == ELOOP)
             fault = QStringLiteral("the file %1 is a symbolic link").arg(path);
@@ -295,7 +293,7 @@ int ulkOpenTrustedFile(const QString &fileName, QString &fault, QString *checked
         return openCheckedFile(fileName, fault, checkedPath);
     if (checkedPath)
         *checkedPath = QFileInfo(fileName).absoluteFilePath();
-    return ::open(encoded(fileName).constData(), fileFlags);
+    return ::open(encoded(fileName).constData(), ulkFileReadFlags);
 }
 
 int ulkOpenTrustedDirectory(const QString &path, QString &fault, QString *checkedPath)

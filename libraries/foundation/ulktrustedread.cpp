@@ -1,5 +1,6 @@
 #include "ulktrustedread.h"
 
+#include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
 
@@ -21,11 +22,14 @@ QString cleanAbsolutePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Whoever placed a FIFO at the name must not hold the reading up, checked or
+// not.
 bool openFile(QFile &file, QString &fault)
 {
-    if (!ulkFileRuleApplies(file.fileName()))
-        return file.open(QIODevice::ReadOnly);
-    TUlkFileDescriptor descriptor(ulkOpenTrustedFile(file.fileName(), fault));
+    const QString name = file.fileName();
+    TUlkFileDescriptor descriptor(ulkFileRuleApplies(name)
+            ? ulkOpenTrustedFile(name, fault)
+            : ::open(QFile::encodeName(name).constData(), ulkFileReadFlags));
     return descriptor.openFile(file, QIODevice::ReadOnly);
 }
 
