@@ -307,6 +307,8 @@ private slots:
     void plantedDescriptionPassedOver();
     void plantedInstallerPassedOver_data();
     void plantedInstallerPassedOver();
+    void packagesBesideTheProgramPassTheRule_data();
+    void packagesBesideTheProgramPassTheRule();
     void damagedPayloadFailsTheRun_data();
     void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
@@ -783,6 +785,55 @@ void tst_InstallRun::plantedInstallerPassedOver()
         + " is owned by uid 65534, not by root";
     QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
     QVERIFY(setup.leftNothing());
+}
+
+void tst_InstallRun::packagesBesideTheProgramPassTheRule_data()
+{
+    QTest::addColumn<bool>("others");
+
+    QTest::newRow("root's package") << false;
+    QTest::newRow("another user's package of the name") << true;
+}
+
+// A program without a payload and its description in a directory everybody
+// may write to: rpm, started there, installs root's package of the name the
+// description gives, and never another user's.
+void tst_InstallRun::packagesBesideTheProgramPassTheRule()
+{
+    QFETCH(bool, others);
+
+    Installer setup;
+    const QString bin = setup.path("bin");
+    QVERIFY(chmod(QFile::encodeName(bin).constData(), 01777) == 0);
+    const QString root = setup.path("root");
+    const QStringList database { "--root", root, "--dbpath", "/var/lib/rpm" };
+    QVERIFY(QDir().mkpath(root));
+    QCOMPARE(QProcess::execute("rpm", database + QStringList("--initdb")), 0);
+    const QString name = QFileInfo(ULK_SAMPLE_PACKAGE).fileName();
+    const QString package = bin + '/' + name;
+    QVERIFY(QFile::copy(ULK_SAMPLE_PACKAGE, package));
+    if (others)
+        QVERIFY(chown(QFile::encodeName(package).constData(), 65534, 65534) == 0);
+    QVERIFY(writeFile(bin + "/setup.xml",
+        "<setup><product>Sample</product><component name=\"tools\"><handler>instrpm</handler>"
+        "<display_name>Tools</display_name><installer>rpm</installer><command_line>"
+        "--force-debian -ivh --root \""
+            + QFile::encodeName(root) + "\" --dbpath /var/lib/rpm " + QFile::encodeName(name)
+            + "</command_line></component></setup>"));
+    const QString program = bin + "/install";
+    QVERIFY(QFile::copy(ULK_INSTALL_EXECUTABLE, program));
+
+    const Run run = setup.run(program);
+
+    QVERIFY2(run.exitCode == (others ? failed : succeeded), qPrintable(run.errors + run.log));
+    const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
+    QCOMPARE(queried == 0, !others);
+    QCOMPARE(run.log.contains(" : instrpm: running >>>"), !others);
+    if (others)
+        QVERIFY2(Installer::logged(run,
+                     "ERROR Component \"Tools\" failed: the file " + package
+                         + " is owned by uid 65534, not by root"),
+            qPrintable(run.log));
 }
 
 void tst_InstallRun::damagedPayloadFailsTheRun_data()
