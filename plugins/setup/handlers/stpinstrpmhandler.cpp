@@ -42,7 +42,7 @@ bool TStpInstRpmHandler::setup()
     QString refusal;
     if (!stpCheckedRpmArguments(m_arguments, setupManager()->rootPath(), arguments, refusal)) {
         setFailureReason(refusal);
-        return failed();
+        return fail();
     }
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
                .arg((QStringList(program) + arguments).join(QStringLiteral("---"))));
@@ -52,13 +52,13 @@ bool TStpInstRpmHandler::setup()
         installed = run(program, arguments);
     }
     if (!installed)
-        return failed();
+        return fail();
     setStatus(STP::eStatusOk);
     emit progressUpdate(m_progress.total(), m_progress.total());
     return true;
 }
 
-bool TStpInstRpmHandler::failed()
+bool TStpInstRpmHandler::fail()
 {
     setStatus(STP::eStatusFailed);
     emit aborted();

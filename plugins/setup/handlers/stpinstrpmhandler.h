@@ -35,7 +35,8 @@ public slots:
 private:
     QProcess *process();
     bool run(const QString &program, const QStringList &arguments);
-    bool failed();
+    // Marks the component failed and tells the listeners.
+    bool fail();
     void takeErrorLines(bool all);
     void handleErrorLine(const QByteArray &bytes);
     bool everythingInstalledAlready(int exitCode, const QStringList &arguments) const;
