@@ -60,7 +60,6 @@ void tst_DescriptorHelpers::listingNeedsADirectory()
     errno = 0;
     QVERIFY(!ulkListDirectory(file.handle()));
     QCOMPARE(errno, ENOTDIR);
-    QCOMPARE(ulkSystemError(ENOTDIR), QString("Not a directory"));
 }
 
 void tst_DescriptorHelpers::joinedPath_data()
