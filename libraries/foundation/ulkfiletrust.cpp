@@ -1,5 +1,6 @@
 #include "ulkfiletrust.h"
 
+#include "ulkdescriptorhelpers.h"
 #include "ulktexthelpers.h"
 
 #include <QDir>
@@ -16,9 +17,6 @@
 
 namespace {
 
-// A file that may be a FIFO must not block the open.
-constexpr int fileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // As many as the system's own path resolution follows.
 constexpr int MaximumLinks = 40;
 
@@ -37,11 +35,6 @@ QByteArray encoded(const QString &name)
     return QFile::encodeName(name);
 }
 
-QString joinedPath(const QString &directory, const QString &name)
-{
-    return QDir::cleanPath(directory + QLatin1Char('/') + name);
-}
-
 // Where a descriptor really leads, whatever names were used to open it.
 QString descriptorTarget(int fd)
 {
@@ -53,12 +46,25 @@ QString descriptorTarget(int fd)
     return QFile::decodeName(QByteArray(target, static_cast<int>(length)));
 }
 
-QString ownerFault(const QString &what, const QString &path, const struct stat &info)
+// The running user's own files are theirs to change anyway.
+QString trustedOwners()
 {
-    if (isTrustedOwner(info.st_uid))
+    return runningAsRoot() ? QStringLiteral("root") : QStringLiteral("root or the running user");
+}
+
+// In a sticky directory only an entry's owner can rename or remove it. A
+// link's own mode means nothing.
+QString entryFault(const QString &what, const QString &path, const struct stat &info)
+{
+    if (!isTrustedOwner(info.st_uid))
+        return QStringLiteral("%1 %2 is owned by uid %3, not by %4")
+            .arg(what, path, QString::number(info.st_uid), trustedOwners());
+    if (S_ISLNK(info.st_mode))
         return QString();
-    return QStringLiteral("%1 %2 is owned by uid %3, not by root")
-        .arg(what, path, QString::number(info.st_uid));
+    const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+        return QStringLiteral("%1 %2 is writable by group or others").arg(what, path);
+    return QString();
 }
 
 // A second link is a name another user may have made, in a directory of
@@ -71,24 +77,11 @@ QString fileFault(const QString &path, int fd)
         return QStringLiteral("%1 %2 cannot be examined").arg(what, path);
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("%1 %2 is not a regular file").arg(what, path);
-    const QString fault = ownerFault(what, path, info);
+    const QString fault = entryFault(what, path, info);
     if (!fault.isNull())
         return fault;
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("%1 %2 is writable by group or others").arg(what, path);
     if (info.st_nlink != 1)
         return QStringLiteral("%1 %2 has %3 links").arg(what, path, QString::number(info.st_nlink));
-    return QString();
-}
-
-// In a sticky directory only an entry's owner can rename or remove it.
-QString directoryFault(const QString &what, const QString &path, const struct stat &info)
-{
-    const QString fault = ownerFault(what, path, info);
-    if (!fault.isNull())
-        return fault;
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX))
-        return QStringLiteral("%1 %2 is writable by group or others").arg(what, path);
     return QString();
 }
 
@@ -101,10 +94,10 @@ QString ancestryFault(TUlkFileDescriptor current, QString path, QString what)
     if (::fstat(current.get(), &info) != 0)
         return QStringLiteral("%1 %2 cannot be examined").arg(what, path);
     for (;;) {
-        const QString fault = directoryFault(what, path, info);
+        const QString fault = entryFault(what, path, info);
         if (!fault.isNull())
             return fault;
-        TUlkFileDescriptor parent(::openat(current.get(), "..", directoryFlags));
+        TUlkFileDescriptor parent(::openat(current.get(), "..", ulkDirectoryOpenFlags));
         struct stat above;
         if (!parent.isValid() || ::fstat(parent.get(), &above) != 0)
             return QStringLiteral("the directory above %1 cannot be examined").arg(path);
@@ -120,14 +113,15 @@ QString ancestryFault(TUlkFileDescriptor current, QString path, QString what)
 int openCheckedFile(const QString &fileName, QString &fault, QString *checkedPath)
 {
     const QFileInfo file(fileName);
-    TUlkFileDescriptor directory(::open(encoded(file.absolutePath()).constData(), directoryFlags));
+    TUlkFileDescriptor directory(
+        ::open(encoded(file.absolutePath()).constData(), ulkDirectoryOpenFlags));
     const QString directoryPath
         = directory.isValid() ? descriptorTarget(directory.get()) : QString();
     if (directoryPath.isEmpty())
         return -1;
-    const QString path = joinedPath(directoryPath, file.fileName());
-    TUlkFileDescriptor opened(
-        ::openat(directory.get(), encoded(file.fileName()).constData(), fileFlags | O_NOFOLLOW));
+    const QString path = ulkJoinedPath(directoryPath, file.fileName());
+    TUlkFileDescriptor opened(::openat(
+        directory.get(), encoded(file.fileName()).constData(), ulkFileReadFlags | O_NOFOLLOW));
     if (!opened.isValid()) {
         if (errno == ELOOP)
             fault = QStringLiteral("the file %1 is a symbolic link").arg(path);
@@ -147,7 +141,7 @@ int openCheckedDirectory(const QString &path, QString &fault, QString *checkedPa
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QByteArray name = encoded(absolute);
-    TUlkFileDescriptor opened(::open(name.constData(), directoryFlags | O_NOFOLLOW));
+    TUlkFileDescriptor opened(::open(name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
     if (!opened.isValid()) {
         struct stat info;
         // With O_DIRECTORY a link answers ENOTDIR rather than ELOOP.
@@ -185,7 +179,7 @@ public:
     bool startAtRoot()
     {
         m_answer.path = QStringLiteral("/");
-        return enter(TUlkFileDescriptor(::open("/", directoryFlags)), m_answer.path);
+        return enter(TUlkFileDescriptor(::open("/", ulkDirectoryOpenFlags)), m_answer.path);
     }
 
     void walk(QStringList pending, bool allowMissing)
@@ -204,11 +198,11 @@ private:
     {
         if (!opened.isValid())
             return refuse(QStringLiteral("the directory %1 cannot be opened: %2")
-                              .arg(path, qt_error_string(errno)));
+                              .arg(path, ulkSystemError(errno)));
         struct stat info;
         if (::fstat(opened.get(), &info) != 0)
             return refuse(QStringLiteral("the directory %1 cannot be examined").arg(path));
-        const QString fault = directoryFault(QStringLiteral("the directory"), path, info);
+        const QString fault = entryFault(QStringLiteral("the directory"), path, info);
         if (!fault.isNull())
             return refuseControlled(fault);
         m_answer.directory = std::move(opened);
@@ -232,10 +226,10 @@ private:
     bool step(const QString &name, QStringList &pending, bool allowMissing)
     {
         const QString path = name == QLatin1String("..") ? QFileInfo(m_answer.path).path()
-                                                         : joinedPath(m_answer.path, name);
+                                                         : ulkJoinedPath(m_answer.path, name);
         const QByteArray entry = encoded(name);
-        TUlkFileDescriptor opened(
-            ::openat(m_answer.directory.get(), entry.constData(), directoryFlags | O_NOFOLLOW));
+        TUlkFileDescriptor opened(::openat(
+            m_answer.directory.get(), entry.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
         if (opened.isValid())
             return enter(std::move(opened), path);
         const int error = errno;
@@ -250,7 +244,7 @@ private:
         if (error == ENOTDIR)
             return refuse(QStringLiteral("%1 is not a directory").arg(path));
         return refuse(QStringLiteral("the directory %1 cannot be opened: %2")
-                          .arg(path, qt_error_string(error)));
+                          .arg(path, ulkSystemError(error)));
     }
 
     bool stopAtMissing(const QString &name, const QStringList &pending, bool allowMissing)
@@ -272,9 +266,9 @@ private:
     bool followLink(
         const QByteArray &entry, const QString &path, const struct stat &info, QStringList &pending)
     {
-        if (!isTrustedOwner(info.st_uid))
-            return refuseControlled(QStringLiteral("the link %1 is owned by uid %2, not by root")
-                                        .arg(path, QString::number(info.st_uid)));
+        const QString fault = entryFault(QStringLiteral("the link"), path, info);
+        if (!fault.isNull())
+            return refuseControlled(fault);
         if (++m_links > MaximumLinks)
             return refuse(QStringLiteral("%1 leads through too many links").arg(path));
         char target[PATH_MAX];
@@ -300,7 +294,7 @@ int ulkOpenTrustedFile(const QString &fileName, QString &fault, QString *checked
         return openCheckedFile(fileName, fault, checkedPath);
     if (checkedPath)
         *checkedPath = QFileInfo(fileName).absoluteFilePath();
-    return ::open(encoded(fileName).constData(), fileFlags);
+    return ::open(encoded(fileName).constData(), ulkFileReadFlags);
 }
 
 int ulkOpenTrustedDirectory(const QString &path, QString &fault, QString *checkedPath)
@@ -310,7 +304,15 @@ int ulkOpenTrustedDirectory(const QString &path, QString &fault, QString *checke
         return openCheckedDirectory(path, fault, checkedPath);
     if (checkedPath)
         *checkedPath = QFileInfo(path).absoluteFilePath();
-    return ::open(encoded(path).constData(), directoryFlags);
+    return ::open(encoded(path).constData(), ulkDirectoryOpenFlags);
+}
+
+QString ulkEntryFault(const QString &path, const struct stat &info)
+{
+    const QString what = S_ISDIR(info.st_mode) ? QStringLiteral("the directory")
+        : S_ISLNK(info.st_mode)                ? QStringLiteral("the link")
+                                               : QStringLiteral("the file");
+    return entryFault(what, path, info);
 }
 
 SUlkDirectoryPath ulkOpenDirectoryPath(const QString &path, bool allowMissing)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct stat;
+
 // Running as root, what another user could have placed or changed must not
 // decide what root runs, reads or writes. The checks are made on
 // descriptors, so what is used through the answer is what was checked.
@@ -22,6 +24,12 @@ int ulkOpenTrustedFile(const QString &fileName, QString &fault, QString *checked
 
 // The same rule for a directory, which itself must pass as its ancestors do.
 int ulkOpenTrustedDirectory(const QString &path, QString &fault, QString *checkedPath = nullptr);
+
+// The rule's test of one entry, as fstat or fstatat without following a link
+// describe it: owned by root or the running user and, unless it is a link,
+// writable by neither group nor others, a directory unless it is sticky. A
+// null string when it passes, else why not, with the entry's kind and path.
+QString ulkEntryFault(const QString &path, const struct stat &info);
 
 // A directory reached from "/" one name at a time.
 struct SUlkDirectoryPath

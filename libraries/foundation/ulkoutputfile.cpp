@@ -1,12 +1,12 @@
 #include "ulkoutputfile.h"
 
+#include "ulkdescriptorhelpers.h"
 #include "ulkfiletrust.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,15 +34,10 @@ int refuse(QString &reason, const QString &why)
     return -1;
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 int openedOrReason(int fd, QString &reason)
 {
     if (fd < 0)
-        reason = systemError(errno);
+        reason = ulkSystemError(errno);
     return fd;
 }
 
@@ -56,7 +51,7 @@ int openInDirectory(const QString &fileName, int flags, QString &reason)
     const QFileInfo file(fileName);
     const SUlkDirectoryPath directory = ulkOpenDirectoryPath(file.path());
     if (!directory.directory.isValid()) {
-        reason = directory.fault.isNull() ? systemError(ENOENT) : directory.fault;
+        reason = directory.fault.isNull() ? ulkSystemError(ENOENT) : directory.fault;
         return -1;
     }
     const QByteArray name = QFile::encodeName(file.fileName());
@@ -79,6 +74,6 @@ int ulkOpenOutputFile(const QString &fileName, bool append, QString &reason)
         return refuse(reason, QString::fromLatin1(why));
     // Writes block again once the file is known to be a regular one.
     if ((!append && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0)
-        return refuse(reason, systemError(errno));
+        return refuse(reason, ulkSystemError(errno));
     return opened.release();
 }

@@ -1,5 +1,6 @@
 #include "ulktrustedread.h"
 
+#include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,11 +22,14 @@ QString cleanAbsolutePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Whoever placed a FIFO at the name must not hold the reading up, checked or
+// not.
 bool openFile(QFile &file, QString &fault)
 {
-    if (ulkIsInPrivateDirectory(file.fileName()))
-        return file.open(QIODevice::ReadOnly);
-    TUlkFileDescriptor descriptor(ulkOpenTrustedFile(file.fileName(), fault));
+    const QString name = file.fileName();
+    TUlkFileDescriptor descriptor(ulkFileRuleApplies(name)
+            ? ulkOpenTrustedFile(name, fault)
+            : ::open(QFile::encodeName(name).constData(), ulkFileReadFlags));
     return descriptor.openFile(file, QIODevice::ReadOnly);
 }
 
@@ -47,6 +53,11 @@ bool ulkIsInPrivateDirectory(const QString &fileName)
             return true;
     }
     return false;
+}
+
+bool ulkFileRuleApplies(const QString &fileName)
+{
+    return geteuid() == 0 && !ulkIsInPrivateDirectory(fileName);
 }
 
 std::optional<QByteArray> ulkReadTrustedFile(const QString &fileName, QString &fault)

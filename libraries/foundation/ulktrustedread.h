@@ -12,6 +12,10 @@ void ulkAddPrivateDirectory(const QString &path);
 void ulkRemovePrivateDirectory(const QString &path);
 bool ulkIsInPrivateDirectory(const QString &fileName);
 
+// Whether the file rule (ulkfiletrust.h) decides about the file: running as
+// root, for one outside the private directories.
+bool ulkFileRuleApplies(const QString &fileName);
+
 // The bytes of a file that decides what the user is shown, such as a
 // translation or a picture. Running as root, one outside the private
 // directories is read only when it passes the file rule (ulkOpenTrustedFile),

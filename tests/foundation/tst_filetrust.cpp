@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,8 +21,9 @@ uid_t otherUser()
 }
 
 // A tree below a private directory: a/b, a/c, a/file, \uFEFFz/b, and the
-// links l -> a, deep -> a/b and z -> \uFEFFz. One change of a row's own
-// makes it another user's.
+// links l -> a, deep -> a/b, z -> \uFEFFz, a/c/up -> ../b and
+// a/filelink -> file. One change of a row's own makes it another user's, or
+// adds to it.
 class TrustTree
 {
 public:
@@ -36,6 +38,8 @@ public:
         QFile::link(base.filePath(QStringLiteral("a/b")), base.filePath(QStringLiteral("deep")));
         base.mkpath(QStringLiteral("\uFEFFz/b"));
         QFile::link(QStringLiteral("\uFEFFz"), base.filePath(QStringLiteral("z")));
+        QFile::link(QStringLiteral("../b"), base.filePath(QStringLiteral("a/c/up")));
+        QFile::link(QStringLiteral("file"), base.filePath(QStringLiteral("a/filelink")));
     }
 
     QString root() const
@@ -53,15 +57,55 @@ public:
         if (change.isEmpty())
             return true;
         const QStringList words = change.split(QLatin1Char(' '));
+        if (words.at(0) == QLatin1String("links"))
+            return linkChain(words.at(1).toInt());
         const QByteArray target = QFile::encodeName(path(words.at(1)));
         if (words.at(0) == QLatin1String("give"))
             return lchown(target.constData(), otherUser(), otherUser()) == 0;
+        if (words.at(0) == QLatin1String("hardlink"))
+            return link(target.constData(), QByteArray(target + "2").constData()) == 0;
         return chmod(target.constData(), words.at(0).toUInt(nullptr, 8)) == 0;
     }
 
 private:
+    // c0 -> c1 -> ... -> a: that many links from c0 to a.
+    bool linkChain(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString next = i + 1 < count ? QStringLiteral("c%1").arg(i + 1) : "a";
+            if (!QFile::link(next, path(QStringLiteral("c%1").arg(i))))
+                return false;
+        }
+        return true;
+    }
+
     QTemporaryDir m_dir;
 };
+
+// One of the rule's opens of the row's path, after the row's change: the
+// path as checked, or the start of the fault.
+void checkTrustedOpen(int (*open)(const QString &, QString &, QString *))
+{
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(QString, checked);
+    QFETCH(QString, fault);
+
+    const TrustTree tree;
+    QVERIFY(tree.apply(change));
+    QString reason;
+    QString checkedPath;
+    const TUlkFileDescriptor opened(open(tree.path(path), reason, &checkedPath));
+
+    if (fault.isEmpty()) {
+        QVERIFY2(reason.isNull(), qPrintable(reason));
+        QVERIFY(opened.isValid());
+        QCOMPARE(checkedPath, tree.path(checked));
+    } else {
+        QVERIFY(!opened.isValid());
+        QVERIFY2(reason.contains(fault), qPrintable(reason));
+    }
+}
 
 } // namespace
 
@@ -74,6 +118,10 @@ private slots:
     void directoryPath();
     void trustedDirectory_data();
     void trustedDirectory();
+    void trustedFile_data();
+    void trustedFile();
+    void refusalNamesTheRunningUser_data();
+    void refusalNamesTheRunningUser();
 };
 
 void tst_FileTrust::directoryPath_data()
@@ -96,6 +144,12 @@ void tst_FileTrust::directoryPath_data()
     QTest::newRow("link to a name beginning with U+FEFF")
         << ""
         << "z/b" << false << QStringLiteral("\uFEFFz/b") << none << "";
+    QTest::newRow("relative link upwards") << ""
+                                           << "a/c/up" << false << "a/b" << none << "";
+    QTest::newRow("as many links as the system follows") << "links 40"
+                                                         << "c0/b" << false << "a/b" << none << "";
+    QTest::newRow("one link more") << "links 41"
+                                   << "c0/b" << false << "" << none << "too many links";
     QTest::newRow("sticky directory") << "1777 a"
                                       << "a/b" << false << "a/b" << none << "";
     QTest::newRow("another user's link") << "give l"
@@ -185,25 +239,84 @@ void tst_FileTrust::trustedDirectory_data()
 void tst_FileTrust::trustedDirectory()
 {
     ULK_REQUIRE_ROOT("the rule applies to root only");
+    checkTrustedOpen(ulkOpenTrustedDirectory);
+}
+
+void tst_FileTrust::trustedFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("plain") << ""
+                           << "a/file"
+                           << "a/file"
+                           << "";
+    QTest::newRow("through a link to its directory") << ""
+                                                     << "l/file"
+                                                     << "a/file"
+                                                     << "";
+    // Root's own file and link, in root's own directory.
+    QTest::newRow("with a second name") << "hardlink a/file"
+                                        << "a/file"
+                                        << ""
+                                        << "has 2 links";
+    QTest::newRow("a link itself") << ""
+                                   << "a/filelink"
+                                   << ""
+                                   << "is a symbolic link";
+    QTest::newRow("another user's") << "give a/file"
+                                    << "a/file"
+                                    << ""
+                                    << "owned by uid";
+}
+
+void tst_FileTrust::trustedFile()
+{
+    ULK_REQUIRE_ROOT("the rule applies to root only");
+    checkTrustedOpen(ulkOpenTrustedFile);
+}
+
+void tst_FileTrust::refusalNamesTheRunningUser_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("another user's directory")
+        << "give a"
+        << "a/b"
+        << "the directory {a} is owned by uid 65534, not by root or the running user";
+    QTest::newRow("another user's link")
+        << "give l"
+        << "l/b"
+        << "the link {l} is owned by uid 65534, not by root or the running user";
+}
+
+// Not running as root, the running user's own entries pass as well, and the
+// refusal says so.
+void tst_FileTrust::refusalNamesTheRunningUser()
+{
+    ULK_REQUIRE_ROOT("only root can take on another user's identity and come back");
     QFETCH(QString, change);
     QFETCH(QString, path);
-    QFETCH(QString, checked);
     QFETCH(QString, fault);
 
     const TrustTree tree;
     QVERIFY(tree.apply(change));
-    QString reason;
-    QString checkedPath;
-    const TUlkFileDescriptor opened(ulkOpenTrustedDirectory(tree.path(path), reason, &checkedPath));
-
-    if (fault.isEmpty()) {
-        QVERIFY2(reason.isNull(), qPrintable(reason));
-        QVERIFY(opened.isValid());
-        QCOMPARE(checkedPath, tree.path(checked));
-    } else {
-        QVERIFY(!opened.isValid());
-        QVERIFY2(reason.contains(fault), qPrintable(reason));
+    QCOMPARE(chmod(QFile::encodeName(tree.root()).constData(), 0755), 0);
+    SUlkDirectoryPath answer;
+    {
+        // Neither root nor the owner of the row's entry.
+        QCOMPARE(seteuid(12345), 0);
+        const auto back = qScopeGuard([] { QCOMPARE(seteuid(0), 0); });
+        answer = ulkOpenDirectoryPath(tree.path(path));
     }
+
+    QVERIFY(!answer.directory.isValid());
+    QCOMPARE(
+        answer.fault, QString(fault).replace("{a}", tree.path("a")).replace("{l}", tree.path("l")));
 }
 
 QTEST_GUILESS_MAIN(tst_FileTrust)

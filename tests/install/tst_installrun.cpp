@@ -4,6 +4,7 @@
 #include "stpexitcode.h"
 #include "workfolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,10 +86,7 @@ public:
     Run run(const QString &program, const QMap<QString, QString> &settings = {},
         const QString &workingDirectory = QString(), const QStringList &parameters = {})
     {
-        QProcessEnvironment environment = m_work.environment();
-        environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-            environment.insert(it.key(), it.value());
+        const QProcessEnvironment environment = childEnvironment(settings);
 
         QProcess process;
         // A bare name is looked up along the child's PATH, as a shell would.
@@ -101,20 +105,62 @@ public:
         // what the terminal's Ctrl-C would reach.
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start();
-        Run result;
         if (!process.waitForStarted())
-            return result;
+            return Run();
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
         }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.errors = QString::fromUtf8(process.readAllStandardError());
-        result.report = pluginReport(result.errors, "wizarddriver");
-        QFile log(path("setup.log"));
-        if (log.open(QIODevice::ReadOnly))
-            result.log = QString::fromUtf8(log.readAll());
-        return result;
+        return finished(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardError());
+    }
+
+    // As run() with no settings, but the system stops the program right after
+    // starting it, before any code of its own ran, while replace changes what
+    // its name leads to.
+    Run runReplacedAtStart(const QString &program, const std::function<bool()> &replace)
+    {
+        const QByteArray file = QFile::encodeName(program);
+        const QByteArray log = QFile::encodeName("-plog=" + path("setup.log"));
+        const QByteArray home = QFile::encodeName(path("home"));
+        const QByteArray errors = QFile::encodeName(path("errors.txt"));
+        QList<QByteArray> variables;
+        for (const QString &variable : childEnvironment({}).toStringList())
+            variables.append(variable.toLocal8Bit());
+        std::vector<char *> environment;
+        for (QByteArray &variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        char *arguments[] = { const_cast<char *>(file.constData()),
+            const_cast<char *>(log.constData()), nullptr };
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setpgid(0, 0);
+            const int output = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (output < 0 || ::dup2(output, STDERR_FILENO) < 0 || ::chdir(home.constData()) != 0
+                || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                ::_exit(127);
+            ::execve(file.constData(), arguments, environment.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+            return Run();
+        const bool replaced = replace();
+        ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        if (!replaced)
+            ::kill(child, SIGKILL);
+        const QDeadlineTimer deadline(60000);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (deadline.hasExpired())
+                ::kill(child, SIGKILL);
+            ::usleep(20000);
+        }
+        QFile output(path("errors.txt"));
+        if (!replaced || !output.open(QIODevice::ReadOnly))
+            return Run();
+        return finished(WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.readAll());
     }
 
     // What the driver saw on the page once it had settled.
@@ -165,6 +211,27 @@ public:
     }
 
 private:
+    QProcessEnvironment childEnvironment(const QMap<QString, QString> &settings) const
+    {
+        QProcessEnvironment environment = m_work.environment();
+        environment.insert("WIZARDDRIVER_PICTURES", ULK_SETUP_PICTURES);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        return environment;
+    }
+
+    Run finished(int exitCode, const QByteArray &errors) const
+    {
+        Run result;
+        result.exitCode = exitCode;
+        result.errors = QString::fromUtf8(errors);
+        result.report = pluginReport(result.errors, "wizarddriver");
+        QFile log(path("setup.log"));
+        if (log.open(QIODevice::ReadOnly))
+            result.log = QString::fromUtf8(log.readAll());
+        return result;
+    }
+
     WorkFolder m_work;
 };
 
@@ -235,12 +302,15 @@ private slots:
     void interruptingTheRunLetsTheInstallerEnd_data();
     void interruptingTheRunLetsTheInstallerEnd();
     void payloadComesFromTheRunningProgram();
+    void payloadComesFromTheExecutedFile();
     void payloadsDescriptionDecidesTheRun_data();
     void payloadsDescriptionDecidesTheRun();
     void noexecTemporaryBasePassedOver();
     void plantedDescriptionPassedOver();
     void plantedInstallerPassedOver_data();
     void plantedInstallerPassedOver();
+    void packagesBesideTheProgramPassTheRule_data();
+    void packagesBesideTheProgramPassTheRule();
     void damagedPayloadFailsTheRun_data();
     void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
@@ -547,6 +617,29 @@ void tst_InstallRun::payloadComesFromTheRunningProgram()
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
 }
 
+// Another user who can write to the program's directory replaces its name
+// once it has started, and puts the same program at the name the system
+// reports for a deleted file: what runs is still the payload of the file the
+// system started. The log names the program as the system reports it.
+void tst_InstallRun::payloadComesFromTheExecutedFile()
+{
+    Installer installer;
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(failingComponent, {}, program));
+    const QString decoy = installer.path("decoy");
+    QVERIFY(installer.pack("<setup><product>Decoy</product></setup>", {}, decoy));
+    const QString deleted = program + " (deleted)";
+
+    const Run run = installer.runReplacedAtStart(program, [&] {
+        return QFile::remove(program) && QFile::copy(decoy, program) && QFile::copy(decoy, deleted);
+    });
+
+    QVERIFY2(run.exitCode == failed, qPrintable(run.errors));
+    QVERIFY2(Installer::logged(run, "stpinstall payload at " + deleted), qPrintable(run.log));
+    QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
+    QVERIFY(installer.leftNothing());
+}
+
 void tst_InstallRun::payloadsDescriptionDecidesTheRun_data()
 {
     QTest::addColumn<QByteArray>("description");
@@ -730,6 +823,55 @@ void tst_InstallRun::plantedInstallerPassedOver()
         + " is owned by uid 65534, not by root";
     QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
     QVERIFY(setup.leftNothing());
+}
+
+void tst_InstallRun::packagesBesideTheProgramPassTheRule_data()
+{
+    QTest::addColumn<bool>("others");
+
+    QTest::newRow("root's package") << false;
+    QTest::newRow("another user's package of the name") << true;
+}
+
+// A program without a payload and its description in a directory everybody
+// may write to: rpm, started there, installs root's package of the name the
+// description gives, and never another user's.
+void tst_InstallRun::packagesBesideTheProgramPassTheRule()
+{
+    QFETCH(bool, others);
+
+    Installer setup;
+    const QString bin = setup.path("bin");
+    QVERIFY(chmod(QFile::encodeName(bin).constData(), 01777) == 0);
+    const QString root = setup.path("root");
+    const QStringList database { "--root", root, "--dbpath", "/var/lib/rpm" };
+    QVERIFY(QDir().mkpath(root));
+    QCOMPARE(QProcess::execute("rpm", database + QStringList("--initdb")), 0);
+    const QString name = QFileInfo(ULK_SAMPLE_PACKAGE).fileName();
+    const QString package = bin + '/' + name;
+    QVERIFY(QFile::copy(ULK_SAMPLE_PACKAGE, package));
+    if (others)
+        QVERIFY(chown(QFile::encodeName(package).constData(), 65534, 65534) == 0);
+    QVERIFY(writeFile(bin + "/setup.xml",
+        "<setup><product>Sample</product><component name=\"tools\"><handler>instrpm</handler>"
+        "<display_name>Tools</display_name><installer>rpm</installer><command_line>"
+        "--force-debian -ivh --root \""
+            + QFile::encodeName(root) + "\" --dbpath /var/lib/rpm " + QFile::encodeName(name)
+            + "</command_line></component></setup>"));
+    const QString program = bin + "/install";
+    QVERIFY(QFile::copy(ULK_INSTALL_EXECUTABLE, program));
+
+    const Run run = setup.run(program);
+
+    QVERIFY2(run.exitCode == (others ? failed : succeeded), qPrintable(run.errors + run.log));
+    const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
+    QCOMPARE(queried == 0, !others);
+    QCOMPARE(run.log.contains(" : instrpm: running >>>"), !others);
+    if (others)
+        QVERIFY2(Installer::logged(run,
+                     "ERROR Component \"Tools\" failed: the file " + package
+                         + " is owned by uid 65534, not by root"),
+            qPrintable(run.log));
 }
 
 void tst_InstallRun::damagedPayloadFailsTheRun_data()

@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
 
 const SStpErrorText noErrorTexts[] = { { 0, nullptr } };
@@ -233,7 +231,7 @@ QString TStpHandler::findEntry(const QString &path, EntryKind kind)
 // could have put or changed there, in a directory they can write to.
 QString TStpHandler::trustedEntry(const QString &path, EntryKind kind)
 {
-    if (geteuid() != 0 || ulkIsInPrivateDirectory(path))
+    if (!ulkFileRuleApplies(path))
         return path;
     QString fault;
     QString checked;

@@ -1,42 +1,39 @@
 #include "stpworkdirectory.h"
 
+#include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulktrustedread.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+void (*removalLevelHook)(int directoryFd) = nullptr;
 
 // A directory on the way down: its name in the one above, which it is
 // checked against on the way back up, and what is still to be done below it.
 struct Level
 {
-    std::string name;
+    QByteArray name;
     dev_t device = 0;
     ino_t inode = 0;
-    std::vector<std::string> subdirectories;
+    std::vector<QByteArray> subdirectories;
     // Something below could not be removed.
     bool kept = false;
 };
 
-bool identify(int fd, const std::string &name, Level &level)
+bool identify(int fd, const QByteArray &name, Level &level)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
@@ -50,26 +47,16 @@ bool identify(int fd, const std::string &name, Level &level)
 // Everything but its subdirectories goes, links as links; those are listed.
 bool removeFiles(int fd, Level &level)
 {
-    TUlkFileDescriptor listed(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    DIR *listing = listed.isValid() ? fdopendir(listed.get()) : nullptr;
-    if (!listing)
+    const std::optional<QByteArrayList> names = ulkListDirectory(fd);
+    if (!names)
         return false;
-    listed.release();
-    // The copy shares its position with the descriptor.
-    rewinddir(listing);
-    std::vector<std::string> names;
-    while (const dirent *entry = readdir(listing)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    closedir(listing);
-    for (const std::string &name : names) {
+    for (const QByteArray &name : *names) {
         struct stat status;
-        if (fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             level.kept = level.kept || errno != ENOENT;
         else if (S_ISDIR(status.st_mode))
             level.subdirectories.push_back(name);
-        else if (unlinkat(fd, name.c_str(), 0) != 0)
+        else if (unlinkat(fd, name.constData(), 0) != 0)
             level.kept = true;
     }
     return true;
@@ -85,7 +72,7 @@ public:
     {
         m_current.reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
         m_levels.emplace_back();
-        if (!m_current.isValid() || !identify(m_current.get(), std::string(), m_levels.back())
+        if (!m_current.isValid() || !identify(m_current.get(), QByteArray(), m_levels.back())
             || !removeFiles(m_current.get(), m_levels.back()))
             return false;
         for (;;) {
@@ -102,9 +89,10 @@ private:
     void goDown()
     {
         Level &level = m_levels.back();
-        const std::string name = std::move(level.subdirectories.back());
+        const QByteArray name = std::move(level.subdirectories.back());
         level.subdirectories.pop_back();
-        TUlkFileDescriptor below(openat(m_current.get(), name.c_str(), directoryFlags));
+        TUlkFileDescriptor below(
+            openat(m_current.get(), name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
         Level next;
         if (!below.isValid() || !identify(below.get(), name, next)
             || !removeFiles(below.get(), next)) {
@@ -117,15 +105,17 @@ private:
 
     bool goUp()
     {
+        if (removalLevelHook)
+            removalLevelHook(m_current.get());
         const Level done = std::move(m_levels.back());
         m_levels.pop_back();
         Level &level = m_levels.back();
-        TUlkFileDescriptor above(openat(m_current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        TUlkFileDescriptor above(openat(m_current.get(), "..", ulkDirectoryOpenFlags));
         struct stat status;
         if (!above.isValid() || fstat(above.get(), &status) != 0 || status.st_dev != level.device
             || status.st_ino != level.inode)
             return false;
-        if (done.kept || unlinkat(above.get(), done.name.c_str(), AT_REMOVEDIR) != 0)
+        if (done.kept || unlinkat(above.get(), done.name.constData(), AT_REMOVEDIR) != 0)
             level.kept = true;
         m_current = std::move(above);
         return true;
@@ -193,10 +183,9 @@ bool TStpWorkDirectory::make(const QString &base)
     const QByteArray name = madeDirectory(resolved.directory.get());
     if (name.isEmpty())
         return false;
-    const QString path
-        = QDir::cleanPath(resolved.path + QLatin1Char('/') + QFile::decodeName(name));
-    const int fd = openat(resolved.directory.get(), name.constData(),
-        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const QString path = ulkJoinedPath(resolved.path, QFile::decodeName(name));
+    const int fd
+        = openat(resolved.directory.get(), name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW);
     struct stat status;
     if (fd < 0 || fstat(fd, &status) != 0 || !isPrivate(status)) {
         if (fd >= 0)
@@ -256,4 +245,9 @@ void stpRemoveHeldWorkDirectories()
 {
     while (!heldDirectories.empty())
         heldDirectories.back()->remove();
+}
+
+void stpSetRemovalLevelHook(void (*hook)(int directoryFd))
+{
+    removalLevelHook = hook;
 }

@@ -44,4 +44,9 @@ private:
 // that runs no destructor.
 void stpRemoveHeldWorkDirectories();
 
+// Called each time a removal is about to go up from a directory it emptied,
+// with that directory open, so that a test can move it away then; none by
+// default.
+void stpSetRemovalLevelHook(void (*hook)(int directoryFd));
+
 #endif

@@ -5,6 +5,7 @@
 #include "stpinstalltask.h"
 #include "stpmanager.h"
 #include "stppathhelpers.h"
+#include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
 #include "ulklog.h"
@@ -22,10 +23,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <optional>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,18 +33,6 @@ namespace {
 
 // One buffer for every copy: the copy runs on the GUI thread only.
 char copyBuffer[1 << 20];
-
-constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-QString systemError(int error = errno)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString joinedPath(const QString &directory, const QString &name)
-{
-    return QDir::cleanPath(directory + QLatin1Char('/') + name);
-}
 
 // The link's own text, not what it points to; null when it cannot be read.
 QByteArray linkText(int directoryFd, const QByteArray &name)
@@ -63,19 +50,11 @@ QByteArray linkText(int directoryFd, const QByteArray &name)
 // then means an empty directory, not one we cannot read.
 bool listNames(int directoryFd, QStringList &names)
 {
-    const int listed = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
-    DIR *listing = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!listing) {
-        if (listed >= 0)
-            ::close(listed);
+    const std::optional<QByteArrayList> listed = ulkListDirectory(directoryFd);
+    if (!listed)
         return false;
-    }
-    ::rewinddir(listing);
-    while (const dirent *entry = ::readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.append(ulkDecodeUtf8Piece(QByteArray(entry->d_name)));
-    }
-    ::closedir(listing);
+    for (const QByteArray &name : *listed)
+        names.append(ulkDecodeUtf8Piece(name));
     std::sort(names.begin(), names.end(), [](const QString &left, const QString &right) {
         return left.compare(right, Qt::CaseInsensitive) < 0;
     });
@@ -148,6 +127,8 @@ struct TStpGravelleDocsHandler::CopyDirectory
     TUlkFileDescriptor fd;
     QString path;
     int error = 0;
+    // Of a source: whether each of its entries is looked at first.
+    bool checkEntries = false;
 };
 
 TStpGravelleDocsHandler::TStpGravelleDocsHandler(TUlkXmlNode *element, TStpManager *manager)
@@ -316,13 +297,13 @@ TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::openSource(const
 {
     CopyDirectory source;
     source.path = path;
-    m_checkEntries = geteuid() == 0 && !ulkIsInPrivateDirectory(path);
+    source.checkEntries = ulkFileRuleApplies(path);
     QString fault;
-    source.fd.reset(m_checkEntries
+    source.fd.reset(source.checkEntries
             ? ulkOpenTrustedDirectory(path, fault)
-            : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            : ::open(QFile::encodeName(path).constData(), ulkDirectoryOpenFlags));
     if (!source.fd.isValid())
-        failOn(path, fault.isNull() ? systemError() : fault);
+        failOn(path, fault.isNull() ? ulkSystemError() : fault);
     return source;
 }
 
@@ -347,7 +328,7 @@ std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::o
     if (way.missing.size() == 1)
         return subdirectory(reached, way.missing.first());
     CopyDirectory target;
-    target.path = joinedPath(way.path, way.missing.join(QLatin1Char('/')));
+    target.path = ulkJoinedPath(way.path, way.missing.join(QLatin1Char('/')));
     target.error = ENOENT;
     return target;
 }
@@ -356,7 +337,7 @@ bool TStpGravelleDocsHandler::copyTree(const CopyDirectory &source, const CopyDi
 {
     QStringList names;
     if (!listNames(source.fd.get(), names))
-        return failOn(source.path, systemError());
+        return failOn(source.path, ulkSystemError());
     for (const QString &name : std::as_const(names)) {
         if (cancelled() || !copyEntry(source, name, target, name))
             return false;
@@ -370,12 +351,12 @@ bool TStpGravelleDocsHandler::copyTree(const CopyDirectory &source, const CopyDi
 bool TStpGravelleDocsHandler::copyEntry(const CopyDirectory &source, const QString &name,
     const CopyDirectory &target, const QString &targetName)
 {
-    const QString sourcePath = joinedPath(source.path, name);
+    const QString sourcePath = ulkJoinedPath(source.path, name);
     const QByteArray entry = QFile::encodeName(name);
     struct stat info;
     if (::fstatat(source.fd.get(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return failOn(sourcePath, systemError());
-    const QString untrusted = m_checkEntries ? untrustedEntry(info) : QString();
+        return failOn(sourcePath, ulkSystemError());
+    const QString untrusted = source.checkEntries ? ulkEntryFault(sourcePath, info) : QString();
     if (!untrusted.isNull())
         return failOn(sourcePath, untrusted);
     if (S_ISDIR(info.st_mode))
@@ -386,41 +367,34 @@ bool TStpGravelleDocsHandler::copyEntry(const CopyDirectory &source, const QStri
         return true;
     }
     if (!target.fd.isValid())
-        return failOn(joinedPath(target.path, targetName), systemError(target.error));
+        return failOn(ulkJoinedPath(target.path, targetName), ulkSystemError(target.error));
     return S_ISLNK(info.st_mode) ? copyLink(source, name, target, targetName)
                                  : copyContents(source, name, target, targetName);
-}
-
-// Another user's entry, or one that others can change, in a tree found
-// outside the payload fails the copy: what they chose is not installed,
-// and the packager sees which entry it was.
-QString TStpGravelleDocsHandler::untrustedEntry(const struct stat &info) const
-{
-    if (info.st_uid != 0 && info.st_uid != geteuid())
-        return tr("it belongs to uid %1, not to root").arg(info.st_uid);
-    if (!S_ISLNK(info.st_mode) && (info.st_mode & (S_IWGRP | S_IWOTH)))
-        return tr("it is writable by group or others");
-    return QString();
 }
 
 bool TStpGravelleDocsHandler::copySubdirectory(const CopyDirectory &source, const QString &name,
     const CopyDirectory &target, const QString &targetName)
 {
     CopyDirectory from;
-    from.path = joinedPath(source.path, name);
-    from.fd.reset(::openat(source.fd.get(), QFile::encodeName(name).constData(), directoryFlags));
+    from.path = ulkJoinedPath(source.path, name);
+    from.checkEntries = source.checkEntries;
+    from.fd.reset(::openat(
+        source.fd.get(), QFile::encodeName(name).constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
     if (!from.fd.isValid())
-        return failOn(from.path, systemError());
-    return copyTree(from, subdirectory(target, targetName));
+        return failOn(from.path, ulkSystemError());
+    const std::optional<CopyDirectory> to = subdirectory(target, targetName);
+    return to && copyTree(from, *to);
 }
 
 // Made when it is missing; a link at its place goes, so that the copy never
-// goes where it points.
-TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::subdirectory(
+// goes where it points. What was opened, found or made, must pass the rule
+// as a directory, or another user could change what is copied into it;
+// none, with the error text, when it does not.
+std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::subdirectory(
     const CopyDirectory &target, const QString &name)
 {
     CopyDirectory made;
-    made.path = joinedPath(target.path, name);
+    made.path = ulkJoinedPath(target.path, name);
     made.error = target.error;
     if (!target.fd.isValid())
         return made;
@@ -430,10 +404,17 @@ TStpGravelleDocsHandler::CopyDirectory TStpGravelleDocsHandler::subdirectory(
         && S_ISLNK(info.st_mode))
         ::unlinkat(target.fd.get(), entry.constData(), 0);
     ::mkdirat(target.fd.get(), entry.constData(), 0777);
-    made.fd.reset(::openat(target.fd.get(), entry.constData(), directoryFlags));
-    if (!made.fd.isValid())
+    made.fd.reset(::openat(target.fd.get(), entry.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
+    if (!made.fd.isValid()) {
         made.error = errno;
-    return made;
+        return made;
+    }
+    const QString fault
+        = ::fstat(made.fd.get(), &info) == 0 ? ulkEntryFault(made.path, info) : ulkSystemError();
+    if (fault.isNull())
+        return made;
+    failOn(made.path, fault);
+    return std::nullopt;
 }
 
 bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QString &name,
@@ -441,13 +422,13 @@ bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QStrin
 {
     const QByteArray text = linkText(source.fd.get(), QFile::encodeName(name));
     if (text.isNull())
-        return failOn(joinedPath(source.path, name), systemError());
+        return failOn(ulkJoinedPath(source.path, name), ulkSystemError());
     ReplacementEntry entry(target.fd.get(), targetName);
     const auto makeLink = [&text](int directoryFd, const char *made) {
         return ::symlinkat(text.constData(), directoryFd, made) == 0;
     };
     if (!entry.make(makeLink) || !entry.place())
-        return failOn(joinedPath(target.path, targetName), systemError());
+        return failOn(ulkJoinedPath(target.path, targetName), ulkSystemError());
     countCopied();
     return true;
 }
@@ -455,13 +436,13 @@ bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QStrin
 bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QString &name,
     const CopyDirectory &target, const QString &targetName)
 {
-    const QString sourcePath = joinedPath(source.path, name);
-    const QString targetPath = joinedPath(target.path, targetName);
+    const QString sourcePath = ulkJoinedPath(source.path, name);
+    const QString targetPath = ulkJoinedPath(target.path, targetName);
     QFile input;
     TUlkFileDescriptor opened(::openat(
         source.fd.get(), QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isValid())
-        return failOn(sourcePath, systemError());
+        return failOn(sourcePath, ulkSystemError());
     if (!opened.openFile(input, QIODevice::ReadOnly))
         return failOn(sourcePath, input.errorString());
     ReplacementEntry entry(target.fd.get(), targetName);
@@ -472,7 +453,7 @@ bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QS
         return descriptor >= 0;
     };
     if (!entry.make(makeFile))
-        return failOn(targetPath, systemError());
+        return failOn(targetPath, ulkSystemError());
     QFile output;
     if (!TUlkFileDescriptor(descriptor)
              .openFile(output, QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -481,7 +462,7 @@ bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QS
         return false;
     output.close();
     if (!entry.place())
-        return failOn(targetPath, systemError());
+        return failOn(targetPath, ulkSystemError());
     countCopied();
     return true;
 }

@@ -8,16 +8,16 @@
 #include <optional>
 
 class QFile;
-struct stat;
 
 // Installs documentation by copying a directory tree shipped with the setup
 // to a directory the user picks on the handler's own pages. Symbolic links
 // are copied as links and never followed, so nothing outside the tree is
 // read; special files are left out. Both trees are walked by descriptors,
 // and every entry is made anew and renamed into place, so nothing that was
-// at its place is written through. Running as root, a tree found outside
-// the payload's work directory is copied only when no entry of it belongs
-// to another user or can be written by group or others.
+// at its place is written through; a directory of the destination is used
+// only when it passes the file rule's test of a directory. Running as root,
+// a tree found outside the payload's work directory is copied only when no
+// entry of it belongs to another user or can be written by group or others.
 class TStpGravelleDocsHandler : public TStpHandler
 {
     Q_OBJECT
@@ -62,11 +62,10 @@ private:
     bool copyTree(const CopyDirectory &source, const CopyDirectory &target);
     bool copyEntry(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
         const QString &targetName);
-    // Why the entry must not be copied, or a null string.
-    QString untrustedEntry(const struct stat &info) const;
     bool copySubdirectory(const CopyDirectory &source, const QString &name,
         const CopyDirectory &target, const QString &targetName);
-    CopyDirectory subdirectory(const CopyDirectory &target, const QString &name);
+    // None, with the error text, when the directory is refused.
+    std::optional<CopyDirectory> subdirectory(const CopyDirectory &target, const QString &name);
     bool copyLink(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
         const QString &targetName);
     bool copyContents(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
@@ -83,8 +82,6 @@ private:
     int m_filesCopied = 0;
     int m_expectedFiles = 0;
     QString m_errorText;
-    // Whether each entry of the tree being copied is looked at first.
-    bool m_checkEntries = false;
 };
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element);

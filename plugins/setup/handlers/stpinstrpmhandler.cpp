@@ -2,6 +2,7 @@
 
 #include "stpchildprocess.h"
 #include "stpmanager.h"
+#include "stprpmpackagefiles.h"
 #include "ulklog.h"
 #include "ulktexthelpers.h"
 #include "ulkwaitcursor.h"
@@ -57,28 +58,38 @@ bool TStpInstRpmHandler::setup()
     // Judged again now: a file put at the place found later must not run.
     const QString program
         = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
+    QStringList arguments;
+    QString refusal;
+    if (!stpCheckedRpmArguments(m_arguments, setupManager()->rootPath(), arguments, refusal)) {
+        setFailureReason(refusal);
+        return fail();
+    }
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
-               .arg((QStringList(program) + m_arguments).join(QStringLiteral("---"))));
+               .arg((QStringList(program) + arguments).join(QStringLiteral("---"))));
     stpLogInstallerProgram(QStringLiteral("instrpm"), program);
     bool installed = false;
     {
         const TUlkWaitCursor cursor;
-        installed = run(program);
+        installed = run(program, arguments);
     }
-    if (!installed) {
-        setStatus(STP::eStatusFailed);
-        emit aborted();
-        return false;
-    }
+    if (!installed)
+        return fail();
     setStatus(STP::eStatusOk);
     emit progressUpdate(m_progress.total(), m_progress.total());
     return true;
 }
 
-bool TStpInstRpmHandler::run(const QString &program)
+bool TStpInstRpmHandler::fail()
+{
+    setStatus(STP::eStatusFailed);
+    emit aborted();
+    return false;
+}
+
+bool TStpInstRpmHandler::run(const QString &program, const QStringList &arguments)
 {
     QProcess &child = *process();
-    if (!stpStartChildProcess(child, program, m_arguments, setupManager()->rootPath())) {
+    if (!stpStartChildProcess(child, program, arguments, setupManager()->rootPath())) {
         reportMessage(STP::eMessageTypeFatal,
             tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer))
                 + QLatin1Char(' ') + stpLaunchFailure(child, program));
@@ -90,7 +101,7 @@ bool TStpInstRpmHandler::run(const QString &program)
     readFromStderr();
     takeErrorLines(true);
     const int exitCode = ended ? stpChildExitCode(child, kind) : -1;
-    if (exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode)))
+    if (exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode, arguments)))
         return true;
     QString reason = stpChildFailure(child, ended);
     if (!m_errorLines.isEmpty())
@@ -102,12 +113,12 @@ bool TStpInstRpmHandler::run(const QString &program)
 // rpm installs nothing when one of its packages fails, and exits with the
 // number of packages it refused; so a non-zero exit is a success only when
 // every package it refused was there already and nothing else went wrong.
-bool TStpInstRpmHandler::everythingInstalledAlready(int exitCode) const
+bool TStpInstRpmHandler::everythingInstalledAlready(
+    int exitCode, const QStringList &arguments) const
 {
-    const auto named
-        = std::count_if(m_arguments.cbegin(), m_arguments.cend(), [](const QString &word) {
-              return word.endsWith(QLatin1String(".rpm"), Qt::CaseInsensitive);
-          });
+    const auto named = std::count_if(arguments.cbegin(), arguments.cend(), [](const QString &word) {
+        return word.endsWith(QLatin1String(".rpm"), Qt::CaseInsensitive);
+    });
     return !m_errorSeen && m_alreadyInstalled == exitCode && m_alreadyInstalled >= named;
 }
 

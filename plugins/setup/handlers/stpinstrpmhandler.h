@@ -13,7 +13,8 @@ class QProcess;
 // Installs a component by running the rpm tool named by its "installer"
 // with the words of its "command_line". rpm's hash marks become progress,
 // its error output becomes warnings, and packages that are all installed
-// already count as installed.
+// already count as installed. Running as root, the package files rpm would
+// read outside the work directory must pass the file rule first.
 class TStpInstRpmHandler : public TStpHandler
 {
     Q_OBJECT
@@ -33,10 +34,12 @@ public slots:
 
 private:
     QProcess *process();
-    bool run(const QString &program);
+    bool run(const QString &program, const QStringList &arguments);
+    // Marks the component failed and tells the listeners.
+    bool fail();
     void takeErrorLines(bool all);
     void handleErrorLine(const QByteArray &bytes);
-    bool everythingInstalledAlready(int exitCode) const;
+    bool everythingInstalledAlready(int exitCode, const QStringList &arguments) const;
 
     QProcess *m_process = nullptr;
     QString m_configuredInstaller;

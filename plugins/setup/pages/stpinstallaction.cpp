@@ -34,12 +34,22 @@ namespace {
 
 const char payloadSymbol[] = "__payload__";
 
+// The file the system started, whatever its name has come to lead to since:
+// another user who can write to the program's directory may have put a file
+// of theirs at that name, or at the name the system reports for a deleted one.
+const char executedProgram[] = "/proc/self/exe";
+
+QByteArray payloadPath(const QString &payloadFile)
+{
+    return payloadFile.isEmpty() ? QByteArray(executedProgram) : QFile::encodeName(payloadFile);
+}
+
 } // namespace
 
 TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadFile)
     : TUlkPluginAction(plugin, QStringLiteral("SetupInstallAction"))
     , m_setupPlugin(plugin)
-    , m_payloadFile(payloadFile.isEmpty() ? QCoreApplication::applicationFilePath() : payloadFile)
+    , m_payloadFile(payloadFile)
 {
     m_title = ulkSubstituteParameters(tr("Install Software"), plugin, false);
     TStpManager *setupManager = plugin ? plugin->setupManager() : nullptr;
@@ -57,7 +67,8 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
     m_monitors->tickAll();
     m_monitors->setInterval(1000);
 
-    ulkLog(QStringLiteral("stpinstall payload at %1").arg(m_payloadFile));
+    ulkLog(QStringLiteral("stpinstall payload at %1")
+               .arg(payloadFile.isEmpty() ? QCoreApplication::applicationFilePath() : payloadFile));
     auto *requirements = new TStpRequirementsPage(this);
     auto *agreement = new TStpAgreementPage(this);
     addPage(requirements);
@@ -98,7 +109,7 @@ void TStpInstallAction::openPayload()
 {
     auto payload = std::make_unique<TPayload>(TStr("pAyLodE"));
     const TUlkFileDescriptor descriptor(
-        ::open(QFile::encodeName(m_payloadFile).constData(), O_RDONLY | O_CLOEXEC));
+        ::open(payloadPath(m_payloadFile).constData(), O_RDONLY | O_CLOEXEC));
     const bool opened = descriptor.isValid() && payload->openDescriptor(descriptor.get());
     // A damaged payload keeps its pages, so that the unpack shows the failure.
     if (!opened && payload->lastError() != PAY_DAMAGED) {

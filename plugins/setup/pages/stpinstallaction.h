@@ -23,7 +23,8 @@ class TStpInstallAction : public TUlkPluginAction, public TStpInstallTask
     Q_OBJECT
 
 public:
-    // Without a payload file the payload is read from the running executable.
+    // Without a payload file the payload is read from the file the system
+    // started, opened once here.
     explicit TStpInstallAction(TStpPlugin *plugin, const QString &payloadFile = QString());
     ~TStpInstallAction() override;
 
@@ -60,6 +61,7 @@ private:
     TStpPlugin *m_setupPlugin;
     TPayload *m_payload = nullptr;
     TUlkFreeDiskSpaceMonitorCollection *m_monitors;
+    // Null for the program's own payload.
     QString m_payloadFile;
     QString m_payloadDamage;
     TStpWorkDirectory m_workDirectory;

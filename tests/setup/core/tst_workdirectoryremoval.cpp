@@ -37,6 +37,18 @@ bool makeChain(int fd, int depth)
     return made;
 }
 
+// Where the removal's first emptied directory is moved to, once.
+QString movedTo;
+
+void moveAway(int directoryFd)
+{
+    if (movedTo.isEmpty())
+        return;
+    const QString current = QFile::symLinkTarget("/proc/self/fd/" + QString::number(directoryFd));
+    QFile::rename(current, movedTo);
+    movedTo.clear();
+}
+
 // The soft limit on open descriptors, while it lives.
 class DescriptorLimit
 {
@@ -72,6 +84,7 @@ private slots:
     void linksGoAsLinks_data();
     void linksGoAsLinks();
     void deepTreeUnderALowDescriptorLimit();
+    void directoryMovedDuringTheWalk();
 };
 
 void tst_WorkDirectoryRemoval::linksGoAsLinks_data()
@@ -136,6 +149,30 @@ void tst_WorkDirectoryRemoval::deepTreeUnderALowDescriptorLimit()
 
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A directory moved out of the tree while the removal is in it: going up
+// leads elsewhere, and the removal stops there instead of going on in the
+// directory it came to, which holds names of the tree's own.
+void tst_WorkDirectoryRemoval::directoryMovedDuringTheWalk()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    TStpWorkDirectory work;
+    QVERIFY(work.make(base.path()));
+    for (const QString name : { "b", "c" }) {
+        QVERIFY(QDir().mkpath(work.path() + "/a/" + name));
+        QVERIFY(QDir().mkpath(base.filePath("elsewhere/" + name)));
+        QVERIFY(writeFile(base.filePath("elsewhere/" + name + "/kept.txt"), "kept\n"));
+    }
+    movedTo = base.filePath("elsewhere/moved");
+    stpSetRemovalLevelHook(moveAway);
+    work.remove();
+    stpSetRemovalLevelHook(nullptr);
+
+    QVERIFY(movedTo.isEmpty());
+    QVERIFY(QFileInfo::exists(base.filePath("elsewhere/b/kept.txt")));
+    QVERIFY(QFileInfo::exists(base.filePath("elsewhere/c/kept.txt")));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)

@@ -143,6 +143,8 @@ private slots:
     void anotherUsersTreePassedOver();
     void entriesOthersControlFailTheCopy_data();
     void entriesOthersControlFailTheCopy();
+    void destinationDirectoriesPassTheRule_data();
+    void destinationDirectoriesPassTheRule();
     void installsThroughItsPages_data();
     void installsThroughItsPages();
 };
@@ -541,13 +543,13 @@ void tst_DocsHandler::entriesOthersControlFailTheCopy_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("another user's file")
-        << "owner" << false << "it belongs to uid 65534, not to root";
+        << "owner" << false << "the file {entry} is owned by uid 65534, not by root";
     QTest::newRow("another user's link")
-        << "link" << false << "it belongs to uid 65534, not to root";
+        << "link" << false << "the link {entry} is owned by uid 65534, not by root";
     QTest::newRow("a file others can write")
-        << "mode" << false << "it is writable by group or others";
+        << "mode" << false << "the file {entry} is writable by group or others";
     QTest::newRow("another user's directory")
-        << "directory" << false << "it belongs to uid 65534, not to root";
+        << "directory" << false << "the directory {entry} is owned by uid 65534, not by root";
     // What the payload brought into the work directory is its own.
     QTest::newRow("in the work directory") << "mode" << true << "";
 }
@@ -585,7 +587,59 @@ void tst_DocsHandler::entriesOthersControlFailTheCopy()
     QCOMPARE(QFileInfo::exists(fixture.path("out/a.html")), true);
     QCOMPARE(QFileInfo::exists(QString(entry).replace("/src/", "/out/")), reason.isEmpty());
     if (!reason.isEmpty())
-        QCOMPARE(fixture.handler()->lastMessage(), "Copy failed: " + entry + ": " + reason);
+        QCOMPARE(fixture.handler()->lastMessage(),
+            "Copy failed: " + entry + ": " + QString(reason).replace("{entry}", entry));
+}
+
+void tst_DocsHandler::destinationDirectoriesPassTheRule_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("another user's")
+        << "owner"
+        << "the directory {dir}/out/sub is owned by uid 65534, not by root";
+    QTest::newRow("writable by others")
+        << "0777"
+        << "the directory {dir}/out/sub is writable by group or others";
+    QTest::newRow("sticky and writable by others") << "1777"
+                                                   << "";
+    // With no mask, the directory made for the copy is writable by others.
+    QTest::newRow("made writable by others")
+        << "made"
+        << "the directory {dir}/out/sub is writable by group or others";
+}
+
+// Root's destination with a directory below it that another user controls:
+// the copy fails on that directory, which the message names, and writes
+// nothing into it.
+void tst_DocsHandler::destinationDirectoriesPassTheRule()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    QVERIFY(writeFile(fixture.path("src/a.html"), "a"));
+    QVERIFY(writeFile(fixture.path("src/sub/b.html"), "b"));
+    QVERIFY(QDir().mkpath(fixture.path(change == "made" ? "out" : "out/sub")));
+    const QByteArray sub = QFile::encodeName(fixture.path("out/sub"));
+    if (change == "owner")
+        QCOMPARE(::chown(sub.constData(), otherUser, gid_t(-1)), 0);
+    else if (change != "made")
+        QCOMPARE(::chmod(sub.constData(), change.toUInt(nullptr, 8)), 0);
+    const mode_t mask = ::umask(0);
+    if (change != "made")
+        ::umask(mask);
+    const auto restore = qScopeGuard([mask] { ::umask(mask); });
+
+    const bool copied = fixture.copyTo(fixture.path("out"));
+
+    QCOMPARE(copied, reason.isEmpty());
+    QCOMPARE(readFile(fixture.path("out/a.html")), "a");
+    QCOMPARE(QFileInfo::exists(fixture.path("out/sub/b.html")), reason.isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(fixture.handler()->lastMessage(),
+            fixture.fill("Copy failed: {dir}/out/sub: " + reason));
 }
 
 void tst_DocsHandler::installsThroughItsPages_data()

@@ -1,9 +1,11 @@
 #include "../../foundation/environmentguard.h"
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
+#include "rootonly.h"
 #include "setupfixture.h"
 #include "stpinstrpmhandler.h"
 #include "stpmanager.h"
+#include "stprpmpackagefiles.h"
 #include "ulkquitrequest.h"
 
 #include <QApplication>
@@ -18,6 +20,9 @@
 
 #include <cerrno>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Installs real packages, built here by rpmbuild, with the real rpm into a
 // root and a database of each test's own; HOME points into the test's
@@ -38,6 +43,10 @@ private slots:
     void unmetDependency();
     void longErrorShortened();
     void missingPackageFile();
+    void packageFileWords_data();
+    void packageFileWords();
+    void packageFilesPassTheRule_data();
+    void packageFilesPassTheRule();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -331,15 +340,104 @@ void tst_InstRpmHandler::longErrorShortened()
     QVERIFY2(shortened.match(failed.first()).hasMatch(), qPrintable(failed.first()));
 }
 
+// Running as root, a name another user could still put a file at is not
+// handed to rpm.
 void tst_InstRpmHandler::missingPackageFile()
 {
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
                             "{rpmroot} --dbpath {rpmdb} nothere-1.0-1.noarch.rpm</command_line>"));
+    LogCapture log;
 
     const Run outcome = run();
     QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
-    QCOMPARE(outcome.warnings.filter(QStringLiteral("error: open of")).size(), 1);
+    QCOMPARE(outcome.warnings, QStringList());
+    QCOMPARE(m_manager->handlerAt(0)->failureReason(),
+        QStringLiteral("the package file %1 cannot be opened")
+            .arg(m_case->filePath(QStringLiteral("nothere-1.0-1.noarch.rpm"))));
+    QVERIFY(!log.text().contains(QStringLiteral("instrpm: running")));
+}
+
+void tst_InstRpmHandler::packageFileWords_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm"
+                             << QStringList { "a.rpm", "b*.rpm" };
+    QTest::newRow("values given both ways")
+        << "-U --root=R -r S --define \"x y\" a.rpm" << QStringList { "a.rpm" };
+    QTest::newRow("after the options' end") << "-i -- -a.rpm" << QStringList { "-a.rpm" };
+    QTest::newRow("erase") << "-e tinypkg" << QStringList();
+    QTest::newRow("query") << "--query tinypkg" << QStringList();
+    QTest::newRow("query of a package file") << "-qp a.rpm" << QStringList { "a.rpm" };
+}
+
+void tst_InstRpmHandler::packageFileWords()
+{
+    QFETCH(QString, commandLine);
+    const QStringList arguments = words(commandLine);
+
+    QStringList files;
+    for (const qsizetype index : stpRpmPackageFileWords(arguments))
+        files.append(arguments.at(index));
+    QTEST(files, "files");
+}
+
+void tst_InstRpmHandler::packageFilesPassTheRule_data()
+{
+    QTest::addColumn<QString>("packages");
+    QTest::addColumn<QString>("othersPackage");
+    // Empty when it installs.
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("root's package") << "tinypkg-1.0-1.noarch.rpm"
+                                    << ""
+                                    << "";
+    QTest::newRow("another user's package") << "tinypkg-1.0-1.noarch.rpm"
+                                            << "tinypkg"
+                                            << "is owned by uid";
+    QTest::newRow("root's packages by a wildcard") << "tiny*.rpm"
+                                                   << ""
+                                                   << "";
+    QTest::newRow("another user's package by a wildcard") << "tiny*.rpm"
+                                                          << "tinyb"
+                                                          << "is owned by uid";
+    QTest::newRow("a wildcard that matches nothing") << "none*.rpm"
+                                                     << ""
+                                                     << "match no file";
+}
+
+// Without a payload, rpm runs where the description lies: here a directory
+// every user may add files to, as a shared sticky one is.
+void tst_InstRpmHandler::packageFilesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, packages);
+    QFETCH(QString, othersPackage);
+    QFETCH(QString, fault);
+    QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), 01777), 0);
+    copyPackage(QStringLiteral("tinypkg"));
+    copyPackage(QStringLiteral("tinyb"));
+    if (!othersPackage.isEmpty()) {
+        const struct passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        const QString file = m_case->filePath(othersPackage + QStringLiteral("-1.0-1.noarch.rpm"));
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} %1</command_line>")
+                 .arg(packages));
+    LogCapture log;
+
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result,
+        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), fault.isEmpty());
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
@@ -380,6 +478,7 @@ void tst_InstRpmHandler::scriptedInstaller()
 {
     QFETCH(QByteArray, script);
     writeInstaller(script);
+    copyPackage(QStringLiteral("tinypkg"));
     describe(QStringLiteral("<installer>bin/rpm</installer>"
                             "<command_line>-i tinypkg-1.0-1.noarch.rpm</command_line>"));
     LogCapture log;
@@ -450,6 +549,7 @@ void tst_InstRpmHandler::quitWhileInstallerRuns()
 {
     writeInstaller("trap 'kill $!; exit 1' TERM\nsleep 30 &\n"
                    "printf '\\tpackage tinypkg-1.0-1.noarch is already installed\\n' >&2\nwait\n");
+    copyPackage(QStringLiteral("tinypkg"));
     describe(QStringLiteral("<installer>bin/rpm</installer>"
                             "<command_line>-i tinypkg-1.0-1.noarch.rpm</command_line>"));
     TStpHandler *handler = m_manager->handlerAt(0);
