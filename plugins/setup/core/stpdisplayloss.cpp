@@ -1,26 +1,61 @@
 #include "stpdisplayloss.h"
 
+#include "stpchildprocess.h"
 #include "stpexitcode.h"
 #include "stpworkdirectory.h"
 #include "ulklog.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
 bool watching = false;
 
-// Nothing after it runs: the code it ends with is the one callers see.
+// Qt's X11 platform calls exit() on the GUI thread, from within the events
+// it delivers, once its reading thread found the connection gone.
+bool displayGone()
+{
+    const auto *x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection) != 0;
+}
+
+// A run cut off before it recorded its outcome: it failed when a component
+// failed, else it was lost with the display.
+void recordCutOffRun(bool display)
+{
+    if (stpOutcomeRecorded())
+        return;
+    const bool failed = stpExitCode() == TStpExitCode::Failed;
+    stpSetExitCode(failed ? TStpExitCode::Failed : TStpExitCode::DisplayLost);
+    stpLogRunEnd(failed ? QStringLiteral("failed")
+            : display   ? QStringLiteral("display lost")
+                        : QStringLiteral("ended by exit()"));
+}
+
+// Nothing after it runs: the code it ends with is the one callers see. The
+// event loop never comes back, so no further installer starts; the running
+// one ends first, for it still runs from the work directory.
 void endAfterDisplayLoss()
 {
     if (!watching)
         return;
     watching = false;
-    ulkLogInstance()->error(QStringLiteral("The program was ended while the wizard ran; "
-                                           "the unpacked files are removed"));
+    const bool display = displayGone();
+    ulkLogInstance()->error(display
+            ? QStringLiteral(
+                "The program was ended while the wizard ran, by the display going away")
+            : QStringLiteral("The program was ended by an exit() while the wizard ran"));
+    stpEndWaitedChildProcess();
     stpRemoveHeldWorkDirectories();
+    ulkLog(QStringLiteral("The unpacked files are removed"));
+    recordCutOffRun(display);
     const TStpExitCode outcome = stpExitCode();
     const TStpExitCode code
         = outcome == TStpExitCode::Cancelled ? TStpExitCode::DisplayLost : outcome;

@@ -1,5 +1,6 @@
 #include "stpmanager.h"
 
+#include "stpexitcode.h"
 #include "stphandler.h"
 #include "ulkapppath.h"
 #include "ulkdomfilter.h"
@@ -340,17 +341,21 @@ TStpManager::RunResult TStpManager::start()
     }
     QScopedValueRollback<bool> running(m_running, true);
     // A failure that a handler shows, by its state or by its message, fails
-    // the run however the run then ends.
+    // the run however the run then ends, also a way out of the program that
+    // never comes back here.
     bool failureShown = false;
+    const auto showFailure = [&failureShown](bool shown) {
+        if (!shown)
+            return;
+        failureShown = true;
+        stpSetStandingFailure(true);
+    };
     const QMetaObject::Connection watches[] = {
         connect(this, &TStpManager::stateChange, this,
-            [&failureShown](STP::eStatus status) {
-                failureShown = failureShown || status == STP::eStatusFailed;
-            }),
+            [&showFailure](STP::eStatus status) { showFailure(status == STP::eStatusFailed); }),
         connect(this, &TStpManager::exceptionMessage, this,
-            [&failureShown](STP::eMessageType type) {
-                failureShown = failureShown || type == STP::eMessageTypeError
-                    || type == STP::eMessageTypeFatal;
+            [&showFailure](STP::eMessageType type) {
+                showFailure(type == STP::eMessageTypeError || type == STP::eMessageTypeFatal);
             }),
     };
     const RunResult result = runHandlers();
