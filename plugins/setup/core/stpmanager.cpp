@@ -400,9 +400,12 @@ TStpManager::RunResult TStpManager::runHandlers()
 
     bool installed = false;
     bool failed = false;
+    bool leftOut = false;
     for (TStpHandler *handler : std::as_const(m_handlers)) {
-        if (needsRun(handler) && startsNoFurtherHandler())
+        if (needsRun(handler) && startsNoFurtherHandler()) {
+            leftOut = true;
             break;
+        }
         const RunResult result = runHandler(handler);
         if (result == RunResult::StoppedShort)
             return result;
@@ -411,8 +414,8 @@ TStpManager::RunResult TStpManager::runHandlers()
     }
     if (failed)
         return RunResult::Failed;
-    // Asked to stop, the run did not do all it was to do.
-    if (m_cancelled || ulkQuitRequested())
+    // A stop that came while the last handler ran left nothing out.
+    if (leftOut)
         return RunResult::Cancelled;
     return installed ? RunResult::Installed : RunResult::NothingToDo;
 }
