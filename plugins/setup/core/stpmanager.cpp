@@ -524,14 +524,14 @@ TStpHandler *TStpManager::handlerAt(int index) const
     return m_handlers.value(index, nullptr);
 }
 
-TStpInstallTask *TStpManager::installAction() const
+TStpInstallTask *TStpManager::installTask() const
 {
-    return m_installAction;
+    return m_installTask;
 }
 
-void TStpManager::setInstallAction(TStpInstallTask *action)
+void TStpManager::setInstallTask(TStpInstallTask *task)
 {
-    m_installAction = action;
+    m_installTask = task;
 }
 
 bool TStpManager::isCancelled() const

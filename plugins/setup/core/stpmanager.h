@@ -66,8 +66,8 @@ public:
     int handlerCount() const;
     // Null outside the list.
     TStpHandler *handlerAt(int index) const;
-    TStpInstallTask *installAction() const;
-    void setInstallAction(TStpInstallTask *action);
+    TStpInstallTask *installTask() const;
+    void setInstallTask(TStpInstallTask *task);
     bool isCancelled() const;
     bool isConfigured() const;
     int selectableCount() const;
@@ -162,7 +162,7 @@ private:
     QString m_configFault;
     int m_selectableCount = 0;
     QStringList m_translationList;
-    TStpInstallTask *m_installAction = nullptr;
+    TStpInstallTask *m_installTask = nullptr;
 };
 
 #endif
