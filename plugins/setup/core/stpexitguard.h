@@ -1,5 +1,5 @@
-#ifndef STPDISPLAYLOSS_H
-#define STPDISPLAYLOSS_H
+#ifndef STPEXITGUARD_H
+#define STPEXITGUARD_H
 
 // While it lives, an exit() from within the wizard, which is how Qt's X11
 // platform ends the process when its connection to the display breaks, does
@@ -9,13 +9,13 @@
 // ends with TStpExitCode::DisplayLost (Failed when a component failed)
 // instead of the code given, which would read as a refused start. Made
 // around the event loop.
-class TStpDisplayLoss
+class TStpExitGuard
 {
 public:
-    TStpDisplayLoss();
-    ~TStpDisplayLoss();
-    TStpDisplayLoss(const TStpDisplayLoss &) = delete;
-    TStpDisplayLoss &operator=(const TStpDisplayLoss &) = delete;
+    TStpExitGuard();
+    ~TStpExitGuard();
+    TStpExitGuard(const TStpExitGuard &) = delete;
+    TStpExitGuard &operator=(const TStpExitGuard &) = delete;
 };
 
 #endif

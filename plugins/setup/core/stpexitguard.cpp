@@ -1,4 +1,4 @@
-#include "stpdisplayloss.h"
+#include "stpexitguard.h"
 
 #include "stpchildprocess.h"
 #include "stpexitcode.h"
@@ -42,7 +42,7 @@ void recordCutOffRun(bool display)
 // Nothing after it runs: the code it ends with is the one callers see. The
 // event loop never comes back, so no further installer starts; the running
 // one ends first, for it still runs from the work directory.
-void endAfterDisplayLoss()
+void endAfterExit()
 {
     if (!watching)
         return;
@@ -65,13 +65,13 @@ void endAfterDisplayLoss()
 
 } // namespace
 
-TStpDisplayLoss::TStpDisplayLoss()
+TStpExitGuard::TStpExitGuard()
 {
-    static const bool registered = std::atexit(endAfterDisplayLoss) == 0;
+    static const bool registered = std::atexit(endAfterExit) == 0;
     watching = registered;
 }
 
-TStpDisplayLoss::~TStpDisplayLoss()
+TStpExitGuard::~TStpExitGuard()
 {
     watching = false;
 }
