@@ -40,8 +40,10 @@ void recordCutOffRun(bool display)
 }
 
 // Nothing after it runs: the code it ends with is the one callers see. The
-// event loop never comes back, so no further installer starts; the running
-// one ends first, for it still runs from the work directory.
+// exit() comes on the GUI thread, where the installer being waited for
+// lives, from within a pass of the event loop that never comes back: no
+// further installer starts, and the running one, which still runs from the
+// work directory, is waited for here before that goes.
 void endAfterExit()
 {
     if (!watching)
