@@ -833,13 +833,20 @@ void tst_InstallRun::noPlaceholderReachesTheUser()
 
 void tst_InstallRun::displayLostDuringTheRun_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outcome");
 
+    const int lost = int(TStpExitCode::DisplayLost);
     QTest::newRow("installer running")
-        << QByteArray() << int(TStpExitCode::DisplayLost) << "display lost, exit code 4";
+        << "instexe" << QByteArray() << lost << "display lost, exit code 4";
+    // rpm's handler reads the installer's output through pipes, also while
+    // the guard waits for it.
+    QTest::newRow("output read through pipes")
+        << "instrpm" << QByteArray() << lost << "display lost, exit code 4";
     QTest::newRow("after a failed component")
+        << "instexe"
         << QByteArray("<component name=\"broken\"><handler>instexe</handler>"
                       "<installer>kv-missing-installer</installer>"
                       "<display_name>Broken</display_name></component>")
@@ -854,6 +861,7 @@ void tst_InstallRun::displayLostDuringTheRun_data()
 // wizard has logged the display's loss.
 void tst_InstallRun::displayLostDuringTheRun()
 {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, before);
     QFETCH(int, exitCode);
     QFETCH(QString, outcome);
@@ -877,14 +885,15 @@ void tst_InstallRun::displayLostDuringTheRun()
         "echo $! > \"$2.left\"\n"
         "kill \"$1\"\n"
         "i=0\n"
-        "while ! grep -qF 'by the display going away' \"$3\" && [ $i -lt 600 ]; do sleep 0.1; "
-        "i=$((i + 1)); done\n"
+        "while ! grep -qF 'by the display going away' \"$3\" && [ $i -lt 600 ]; do printf '#'; "
+        "sleep 0.1; i=$((i + 1)); done\n"
         "[ -d \"$here\" ] && echo 'ended beside its files' >> \"$2\"\n"));
     QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
     const QString marker = installer.path("ran.txt");
     const QByteArray description = "<setup><product>Sample</product>" + before
-        + "<component name=\"lost\"><handler>instexe</handler>"
-          "<display_name>Lost</display_name><installer>lost.sh</installer><command_line>"
+        + "<component name=\"lost\"><handler>" + kind.toUtf8()
+        + "</handler><display_name>Lost</display_name><installer>lost.sh</installer>"
+          "<command_line>"
         + QByteArray::number(display.processId()) + " " + QFile::encodeName(marker) + " "
         + QFile::encodeName(installer.path("setup.log")) + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
@@ -900,10 +909,10 @@ void tst_InstallRun::displayLostDuringTheRun()
     // may have had no time to report that page.
     const QStringList order {
         "ERROR The program was ended while the wizard ran, by the display going away",
-        "instexe: waiting for the installer "
+        kind + ": waiting for the installer "
             + QFileInfo(installer.path("tmp")).canonicalFilePath(),
-        "instexe: exit code 0",
-        "instexe: the installer left processes of its group running; they are ended",
+        kind + ": exit code 0",
+        kind + ": the installer left processes of its group running; they are ended",
         "The unpacked files are removed",
         "The installation run ended: " + outcome,
     };
