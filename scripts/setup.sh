@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libqt6opengl6-dev libgl-dev
+    libqt6opengl6-dev libgl-dev libxcb1-dev
     libexpat1-dev
     rpm util-linux xvfb xauth imagemagick
 )

@@ -1,8 +1,8 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
-#include "stpdisplayloss.h"
 #include "stpexitcode.h"
+#include "stpexitguard.h"
 #include "stpgravelledocshandler.h"
 #include "stphandler.h"
 #include "stpimages.h"
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     window.start();
     auto *setup = new TStpPlugin(window.pluginWidget()->manager(), "Setup");
     setup->setRootPath(applicationDirectory);
-    const TStpDisplayLoss displayLoss;
+    const TStpExitGuard exitGuard;
     app.exec();
     return static_cast<int>(stpExitCode());
 }

@@ -1,4 +1,5 @@
 #include "../foundation/tmpfsmount.h"
+#include "leftprocess.h"
 #include "pluginreport.h"
 #include "rootonly.h"
 #include "stpexitcode.h"
@@ -315,6 +316,7 @@ private slots:
     void damagedPayloadFailsTheRun();
     void choosingPagesComeUpInTheirOrder();
     void noPlaceholderReachesTheUser();
+    void displayLostDuringTheRun_data();
     void displayLostDuringTheRun();
 };
 
@@ -1009,12 +1011,41 @@ void tst_InstallRun::noPlaceholderReachesTheUser()
     QVERIFY(installer.leftNothing());
 }
 
-// Qt ends the program when the connection to its X server breaks: the
-// unpacked files still go, and the caller can tell this end from a refused
-// start. The installer script takes the display away and stays until the
-// program has ended.
+void tst_InstallRun::displayLostDuringTheRun_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outcome");
+
+    const int lost = int(TStpExitCode::DisplayLost);
+    QTest::newRow("installer running")
+        << "instexe" << QByteArray() << lost << "display lost, exit code 4";
+    // rpm's handler reads the installer's output through pipes, also while
+    // the guard waits for it.
+    QTest::newRow("output read through pipes")
+        << "instrpm" << QByteArray() << lost << "display lost, exit code 4";
+    QTest::newRow("after a failed component")
+        << "instexe"
+        << QByteArray("<component name=\"broken\"><handler>instexe</handler>"
+                      "<installer>kv-missing-installer</installer>"
+                      "<display_name>Broken</display_name></component>")
+        << failed << "failed, exit code 2";
+}
+
+// Qt ends the program when the connection to its X server breaks. The
+// installer that runs then is let end by itself, what it left running in its
+// group is ended, and only then do the unpacked files go and the program
+// ends; the caller can tell this end from a refused start. The installer
+// script takes the display away, leaves a process behind and ends once the
+// wizard has logged the display's loss.
 void tst_InstallRun::displayLostDuringTheRun()
 {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, before);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outcome);
+
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL("Xvfb is needed under CI");
@@ -1028,29 +1059,53 @@ void tst_InstallRun::displayLostDuringTheRun()
     const QString script = installer.path("scripts/lost.sh");
     QVERIFY(writeFile(script,
         "#!/bin/sh\n"
+        "[ \"$1\" = -q ] && shift\n"
+        "here=$(dirname \"$0\")\n"
         "echo ran > \"$2\"\n"
+        "sleep 30 &\n"
+        "echo $! > \"$2.left\"\n"
         "kill \"$1\"\n"
         "i=0\n"
-        "while kill -0 \"$PPID\" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); "
-        "done\n"));
+        "while ! grep -qF 'by the display going away' \"$3\" && [ $i -lt 600 ]; do printf '#'; "
+        "sleep 0.1; i=$((i + 1)); done\n"
+        "[ -d \"$here\" ] && echo 'ended beside its files' >> \"$2\"\n"));
     QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
-    const QByteArray description
-        = "<setup><product>Sample</product><component name=\"lost\"><handler>instexe</handler>"
-          "<display_name>Lost</display_name><installer>lost.sh</installer><command_line>"
-        + QByteArray::number(display.processId()) + " "
-        + QFile::encodeName(installer.path("ran.txt")) + "</command_line></component></setup>";
+    const QString marker = installer.path("ran.txt");
+    const QByteArray description = "<setup><product>Sample</product>" + before
+        + "<component name=\"lost\"><handler>" + kind.toUtf8()
+        + "</handler><display_name>Lost</display_name><installer>lost.sh</installer>"
+          "<command_line>"
+        // As rpm's, the words of a query are package names, not files the
+        // file rule would judge: so the script gets its paths.
+        + QByteArray(kind == QLatin1String("instrpm") ? "-q " : "")
+        + QByteArray::number(display.processId()) + " " + QFile::encodeName(marker) + " "
+        + QFile::encodeName(installer.path("setup.log")) + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
     QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program, { script }));
     const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } });
 
-    QVERIFY2(run.exitCode == int(TStpExitCode::DisplayLost), qPrintable(run.errors + run.log));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
+    QFile ran(marker);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QCOMPARE(ran.readAll(), QByteArray("ran\nended beside its files\n"));
+    QVERIFY(!leftProcessRuns(marker + ".left"));
     // The display went while the list page ran the installer; the driver
     // may have had no time to report that page.
-    QVERIFY(QFile::exists(installer.path("ran.txt")));
-    QVERIFY2(Installer::logged(run,
-                 "ERROR The program was ended while the wizard ran; the unpacked files are "
-                 "removed"),
-        qPrintable(run.log));
+    const QStringList order {
+        "ERROR The program was ended while the wizard ran, by the display going away",
+        kind + ": waiting for the installer "
+            + QFileInfo(installer.path("tmp")).canonicalFilePath(),
+        kind + ": exit code 0",
+        kind + ": the installer left processes of its group running; they are ended",
+        "The unpacked files are removed",
+        "The installation run ended: " + outcome,
+    };
+    qsizetype from = 0;
+    for (const QString &line : order) {
+        from = run.log.indexOf(" : " + line, from);
+        QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
+    }
+    QVERIFY2(run.log.endsWith(" : " + order.last() + "\n"), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }

@@ -231,7 +231,8 @@ void tst_KivrelWiz::closeReachesThePageOnce()
 
 // A close is refused while the work runs, and asks nothing; a request to
 // end (a signal's) lets the work end, cancels it and closes the window once
-// it has ended. The closed window asks the program to quit at once.
+// it has ended. The closed window asks the program to quit at once, and a
+// later request to end changes nothing.
 void tst_KivrelWiz::closeWaitsForUninterruptibleWork()
 {
     Wizard wizard(m_picture);
@@ -252,6 +253,10 @@ void tst_KivrelWiz::closeWaitsForUninterruptibleWork()
 
     manager->setUninterruptible(false);
     QTRY_VERIFY(!wizard.window.isVisible());
+    QCOMPARE(ulkQuitRequest(), TUlkQuitRequest::Now);
+
+    // A signal after the close asks for less: the stricter request stays.
+    wizard.window.requestQuit();
     QCOMPARE(ulkQuitRequest(), TUlkQuitRequest::Now);
 }
 

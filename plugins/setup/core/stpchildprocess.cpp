@@ -5,11 +5,18 @@
 #include "ulkquitrequest.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -32,13 +39,62 @@ void runEventsUntilEnded(QProcess &process)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void endChildProcess(QProcess &process)
+constexpr int GroupPollMilliseconds = 10;
+
+// The installer being waited for, for a way out of the process that never
+// comes back to the wait.
+struct SWaitedChild
 {
-    process.terminate();
-    if (process.waitForFinished(TerminateGraceMilliseconds))
+    QProcess *process;
+    QString kind;
+    pid_t group;
+};
+
+SWaitedChild *waitedChild = nullptr;
+
+// Until nothing of the group runs any more, or the time is up. The child,
+// its leader, is reaped through its QProcess; what it left behind came to
+// us as its subreaper and is reaped here.
+bool groupEnds(QProcess &process, pid_t group, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    if (process.state() != QProcess::NotRunning
+        && !process.waitForFinished(int(deadline.remainingTime())))
+        return false;
+    for (;;) {
+        while (::waitpid(-group, nullptr, WNOHANG) > 0) { }
+        if (::kill(-group, 0) != 0 && errno == ESRCH)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(GroupPollMilliseconds);
+    }
+}
+
+// The whole group the child leads is asked to terminate and, after the
+// grace, killed. Its output is not handed on meanwhile: a reader that shows
+// progress would run the event loop, which is going away.
+void endProcessGroup(QProcess &process, pid_t group, const QString &kind)
+{
+    const QSignalBlocker quiet(process);
+    ::kill(-group, SIGTERM);
+    if (groupEnds(process, group, TerminateGraceMilliseconds))
         return;
-    process.kill();
-    process.waitForFinished(KillWaitMilliseconds);
+    ::kill(-group, SIGKILL);
+    if (!groupEnds(process, group, KillWaitMilliseconds))
+        ulkLogInstance()->error(
+            QStringLiteral("%1: the installer's process group could not be ended").arg(kind));
+}
+
+// An installer that ended by itself may have left processes of its group
+// running, from files that are soon removed: they end with it.
+void endWhatIsLeft(QProcess &process, pid_t group, const QString &kind)
+{
+    if (groupEnds(process, group, 0))
+        return;
+    ulkLog(QStringLiteral("%1: the installer left processes of its group running; they are ended")
+               .arg(kind));
+    endProcessGroup(process, group, kind);
 }
 
 } // namespace
@@ -83,6 +139,9 @@ bool stpStartChildProcess(QProcess &process, const QString &program, const QStri
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workingDirectory);
+    // What the installer leaves behind when it ends comes to us, not to
+    // init, so that the end of its whole group can be waited for.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     // An installer that asks a question must not wait for an answer forever.
     process.setStandardInputFile(QProcess::nullDevice());
     // Ctrl-C at the terminal goes to its whole foreground group: in a session
@@ -111,14 +170,39 @@ QString stpLaunchFailure(const QProcess &process, const QString &program)
 
 bool stpWaitForChildProcess(QProcess &process, const QString &kind)
 {
+    // Read before anything reaps the child: its process id names its group.
+    const pid_t group = pid_t(process.processId());
+    if (group <= 0)
+        return process.state() == QProcess::NotRunning;
+    SWaitedChild waited { &process, kind, group };
+    const QScopedValueRollback<SWaitedChild *> registered(waitedChild, &waited);
     runEventsUntilEnded(process);
-    if (process.state() == QProcess::NotRunning)
+    if (process.state() == QProcess::NotRunning) {
+        endWhatIsLeft(process, group, kind);
         return true;
+    }
     ulkLogInstance()->error(
         QStringLiteral("%1: the application quits while the installer runs; it is ended")
             .arg(kind));
-    endChildProcess(process);
+    endProcessGroup(process, group, kind);
     return false;
+}
+
+void stpEndWaitedChildProcess()
+{
+    if (!waitedChild)
+        return;
+    SWaitedChild &waited = *waitedChild;
+    waitedChild = nullptr;
+    QProcess &process = *waited.process;
+    if (process.state() != QProcess::NotRunning) {
+        ulkLog(QStringLiteral("%1: waiting for the installer %2 to end by itself")
+                   .arg(waited.kind, process.program()));
+        const QSignalBlocker quiet(process);
+        process.waitForFinished(-1);
+    }
+    stpChildExitCode(process, waited.kind);
+    endWhatIsLeft(process, waited.group, waited.kind);
 }
 
 int stpChildExitCode(const QProcess &process, const QString &kind)

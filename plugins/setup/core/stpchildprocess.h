@@ -31,12 +31,19 @@ bool stpStartChildProcess(QProcess &process, const QString &program, const QStri
 // a file system mounted noexec, that its directory is mounted so.
 QString stpLaunchFailure(const QProcess &process, const QString &program);
 
-// Keeps the application's events going until the child has ended, and then
-// answers true. Should the program be asked to quit at once first, the child
-// is ended (asked to terminate, killed after a grace period) and waited for,
-// the log says so under the handler kind, and the answer is false, whatever
-// the child's exit code.
+// Keeps the application's events going until the child, just started, has
+// ended, and then answers true. Should the program be asked to quit at once
+// first, the child is ended, the log says so under the handler kind, and the
+// answer is false, whatever the child's exit code. Either way nothing of the
+// child's process group runs on: what is left is asked to terminate, killed
+// after a grace period, and the child is reaped.
 bool stpWaitForChildProcess(QProcess &process, const QString &kind);
+
+// For a way out of the process that never returns to the wait (an exit()
+// from within the events it keeps going): lets the child being waited for
+// end by itself, then ends what is left of its process group. The log says
+// which installer it was and how it ended. Nothing without such a child.
+void stpEndWaitedChildProcess();
 
 // The exit code of a child that ended by itself, -1 for one that was
 // killed or has not ended; the log, under the handler kind, tells which.

@@ -1,5 +1,6 @@
 #include "stpmanager.h"
 
+#include "stpexitcode.h"
 #include "stphandler.h"
 #include "ulkapppath.h"
 #include "ulkdomfilter.h"
@@ -340,17 +341,21 @@ TStpManager::RunResult TStpManager::start()
     }
     QScopedValueRollback<bool> running(m_running, true);
     // A failure that a handler shows, by its state or by its message, fails
-    // the run however the run then ends.
+    // the run however the run then ends, also a way out of the program that
+    // never comes back here.
     bool failureShown = false;
+    const auto showFailure = [&failureShown](bool shown) {
+        if (!shown)
+            return;
+        failureShown = true;
+        stpSetStandingFailure(true);
+    };
     const QMetaObject::Connection watches[] = {
         connect(this, &TStpManager::stateChange, this,
-            [&failureShown](STP::eStatus status) {
-                failureShown = failureShown || status == STP::eStatusFailed;
-            }),
+            [&showFailure](STP::eStatus status) { showFailure(status == STP::eStatusFailed); }),
         connect(this, &TStpManager::exceptionMessage, this,
-            [&failureShown](STP::eMessageType type) {
-                failureShown = failureShown || type == STP::eMessageTypeError
-                    || type == STP::eMessageTypeFatal;
+            [&showFailure](STP::eMessageType type) {
+                showFailure(type == STP::eMessageTypeError || type == STP::eMessageTypeFatal);
             }),
     };
     const RunResult result = runHandlers();
@@ -395,9 +400,12 @@ TStpManager::RunResult TStpManager::runHandlers()
 
     bool installed = false;
     bool failed = false;
+    bool leftOut = false;
     for (TStpHandler *handler : std::as_const(m_handlers)) {
-        if (needsRun(handler) && startsNoFurtherHandler())
+        if (needsRun(handler) && startsNoFurtherHandler()) {
+            leftOut = true;
             break;
+        }
         const RunResult result = runHandler(handler);
         if (result == RunResult::StoppedShort)
             return result;
@@ -406,8 +414,8 @@ TStpManager::RunResult TStpManager::runHandlers()
     }
     if (failed)
         return RunResult::Failed;
-    // Asked to stop, the run did not do all it was to do.
-    if (m_cancelled || ulkQuitRequested())
+    // A stop that came while the last handler ran left nothing out.
+    if (leftOut)
         return RunResult::Cancelled;
     return installed ? RunResult::Installed : RunResult::NothingToDo;
 }
@@ -516,14 +524,14 @@ TStpHandler *TStpManager::handlerAt(int index) const
     return m_handlers.value(index, nullptr);
 }
 
-TStpInstallTask *TStpManager::installAction() const
+TStpInstallTask *TStpManager::installTask() const
 {
-    return m_installAction;
+    return m_installTask;
 }
 
-void TStpManager::setInstallAction(TStpInstallTask *action)
+void TStpManager::setInstallTask(TStpInstallTask *task)
 {
-    m_installAction = action;
+    m_installTask = task;
 }
 
 bool TStpManager::isCancelled() const

@@ -44,7 +44,8 @@ class TStpManager : public TUlkPluginBase
 public:
     // What a run, or one handler's part in it, came to. Stopped short is a
     // failure with "fail" set to "short": no later handler runs. Cancelled
-    // is a run asked to stop (cancel, a quit) in which nothing failed.
+    // is a run asked to stop (cancel, a quit) in which a handler that was to
+    // run did not start, and nothing failed.
     enum class RunResult { Failed, Installed, NothingToDo, StoppedShort, Cancelled };
     Q_ENUM(RunResult)
 
@@ -65,8 +66,8 @@ public:
     int handlerCount() const;
     // Null outside the list.
     TStpHandler *handlerAt(int index) const;
-    TStpInstallTask *installAction() const;
-    void setInstallAction(TStpInstallTask *action);
+    TStpInstallTask *installTask() const;
+    void setInstallTask(TStpInstallTask *task);
     bool isCancelled() const;
     bool isConfigured() const;
     int selectableCount() const;
@@ -118,7 +119,8 @@ public slots:
     // failed or showed a failure, stopped short when such a failure ended
     // the run. A call while a run is going is refused and answers failed.
     // Once a quit was requested, or the run was cancelled, no further
-    // handler starts, and the run is cancelled unless something failed.
+    // handler starts; the run is cancelled when that left one out, unless
+    // something failed.
     virtual RunResult start();
     virtual void abort();
     void setNeedReboot();
@@ -160,7 +162,7 @@ private:
     QString m_configFault;
     int m_selectableCount = 0;
     QStringList m_translationList;
-    TStpInstallTask *m_installAction = nullptr;
+    TStpInstallTask *m_installTask = nullptr;
 };
 
 #endif

@@ -134,7 +134,7 @@ struct TStpGravelleDocsHandler::CopyDirectory
 TStpGravelleDocsHandler::TStpGravelleDocsHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "gvdocsinstaller")
 {
-    TStpInstallTask *task = manager->installAction();
+    TStpInstallTask *task = manager->installTask();
     addPages(task);
     m_sourceDirectory = getSrcDir();
     const int size = getSrcSize();
@@ -170,7 +170,7 @@ QString TStpGravelleDocsHandler::sourceName() const
 
 QString TStpGravelleDocsHandler::getDestPath()
 {
-    TStpInstallTask *task = setupManager()->installAction();
+    TStpInstallTask *task = setupManager()->installTask();
     return task ? task->taskAction()->stringValue(QStringLiteral("destination_path")) : QString();
 }
 

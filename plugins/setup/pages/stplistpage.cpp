@@ -218,9 +218,7 @@ void TStpListPage::recordOutcome(TStpManager::RunResult result)
         outcome = "nothing to do";
     }
     stpSetExitCode(code);
-    ulkLog(QStringLiteral("The installation run ended: %1, exit code %2")
-               .arg(QLatin1String(outcome))
-               .arg(int(stpExitCode())));
+    stpLogRunEnd(QLatin1String(outcome));
 }
 
 TStpManager::RunResult TStpListPage::runManager()

@@ -14,7 +14,7 @@ TStpPlugin::TStpPlugin(TUlkPluginManager *manager, const char *name, const QStri
     setPointerSymbol(QStringLiteral("SetupManager"), m_setupManager);
     auto *action = new TStpInstallAction(this, payloadFile);
     addAction(action);
-    m_setupManager->setInstallAction(action);
+    m_setupManager->setInstallTask(action);
     // Last, so that the texts made so far see none of the description's values.
     m_setupManager->setConfigPath(descriptionPath);
 }

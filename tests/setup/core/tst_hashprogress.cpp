@@ -152,8 +152,8 @@ void tst_HashProgress::sameProgressHoweverSplit_data()
         40, true, { 3, 4 }, someWays);
     // A check of several words with a hyphen in one of them is no package.
     addRows("a check line with a hyphen",
-        label("Verifying...") + marks(40) + "\n" + label("Pre-install checks\xe2\x80\xa6") + marks(40) + "\n"
-            + label("tinypkg-1.0-1") + marks(10),
+        label("Verifying...") + marks(40) + "\n" + label("Pre-install checks\xe2\x80\xa6")
+            + marks(40) + "\n" + label("tinypkg-1.0-1") + marks(10),
         10, 40, true, { 2 }, someWays);
 }
 

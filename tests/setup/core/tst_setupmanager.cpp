@@ -724,37 +724,49 @@ void tst_SetupManager::noHandlerStartsOnceStopped_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("failedBefore");
+    QTest::addColumn<bool>("last");
     QTest::addColumn<RunResult>("result");
     QTest::addColumn<QString>("logged");
 
     QTest::newRow("the program is asked to quit")
-        << "quits" << false << RunResult::Cancelled
+        << "<quits/>" << false << false << RunResult::Cancelled
         << "ERROR TStpManager: the application quits; no further handler starts";
-    QTest::newRow("the run is cancelled") << "cancels" << false << RunResult::Cancelled
+    QTest::newRow("the run is cancelled") << "<cancels/>" << false << false << RunResult::Cancelled
                                           << "TStpManager: cancelled, no further handler starts";
     QTest::newRow("asked to quit after a failure")
-        << "quits" << true << RunResult::Failed
+        << "<quits/>" << true << false << RunResult::Failed
         << "ERROR TStpManager: the application quits; no further handler starts";
     QTest::newRow("cancelled after a failure")
-        << "cancels" << true << RunResult::Failed
+        << "<cancels/>" << true << false << RunResult::Failed
         << "TStpManager: cancelled, no further handler starts";
+    QTest::newRow("a failure shown by a message only, then cancelled")
+        << "<complains/><cancels/>" << false << false << RunResult::Failed
+        << "TStpManager: cancelled, no further handler starts";
+    QTest::newRow("asked to quit during the last handler")
+        << "<quits/>" << false << true << RunResult::Installed << QString();
+    QTest::newRow("cancelled during the last handler")
+        << "<cancels/>" << false << true << RunResult::Installed << QString();
 }
 
 // The handler that stops the run ends as it would; the ones after it never
 // start. A run stopped so is cancelled, unless a handler failed before: that
-// failure stays the run's answer.
+// failure stays the run's answer. A stop while the last handler runs leaves
+// nothing out: the run installed.
 void tst_SetupManager::noHandlerStartsOnceStopped()
 {
     QFETCH(QString, how);
     QFETCH(bool, failedBefore);
+    QFETCH(bool, last);
     const QString failing
         = QStringLiteral("<component name='f'><handler>scripted</handler></component>");
+    const QString next
+        = QStringLiteral("<component name='b'><handler>scripted</handler><succeeds/></component>");
     TStpManager manager(m_dir.path());
     manager.setConfigNode(parseDescription(document((failedBefore ? failing : QString())
-        + QStringLiteral("<component name='a'><handler>scripted</handler><succeeds/><%1/>"
-                         "</component><component name='b'><handler>scripted</handler>"
-                         "<succeeds/></component>")
-              .arg(how))));
+        + QStringLiteral("<component name='a'><handler>scripted</handler><succeeds/>%1"
+                         "</component>")
+              .arg(how)
+        + (last ? QString() : next))));
     const int first = failedBefore ? 1 : 0;
     LogCapture log;
 
@@ -762,8 +774,9 @@ void tst_SetupManager::noHandlerStartsOnceStopped()
     QCOMPARE(
         ScriptedHandler::runs(), failedBefore ? QStringList({ "f", "a" }) : QStringList { "a" });
     QCOMPARE(manager.handlerAt(first)->status(), STP::eStatusOk);
-    QCOMPARE(manager.handlerAt(first + 1)->status(), STP::eStatusUnchecked);
-    QCOMPARE(manager.isCancelled(), how == QLatin1String("cancels"));
+    if (!last)
+        QCOMPARE(manager.handlerAt(first + 1)->status(), STP::eStatusUnchecked);
+    QCOMPARE(manager.isCancelled(), how.contains(QLatin1String("cancels")));
     QTEST(log.lines().filter(QStringLiteral("no further handler")).value(0), "logged");
 }
 

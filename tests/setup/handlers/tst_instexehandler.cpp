@@ -2,6 +2,7 @@
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
 #include "../../foundation/tmpfsmount.h"
+#include "leftprocess.h"
 #include "rootonly.h"
 #include "setupfixture.h"
 #include "stpinstexehandler.h"
@@ -47,6 +48,14 @@ term-ends)
     exec sleep 30 ;;
 term-ignored)
     trap '' TERM
+    echo "ready:$$" >> "$EXE_RECORD"
+    exec sleep 30 ;;
+leaves-child)
+    sleep 30 &
+    echo "$!" > "$EXE_RECORD.left" ;;
+term-leaves-child)
+    sleep 30 &
+    echo "$!" > "$EXE_RECORD.left"
     echo "ready:$$" >> "$EXE_RECORD"
     exec sleep 30 ;;
 esac
@@ -131,6 +140,7 @@ void tst_InstExeHandler::cleanup()
     m_manager.reset();
     ulkResetQuitRequest();
     QFile::remove(m_dir.filePath(QStringLiteral("record")));
+    QFile::remove(m_dir.filePath(QStringLiteral("record.left")));
 }
 
 TStpInstExeHandler *tst_InstExeHandler::handlerFor(
@@ -164,6 +174,8 @@ void tst_InstExeHandler::runsLocatedInstaller_data()
     QTest::newRow("reads standard input")
         << QStringLiteral("stdin") << false << true << QStringList { QStringLiteral("read:1") };
     QTest::newRow("decoy first on PATH") << QString() << true << true << QStringList();
+    QTest::newRow("leaves a process behind")
+        << QStringLiteral("leaves-child") << false << true << QStringList();
 }
 
 void tst_InstExeHandler::runsLocatedInstaller()
@@ -204,6 +216,10 @@ void tst_InstExeHandler::runsLocatedInstaller()
     QVERIFY2(log.lines().contains(
                  QStringLiteral("instexe: program: ") + pkg + QStringLiteral("/install.sh")),
         qPrintable(log.text()));
+    QCOMPARE(log.lines().contains(QStringLiteral(
+                 "instexe: the installer left processes of its group running; they are ended")),
+        behaviour == QLatin1String("leaves-child"));
+    QVERIFY(!leftProcessRuns(m_dir.filePath(QStringLiteral("record.left"))));
     QVERIFY(!handler->remove());
 }
 
@@ -343,11 +359,12 @@ void tst_InstExeHandler::quitWhileInstallerRuns_data()
     QTest::newRow("ends with 0 when asked") << QStringLiteral("term-exits-0");
     QTest::newRow("ended by the request") << QStringLiteral("term-ends");
     QTest::newRow("ignores the request") << QStringLiteral("term-ignored");
+    QTest::newRow("runs with a process beside it") << QStringLiteral("term-leaves-child");
 }
 
 // The program is asked to quit at once while the first installer runs: that
-// one is ended and failed whatever its exit code, and the second never
-// starts.
+// one is ended with all of its process group and failed whatever its exit
+// code, and the second never starts.
 void tst_InstExeHandler::quitWhileInstallerRuns()
 {
     QFETCH(QString, behaviour);
@@ -384,6 +401,7 @@ void tst_InstExeHandler::quitWhileInstallerRuns()
     QVERIFY(child > 0);
     QCOMPARE(::kill(child, 0), -1);
     QCOMPARE(errno, ESRCH);
+    QVERIFY(!leftProcessRuns(m_dir.filePath(QStringLiteral("record.left"))));
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_InstExeHandler)

@@ -118,7 +118,7 @@ void tst_InstallAction::pluginHoldsManagerAndTask()
     QCOMPARE(plugin->actions().size(), 1);
     QCOMPARE(plugin->actions().first()->objectName(), QString("SetupInstallAction"));
     QCOMPARE(
-        setupManager->installAction()->taskAction(), plugin->actions().first());
+        setupManager->installTask()->taskAction(), plugin->actions().first());
     QCOMPARE(setupManager->rootPath(), TUlkPluginManager::appPath());
 }
 

@@ -1,0 +1,79 @@
+#include "stpexitguard.h"
+
+#include "stpchildprocess.h"
+#include "stpexitcode.h"
+#include "stpworkdirectory.h"
+#include "ulklog.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+bool watching = false;
+
+// Qt's X11 platform calls exit() on the GUI thread, from within the events
+// it delivers, once its reading thread found the connection gone.
+bool displayGone()
+{
+    const auto *x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection) != 0;
+}
+
+// A run cut off before it recorded its outcome: it failed when a component
+// failed, else it was lost with the display.
+void recordCutOffRun(bool display)
+{
+    if (stpOutcomeRecorded())
+        return;
+    const bool failed = stpExitCode() == TStpExitCode::Failed;
+    stpSetExitCode(failed ? TStpExitCode::Failed : TStpExitCode::DisplayLost);
+    stpLogRunEnd(failed ? QStringLiteral("failed")
+            : display   ? QStringLiteral("display lost")
+                        : QStringLiteral("ended by exit()"));
+}
+
+// Nothing after it runs: the code it ends with is the one callers see. The
+// exit() comes on the GUI thread, where the installer being waited for
+// lives, from within a pass of the event loop that never comes back: no
+// further installer starts, and the running one, which still runs from the
+// work directory, is waited for here before that goes.
+void endAfterExit()
+{
+    if (!watching)
+        return;
+    watching = false;
+    const bool display = displayGone();
+    ulkLogInstance()->error(display
+            ? QStringLiteral(
+                "The program was ended while the wizard ran, by the display going away")
+            : QStringLiteral("The program was ended by an exit() while the wizard ran"));
+    stpEndWaitedChildProcess();
+    stpRemoveHeldWorkDirectories();
+    ulkLog(QStringLiteral("The unpacked files are removed"));
+    recordCutOffRun(display);
+    const TStpExitCode outcome = stpExitCode();
+    const TStpExitCode code
+        = outcome == TStpExitCode::Cancelled ? TStpExitCode::DisplayLost : outcome;
+    std::fflush(nullptr);
+    _exit(static_cast<int>(code));
+}
+
+} // namespace
+
+TStpExitGuard::TStpExitGuard()
+{
+    static const bool registered = std::atexit(endAfterExit) == 0;
+    watching = registered;
+}
+
+TStpExitGuard::~TStpExitGuard()
+{
+    watching = false;
+}
