@@ -43,6 +43,10 @@ void stpRestrictQtLibraryPaths()
     // Making the application adds the program's directory, and QT_PLUGIN_PATH
     // as given, to paths set before, except for those that were among Qt's
     // defaults then and were replaced: for that moment they are named as such.
+    // This is Qt's internal handling of paths set before the application, as
+    // Qt 6.4.2 (Debian 12), the only version tried, does it; another version
+    // may do otherwise, which tst_startup's qtPluginsOfAnotherUserAreNotLoaded
+    // shows by loading a planted plugin.
     const bool wasSet = qEnvironmentVariableIsSet(pluginPathVariable);
     const QByteArray given = qgetenv(pluginPathVariable);
     qputenv(pluginPathVariable, QFile::encodeName(programDirectory()) + ':' + given);

@@ -1,5 +1,6 @@
 #include "stpquitsignals.h"
 
+#include "ulkdescriptorhelpers.h"
 #include "ulklog.h"
 
 #include <QSocketNotifier>
@@ -43,7 +44,7 @@ TStpQuitSignals::TStpQuitSignals(QObject *parent)
 {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         ulkLogInstance()->error(
-            QStringLiteral("No pipe for the quit signals: %1").arg(qt_error_string(errno)));
+            QStringLiteral("No pipe for the quit signals: %1").arg(ulkSystemError(errno)));
         return;
     }
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);

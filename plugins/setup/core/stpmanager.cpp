@@ -3,6 +3,7 @@
 #include "stpexitcode.h"
 #include "stphandler.h"
 #include "ulkapppath.h"
+#include "ulkdescriptorhelpers.h"
 #include "ulkdomfilter.h"
 #include "ulkglobal.h"
 #include "ulklocale.h"
@@ -59,7 +60,7 @@ TUlkXmlNode *readTrustedDescription(const QString &fileName, QString &fault)
         return nullptr;
     }
     if (!descriptor.isValid()) {
-        fault = openFault(fileName, qt_error_string(error));
+        fault = openFault(fileName, ulkSystemError(error));
         return nullptr;
     }
     QFile file;
@@ -163,7 +164,7 @@ TUlkXmlNode *stpReadDescriptionAt(
         const int error = errno;
         ulkLog(QStringLiteral("Could not open %1 for read").arg(fileName));
         fault = error == ENOENT ? QStringLiteral("%1 is missing").arg(fileName)
-                                : openFault(fileName, qt_error_string(error));
+                                : openFault(fileName, ulkSystemError(error));
         return nullptr;
     }
     struct stat status;
