@@ -1071,12 +1071,14 @@ void tst_InstallRun::displayLostDuringTheRun()
         "[ -d \"$here\" ] && echo 'ended beside its files' >> \"$2\"\n"));
     QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
     const QString marker = installer.path("ran.txt");
+    // As rpm's, the words of a query are package names, which the file rule
+    // judges only when they name files: so the script gets its paths as
+    // files that are there.
+    QVERIFY(writeFile(marker, ""));
     const QByteArray description = "<setup><product>Sample</product>" + before
         + "<component name=\"lost\"><handler>" + kind.toUtf8()
         + "</handler><display_name>Lost</display_name><installer>lost.sh</installer>"
           "<command_line>"
-        // As rpm's, the words of a query are package names, not files the
-        // file rule would judge: so the script gets its paths.
         + QByteArray(kind == QLatin1String("instrpm") ? "-q " : "")
         + QByteArray::number(display.processId()) + " " + QFile::encodeName(marker) + " "
         + QFile::encodeName(installer.path("setup.log")) + "</command_line></component></setup>";

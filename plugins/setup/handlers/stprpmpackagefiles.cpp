@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <glob.h>
 
@@ -14,37 +16,59 @@
 
 namespace {
 
-// rpm's options that take the next word as their value.
-bool takesValue(const QString &word)
+using OptionSet = QSet<QString>;
+
+// A cluster such as "-ivh" names an option a letter, up to the first one
+// that takes a value: the rest of the word is that value, or else the next
+// word is. Answers whether the next word is.
+bool readCluster(const QString &word, OptionSet &options)
 {
-    static const QStringList longOptions { "--root", "--dbpath", "--prefix", "--relocate",
-        "--excludepath", "--define", "--undefine", "--eval", "--target", "--macros", "--load",
-        "--rcfile", "--pipe", "--queryformat", "--qf", "--predefine" };
-    if (word.startsWith(QLatin1String("--")))
-        return longOptions.contains(word);
-    // In a cluster such as "-ivhr", only a last letter waits for the next word.
-    return word.size() > 1 && QStringLiteral("rDE").contains(word.back());
+    for (qsizetype at = 1; at < word.size(); ++at) {
+        const QString option = QStringLiteral("-") + word[at];
+        options.insert(option);
+        if (stpRpmOptionsWithValues().contains(option))
+            return at == word.size() - 1;
+    }
+    return false;
 }
 
-bool hasShortOption(const QString &word, QChar letter)
+// Answers whether the next word is the option's value.
+bool readLongOption(const QString &word, OptionSet &options)
 {
-    return word.size() > 1 && word[0] == QLatin1Char('-') && word[1] != QLatin1Char('-')
-        && word.indexOf(letter) > 0;
+    const qsizetype equals = word.indexOf(QLatin1Char('='));
+    const QString option = word.left(equals);
+    options.insert(option);
+    return equals < 0 && stpRpmOptionsWithValues().contains(option);
 }
 
-bool named(const QStringList &words, const char *longOption, char shortOption)
+// Where the environment asks for it, the options end at the first plain
+// word, as they do for rpm's option parser.
+bool optionsEndAtFirstPlainWord()
 {
-    return std::any_of(words.cbegin(), words.cend(), [&](const QString &word) {
-        return word == QLatin1String(longOption)
-            || word.startsWith(QLatin1String(longOption) + QLatin1Char('='))
-            || hasShortOption(word, QLatin1Char(shortOption));
-    });
+    return qEnvironmentVariableIsSet("POSIXLY_CORRECT")
+        || qEnvironmentVariableIsSet("POSIX_ME_HARDER");
 }
 
-// Erasing, querying or verifying installed packages names packages rather
-// than files; a query or verification of a package file (-p) reads files.
-bool readsPackageFiles(const QStringList &options)
+bool named(const OptionSet &options, const char *longOption, char shortOption)
 {
+    return options.contains(QLatin1String(longOption))
+        || options.contains(QStringLiteral("-") + QLatin1Char(shortOption));
+}
+
+// rpm hands the words of these on to rpmkeys, rpmsign or rpmspec, which
+// read them as files.
+bool handsFilesOn(const OptionSet &options)
+{
+    static const QStringList handedOn { "--checksig", "-K", "--import", "--addsign", "--delsign",
+        "--resign", "--specfile" };
+    return std::any_of(handedOn.cbegin(), handedOn.cend(),
+        [&](const QString &option) { return options.contains(option); });
+}
+
+bool readsPackageFiles(const OptionSet &options)
+{
+    if (handsFilesOn(options))
+        return true;
     if (named(options, "--erase", 'e'))
         return false;
     const bool inspects = named(options, "--query", 'q') || named(options, "--verify", 'V');
@@ -57,6 +81,24 @@ bool hasWildcard(const QString &word)
     return std::any_of(word.cbegin(), word.cend(), [](QChar c) {
         return QStringLiteral("*?[{").contains(c);
     }) || word.startsWith(QLatin1Char('~'));
+}
+
+// rpm takes each file word apart again as a shell would, quotes and
+// backslashes out, and expands it: a path with one of these makes it read
+// another name than the one checked. Null when there is none.
+QString characterRpmRereads(const QString &path)
+{
+    if (hasWildcard(path))
+        return QStringLiteral("a wildcard");
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            return QStringLiteral("a quote");
+        if (c == QLatin1Char('\\'))
+            return QStringLiteral("a backslash");
+        if (c != QLatin1Char(' ') && (c.isSpace() || c.category() == QChar::Other_Control))
+            return QStringLiteral("a control character or white space other than a space");
+    }
+    return QString();
 }
 
 // rpm expands with the system's glob, braces and a leading "~" included,
@@ -75,31 +117,37 @@ bool expanded(const QString &pattern, QStringList &matches, QString &fault)
     return result == 0;
 }
 
-// What the rule does not decide about goes to rpm as it was. A checked name
-// goes as checked, which rpm would expand again if it held a wildcard, and so
-// read files that were not checked.
+// The checked path of a file the rule passes; null, with the reason in
+// fault, when it does not.
+QString trustedPath(const QString &path, const QString &kind, QString &fault)
+{
+    QString checkedPath;
+    const TUlkFileDescriptor opened(ulkOpenTrustedFile(path, fault, &checkedPath));
+    if (!opened.isValid() && fault.isNull())
+        fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
+    return opened.isValid() ? checkedPath : QString();
+}
+
+// What the rule does not decide about goes to rpm as it was.
 bool checkedFile(const QString &path, const QString &given, QStringList &checked, QString &fault)
 {
     if (!ulkFileRuleApplies(path)) {
         checked.append(given);
         return true;
     }
-    QString checkedPath;
-    const TUlkFileDescriptor opened(ulkOpenTrustedFile(path, fault, &checkedPath));
-    if (!opened.isValid()) {
-        if (fault.isNull())
-            fault = QStringLiteral("the package file %1 cannot be opened").arg(path);
+    const QString checkedPath = trustedPath(path, QStringLiteral("package file"), fault);
+    if (checkedPath.isNull())
         return false;
-    }
-    if (hasWildcard(checkedPath)) {
-        fault = QStringLiteral("the package file %1 has a wildcard in its path").arg(checkedPath);
+    const QString reread = characterRpmRereads(checkedPath);
+    if (!reread.isNull()) {
+        fault = QStringLiteral("the package file %1 has %2 in its path").arg(checkedPath, reread);
         return false;
     }
     checked.append(checkedPath);
     return true;
 }
 
-bool checkedPackageWord(
+bool checkedPackageFile(
     const QString &word, const QString &directory, QStringList &checked, QString &fault)
 {
     const bool fromHome = word.startsWith(QLatin1Char('~'));
@@ -113,38 +161,66 @@ bool checkedPackageWord(
         [&](const QString &match) { return checkedFile(match, match, checked, fault); });
 }
 
+// rpm takes a package name as it is, so it goes as given; one that may also
+// name a file must pass the rule all the same.
+bool checkedPackageName(
+    const QString &word, const QString &directory, QStringList &checked, QString &fault)
+{
+    const QFileInfo file(QDir(directory).absoluteFilePath(word));
+    const bool mayNameFile = word.contains(QLatin1Char('/')) || file.exists() || file.isSymLink();
+    if (mayNameFile && ulkFileRuleApplies(file.filePath())
+        && trustedPath(file.filePath(), QStringLiteral("file"), fault).isNull())
+        return false;
+    checked.append(word);
+    return true;
+}
+
 } // namespace
 
-QList<qsizetype> stpRpmPackageFileWords(const QStringList &arguments)
+const QStringList &stpRpmOptionsWithValues()
 {
-    QList<qsizetype> files;
-    QStringList options;
+    // Those rpm's usage text lists, then those it keeps out of it: --pipe,
+    // --qf and --predefine, and the aliases of its popt file.
+    static const QStringList options { "-D", "--define", "--undefine", "-E", "--eval", "--target",
+        "--macros", "--load", "--rcfile", "-r", "--root", "--dbpath", "--queryformat",
+        "--excludepath", "--prefix", "--relocate", "--pipe", "--qf", "--predefine", "--i18ndomains",
+        "--color", "--httpport", "--httpproxy" };
+    return options;
+}
+
+SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments)
+{
+    SStpRpmWords words;
+    OptionSet options;
+    const bool endAtPlainWord = optionsEndAtFirstPlainWord();
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &word = arguments[i];
-        if (optionsEnded || !word.startsWith(QLatin1Char('-'))) {
-            files.append(i);
+        if (optionsEnded || word.size() < 2 || word[0] != QLatin1Char('-')) {
+            words.plain.append(i);
+            optionsEnded = optionsEnded || endAtPlainWord;
         } else if (word == QLatin1String("--")) {
             optionsEnded = true;
-        } else {
-            options.append(word);
-            if (takesValue(word))
-                ++i;
+        } else if (word[1] == QLatin1Char('-') ? readLongOption(word, options)
+                                               : readCluster(word, options)) {
+            ++i;
         }
     }
-    return readsPackageFiles(options) ? files : QList<qsizetype>();
+    words.packageFiles = readsPackageFiles(options);
+    return words;
 }
 
 bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault)
 {
-    const QList<qsizetype> files = stpRpmPackageFileWords(arguments);
+    const SStpRpmWords words = stpReadRpmCommandLine(arguments);
+    const auto checkedWord = words.packageFiles ? checkedPackageFile : checkedPackageName;
     checked.clear();
     fault = QString();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (!files.contains(i))
+        if (!words.plain.contains(i))
             checked.append(arguments[i]);
-        else if (!checkedPackageWord(arguments[i], directory, checked, fault))
+        else if (!checkedWord(arguments[i], directory, checked, fault))
             return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,8 +46,15 @@ private slots:
     void missingPackageFile();
     void packageFileWords_data();
     void packageFileWords();
+    void optionsWithValuesMatchTheUsageText();
+    void hiddenOptionsTakeTheNextWord_data();
+    void hiddenOptionsTakeTheNextWord();
     void packageFilesPassTheRule_data();
     void packageFilesPassTheRule();
+    void pathsRpmRereadsAreRefused_data();
+    void pathsRpmRereadsAreRefused();
+    void packageNamesThatNameFiles_data();
+    void packageNamesThatNameFiles();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -71,6 +79,9 @@ private:
     QString rpmOptions() const;
     int rpm(const QString &arguments);
     void copyPackage(const QString &name);
+    // The case's directory as a shared sticky one, where any user may add files.
+    void shareTheCaseDirectory();
+    void giveToNobody(const QString &name);
     void writeInstaller(const QByteArray &script);
 
     QTemporaryDir m_dir;
@@ -90,6 +101,14 @@ QByteArray spec(const char *name, const char *extra)
         + name + "\n" + extra + "\n%description\ntest\n%install\nmkdir -p %{buildroot}/opt/" + name
         + "\necho " + name + " > %{buildroot}/opt/" + name + "/" + name + ".txt\n%files\n/opt/"
         + name + "/" + name + ".txt\n";
+}
+
+// rpm's options that take a value but are not in its usage text: built in,
+// and the aliases of its popt file.
+QSet<QString> hiddenOptionsWithValues()
+{
+    return { "--pipe", "--qf", "--predefine", "--i18ndomains", "--color", "--httpport",
+        "--httpproxy" };
 }
 
 // The test's own rpm command lines quote their paths.
@@ -170,6 +189,19 @@ void tst_InstRpmHandler::copyPackage(const QString &name)
 {
     const QString file = name + QStringLiteral("-1.0-1.noarch.rpm");
     QVERIFY(QFile::copy(m_packages + QLatin1Char('/') + file, m_case->filePath(file)));
+}
+
+void tst_InstRpmHandler::shareTheCaseDirectory()
+{
+    QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), 01777), 0);
+}
+
+void tst_InstRpmHandler::giveToNobody(const QString &name)
+{
+    const struct passwd *nobody = ::getpwnam("nobody");
+    QVERIFY(nobody);
+    const QByteArray file = QFile::encodeName(m_case->filePath(name));
+    QCOMPARE(::chown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
 // An installer of our own below the root path, found there before the
@@ -362,51 +394,159 @@ void tst_InstRpmHandler::missingPackageFile()
 void tst_InstRpmHandler::packageFileWords_data()
 {
     QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("optionsEndAtPlainWord");
+    QTest::addColumn<QStringList>("plain");
+    QTest::addColumn<bool>("packageFiles");
 
-    QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm"
-                             << QStringList { "a.rpm", "b*.rpm" };
+    const QStringList pkg { "pkg.rpm" };
+    QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm" << false
+                             << QStringList { "a.rpm", "b*.rpm" } << true;
     QTest::newRow("values given both ways")
-        << "-U --root=R -r S --define \"x y\" a.rpm" << QStringList { "a.rpm" };
-    QTest::newRow("after the options' end") << "-i -- -a.rpm" << QStringList { "-a.rpm" };
-    QTest::newRow("erase") << "-e tinypkg" << QStringList();
-    QTest::newRow("query") << "--query tinypkg" << QStringList();
-    QTest::newRow("query of a package file") << "-qp a.rpm" << QStringList { "a.rpm" };
+        << "-U --root=R -r S --define \"x y\" a.rpm" << false << QStringList { "a.rpm" } << true;
+    QTest::newRow("a value letter, its value next") << "-E x pkg.rpm" << false << pkg << true;
+    QTest::newRow("a value letter ending a cluster")
+        << "--root R -Ebar pkg.rpm" << false << pkg << true;
+    QTest::newRow("an erase letter in an attached value")
+        << "-ivh -r/path/with/e pkg.rpm" << false << pkg << true;
+    QTest::newRow("a query letter in an attached value")
+        << "-ivh -rq pkg.rpm" << false << pkg << true;
+    QTest::newRow("an attached value with a blank")
+        << "-D\"name body\" pkg.rpm" << false << pkg << true;
+    QTest::newRow("a long option's value after =") << "--root=X pkg.rpm" << false << pkg << true;
+    QTest::newRow("an alias that takes a value")
+        << "-qp --color never pkg.rpm" << false << pkg << true;
+    QTest::newRow("a cluster") << "-Uvh pkg.rpm" << false << pkg << true;
+    QTest::newRow("query of a package file") << "-qp pkg.rpm" << false << pkg << true;
+    QTest::newRow("a lone dash") << "-i -" << false << QStringList { "-" } << true;
+    QTest::newRow("after the options' end")
+        << "-i -- -a.rpm" << false << QStringList { "-a.rpm" } << true;
+    QTest::newRow("options after a plain word")
+        << "-i a.rpm --root R" << false << QStringList { "a.rpm" } << true;
+    QTest::newRow("options after a plain word, options ending there")
+        << "-i a.rpm --root R" << true << QStringList { "a.rpm", "--root", "R" } << true;
+    QTest::newRow("erase") << "-e name" << false << QStringList { "name" } << false;
+    QTest::newRow("query") << "--query name" << false << QStringList { "name" } << false;
+    QTest::newRow("query of all") << "-qa" << false << QStringList() << false;
+    QTest::newRow("a query handed on to rpmspec")
+        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << true;
 }
 
 void tst_InstRpmHandler::packageFileWords()
 {
     QFETCH(QString, commandLine);
+    QFETCH(bool, optionsEndAtPlainWord);
+    EnvironmentGuard environment;
+    environment.unset("POSIX_ME_HARDER");
+    if (optionsEndAtPlainWord)
+        environment.set("POSIXLY_CORRECT", "1");
+    else
+        environment.unset("POSIXLY_CORRECT");
     const QStringList arguments = words(commandLine);
 
-    QStringList files;
-    for (const qsizetype index : stpRpmPackageFileWords(arguments))
-        files.append(arguments.at(index));
-    QTEST(files, "files");
+    const SStpRpmWords read = stpReadRpmCommandLine(arguments);
+    QStringList plain;
+    for (const qsizetype index : read.plain)
+        plain.append(arguments.at(index));
+    QTEST(plain, "plain");
+    QTEST(read.packageFiles, "packageFiles");
+}
+
+// A newer rpm's option that takes a value shows here before it can hide a
+// package file from the rule.
+void tst_InstRpmHandler::optionsWithValuesMatchTheUsageText()
+{
+    QProcess usage;
+    usage.start(QStringLiteral("rpm"), { QStringLiteral("--help") });
+    QVERIFY(usage.waitForFinished(60000));
+    // "  -r, --root=ROOT   use ...": a value, but not "--erase=<package>+",
+    // which says what the plain words are.
+    const QRegularExpression line(
+        QStringLiteral("^ +(?:(-\\S), )?(--[\\w-]+)(=\\S.*?)?(?: {2,}|$)"));
+    QSet<QString> listed;
+    for (const QString &text : QString::fromUtf8(usage.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch() || !match.hasCaptured(3) || match.captured(3).endsWith('+'))
+            continue;
+        listed.insert(match.captured(2));
+        if (match.hasCaptured(1))
+            listed.insert(match.captured(1));
+    }
+    QVERIFY(listed.contains(QStringLiteral("--root")));
+
+    QSet<QString> table(stpRpmOptionsWithValues().cbegin(), stpRpmOptionsWithValues().cend());
+    table.subtract(hiddenOptionsWithValues());
+    QCOMPARE(table, listed);
+}
+
+// Those the usage text keeps out of sight, and two controls, as rpm reads
+// them: one that takes a value leaves no word to query.
+void tst_InstRpmHandler::hiddenOptionsTakeTheNextWord_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("takesValue");
+
+    for (const QString &option : hiddenOptionsWithValues())
+        QTest::newRow(qPrintable(option)) << option << true;
+    QTest::newRow("-r") << "-r" << true;
+    QTest::newRow("-v") << "-v" << false;
+    QTest::newRow("--dump") << "--dump" << false;
+}
+
+void tst_InstRpmHandler::hiddenOptionsTakeTheNextWord()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, takesValue);
+    QCOMPARE(stpRpmOptionsWithValues().contains(option), takesValue);
+
+    QProcess query;
+    query.setProcessChannelMode(QProcess::MergedChannels);
+    query.start(QStringLiteral("rpm"),
+        words(rpmOptions()) + QStringList { QStringLiteral("-q"), option, "kvprobe" });
+    QVERIFY(query.waitForFinished(60000));
+    const QString output = QString::fromUtf8(query.readAll());
+    QVERIFY2(output.contains(QStringLiteral("package kvprobe is not installed")) != takesValue,
+        qPrintable(output));
 }
 
 void tst_InstRpmHandler::packageFilesPassTheRule_data()
 {
+    QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("packages");
     QTest::addColumn<QString>("othersPackage");
     // Empty when it installs.
     QTest::addColumn<QString>("fault");
 
-    QTest::newRow("root's package") << "tinypkg-1.0-1.noarch.rpm"
+    const QString plain = QStringLiteral("--root {rpmroot} --dbpath {rpmdb}");
+    // The root's path has an "e" in it, which is not an erase here.
+    const QString attachedRoot = QStringLiteral("-r{rpmroot} --dbpath {rpmdb}");
+    const QString valueInCluster = plain + QStringLiteral(" -Ebar");
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("root's package") << plain << "tinypkg-1.0-1.noarch.rpm"
                                     << ""
                                     << "";
-    QTest::newRow("another user's package") << "tinypkg-1.0-1.noarch.rpm"
-                                            << "tinypkg"
-                                            << "is owned by uid";
-    QTest::newRow("root's packages by a wildcard") << "tiny*.rpm"
+    QTest::newRow("another user's package") << plain << "tinypkg-1.0-1.noarch.rpm"
+                                            << "tinypkg" << owned;
+    QTest::newRow("root's packages by a wildcard") << plain << "tiny*.rpm"
                                                    << ""
                                                    << "";
-    QTest::newRow("another user's package by a wildcard") << "tiny*.rpm"
-                                                          << "tinyb"
-                                                          << "is owned by uid";
-    QTest::newRow("a wildcard that matches nothing") << "none*.rpm"
+    QTest::newRow("another user's package by a wildcard") << plain << "tiny*.rpm"
+                                                          << "tinyb" << owned;
+    QTest::newRow("a wildcard that matches nothing") << plain << "none*.rpm"
                                                      << ""
                                                      << "match no file";
+    QTest::newRow("root's package, the root attached") << attachedRoot << "tinypkg-1.0-1.noarch.rpm"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("another user's package, the root attached")
+        << attachedRoot << "tinypkg-1.0-1.noarch.rpm"
+        << "tinypkg" << owned;
+    QTest::newRow("root's package after a value letter in a cluster")
+        << valueInCluster << "tinypkg-1.0-1.noarch.rpm"
+        << ""
+        << "";
+    QTest::newRow("another user's package after a value letter in a cluster")
+        << valueInCluster << "tinypkg-1.0-1.noarch.rpm"
+        << "tinypkg" << owned;
 }
 
 // Without a payload, rpm runs where the description lies: here a directory
@@ -414,21 +554,18 @@ void tst_InstRpmHandler::packageFilesPassTheRule_data()
 void tst_InstRpmHandler::packageFilesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, options);
     QFETCH(QString, packages);
     QFETCH(QString, othersPackage);
     QFETCH(QString, fault);
-    QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), 01777), 0);
+    shareTheCaseDirectory();
     copyPackage(QStringLiteral("tinypkg"));
     copyPackage(QStringLiteral("tinyb"));
-    if (!othersPackage.isEmpty()) {
-        const struct passwd *nobody = ::getpwnam("nobody");
-        QVERIFY(nobody);
-        const QString file = m_case->filePath(othersPackage + QStringLiteral("-1.0-1.noarch.rpm"));
-        QCOMPARE(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
-    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
-                            "{rpmroot} --dbpath {rpmdb} %1</command_line>")
-                 .arg(packages));
+    if (!othersPackage.isEmpty())
+        giveToNobody(othersPackage + QStringLiteral("-1.0-1.noarch.rpm"));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh %1 "
+                            "%2</command_line>")
+                 .arg(options, packages));
     LogCapture log;
 
     const Run outcome = run();
@@ -438,6 +575,123 @@ void tst_InstRpmHandler::packageFilesPassTheRule()
     QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
     QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), fault.isEmpty());
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
+}
+
+// rpm takes quotes and backslashes out of a file word and expands its
+// wildcards before it reads it, so root's file so named would lead rpm to
+// the twin beside it, another user's.
+void tst_InstRpmHandler::pathsRpmRereadsAreRefused_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("a quote") << "l'f'.rpm"
+                             << "l'f'.rpm"
+                             << "lf.rpm"
+                             << "has a quote";
+    QTest::newRow("a backslash") << "x\\y.rpm"
+                                 << "x\\y.rpm"
+                                 << "xy.rpm"
+                                 << "has a backslash";
+    // rpm would keep the tab; the name is refused all the same.
+    QTest::newRow("a tab") << "a\tb.rpm"
+                           << "a\tb.rpm"
+                           << ""
+                           << "has a control character";
+    QTest::newRow("a link to a path with [") << "link/tinypkg.rpm"
+                                             << "pk[1]/tinypkg.rpm"
+                                             << "pk1/tinypkg.rpm"
+                                             << "has a wildcard";
+    QTest::newRow("a link to a path with *") << "link/tinypkg.rpm"
+                                             << "pk*/tinypkg.rpm"
+                                             << "pkx/tinypkg.rpm"
+                                             << "has a wildcard";
+}
+
+void tst_InstRpmHandler::pathsRpmRereadsAreRefused()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, word);
+    QFETCH(QString, file);
+    QFETCH(QString, twin);
+    QFETCH(QString, fault);
+    shareTheCaseDirectory();
+    const QDir here(m_case->path());
+    QVERIFY(here.mkpath(QFileInfo(here.filePath(file)).path()));
+    QVERIFY(
+        QFile::copy(m_packages + QStringLiteral("/tinypkg-1.0-1.noarch.rpm"), here.filePath(file)));
+    if (!twin.isEmpty()) {
+        QVERIFY(here.mkpath(QFileInfo(here.filePath(twin)).path()));
+        QVERIFY(QFile::copy(
+            m_packages + QStringLiteral("/tinyb-1.0-1.noarch.rpm"), here.filePath(twin)));
+        giveToNobody(twin);
+    }
+    // Root's link to the directory the file lies in.
+    if (word != file)
+        QVERIFY(QFile::link(
+            QFileInfo(here.filePath(file)).path(), QFileInfo(here.filePath(word)).path()));
+    // The command line's own quoting keeps a tab inside the word.
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} \"%1\"</command_line>")
+                 .arg(word.toHtmlEscaped()));
+    LogCapture log;
+
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
+    QVERIFY2(reason.contains(fault), qPrintable(reason));
+    QVERIFY(!log.text().contains(QStringLiteral("instrpm: running")));
+    QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+}
+
+// Erasing and querying name packages, yet a word that names a file too is
+// judged as one: rpm is told what to do by words of root's only.
+void tst_InstRpmHandler::packageNamesThatNameFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("othersFile");
+    QTest::addColumn<bool>("runs");
+
+    QTest::newRow("erase by name") << "-e tinypkg"
+                                   << "" << true;
+    QTest::newRow("erase by a name another user's file has") << "-e tinypkg"
+                                                             << "tinypkg" << false;
+    QTest::newRow("query of another user's file by path") << "-q -f ./notes"
+                                                          << "notes" << false;
+}
+
+void tst_InstRpmHandler::packageNamesThatNameFiles()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, command);
+    QFETCH(QString, othersFile);
+    QFETCH(bool, runs);
+    shareTheCaseDirectory();
+    copyPackage(QStringLiteral("tinypkg"));
+    QCOMPARE(rpm(QStringLiteral("--force-debian -i \"%1\"")
+                     .arg(m_case->filePath(QStringLiteral("tinypkg-1.0-1.noarch.rpm")))),
+        0);
+    if (!othersFile.isEmpty()) {
+        QFile file(m_case->filePath(othersFile));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        giveToNobody(othersFile);
+    }
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian --root "
+                            "{rpmroot} --dbpath {rpmdb} %1</command_line>")
+                 .arg(command));
+    LogCapture log;
+
+    const Run outcome = run();
+    QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), runs);
+    if (!runs)
+        QVERIFY2(
+            m_manager->handlerAt(0)->failureReason().contains(QStringLiteral("is owned by uid")),
+            qPrintable(m_manager->handlerAt(0)->failureReason()));
+    QCOMPARE(outcome.result == TStpManager::RunResult::Installed, runs);
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !runs);
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
