@@ -115,6 +115,9 @@ int pay_group_path(PayHandle *handle, const PayString *destination, unsigned cha
     PayString *path, bool create);
 int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char *entry,
     PayString *path, bool create);
+// Whether a file of the payload unpacks to the path given relative to the
+// destination.
+bool pay_holds_file(PayHandle *handle, const PayString *relative);
 
 // Removal touches only what an unpack into that destination created and
 // what is still the same file or directory.

@@ -112,6 +112,11 @@ TStr TPayload::groupPath(const TStr &name, const TStr &destination) const
     return answer;
 }
 
+bool TPayload::holdsFile(const TStr &relativePath) const
+{
+    return m_handle->loaded && pay_holds_file(m_handle, relativePath.string());
+}
+
 TStr TPayload::customData() const
 {
     const unsigned char *data = nullptr;

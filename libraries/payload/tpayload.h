@@ -42,6 +42,8 @@ public:
     // Where the group's own directory lies below the destination; null for
     // a name that is no group.
     TStr groupPath(const TStr &name, const TStr &destination) const;
+    // Whether a file unpacks to the path given, relative to the destination.
+    bool holdsFile(const TStr &relativePath) const;
 
     // The custom data up to its first zero byte, as ASCII.
     TStr customData() const;

@@ -429,3 +429,25 @@ int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char
                 pay_path_join(path, relative);
         });
 }
+
+bool pay_holds_file(PayHandle *handle, const PayString *relative)
+{
+    PayGroupPlaces *places = pay_places_new();
+    PayString *wanted = pay_str_new();
+    PayString *path = pay_str_new();
+    bool held = false;
+    if (places && wanted && path && appendNormalized(wanted, pay_text_of(relative))) {
+        PayHashIterator *at = pay_hash_begin(handle->files);
+        for (; at && !held && !pay_hash_at_end(at); pay_hash_next(at)) {
+            auto *entry = static_cast<unsigned char *>(pay_hash_value(at));
+            truncate(path);
+            held = pay_place_entry(handle, places, nullptr, entry, path) == PayPlacement::Exact
+                && pay_str_compare(path, wanted) == 0;
+        }
+        pay_hash_iterator_free(at);
+    }
+    pay_str_free(path);
+    pay_str_free(wanted);
+    pay_places_free(places);
+    return held;
+}

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,8 @@ private slots:
     void init();
     void cleanup();
     void opensAndAnswers();
+    void holdsTheFilesItUnpacks_data();
+    void holdsTheFilesItUnpacks();
     void remembersTheLastError();
     void remembersTheDestination_data();
     void remembersTheDestination();
@@ -96,6 +99,33 @@ void tst_TPayload::opensAndAnswers()
     QCOMPARE(payload.groupSize(TStr::null, 1024), 9);
     QCOMPARE(payload.groupSize(QStringLiteral("guide"), 1), 6000);
     QCOMPARE(payload.groupSize(QStringLiteral("docs"), 1000), 6);
+}
+
+void tst_TPayload::holdsTheFilesItUnpacks_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("a file at the top") << "readme.txt";
+    QTest::newRow("a file in a group's directory") << "docs/guide.txt";
+    QTest::newRow("the same, written otherwise") << "./docs//guide.txt";
+    QTest::newRow("a way back up") << "docs/../readme.txt";
+    QTest::newRow("a file's name alone") << "guide.txt";
+    QTest::newRow("a group's directory") << "docs";
+    QTest::newRow("nothing of the payload") << "setup.xml";
+}
+
+// Answers what the unpack then makes.
+void tst_TPayload::holdsTheFilesItUnpacks()
+{
+    QFETCH(QString, relativePath);
+    TPayload payload("pAyLodE");
+    QVERIFY(!payload.holdsFile(relativePath));
+    QVERIFY(payload.open(packSample()));
+    const QString unpacked = path(QStringLiteral("unpacked"));
+    QVERIFY(QDir().mkdir(unpacked));
+    QVERIFY(payload.unpack(TStr::null, unpacked));
+
+    QCOMPARE(
+        payload.holdsFile(relativePath), QFileInfo(QDir(unpacked).filePath(relativePath)).isFile());
 }
 
 void tst_TPayload::remembersTheLastError()

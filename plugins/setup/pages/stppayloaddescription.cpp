@@ -35,6 +35,18 @@ TUlkXmlNode *notUnpacked()
     return nullptr;
 }
 
+// The handler looks for its installer below the unpacked files, and below
+// the description's relative "root" there.
+bool holdsInstaller(const TPayload &payload, const QString &installer, const TUlkXmlNode *root)
+{
+    if (installer.isEmpty() || QDir::isAbsolutePath(installer))
+        return false;
+    if (payload.holdsFile(installer))
+        return true;
+    return ulkIsNotNullXmlNode(root) && QDir::isRelativePath(root->text())
+        && payload.holdsFile(QDir(root->text()).filePath(installer));
+}
+
 } // namespace
 
 TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
@@ -64,13 +76,19 @@ TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
     return install ? install->payloadDescription() : nullptr;
 }
 
-bool stpRunsPayloadInstallers(TUlkXmlNode *description)
+bool stpRunsPayloadInstallers(TUlkXmlNode *description, const TPayload *payload)
 {
     if (!description)
         return false;
     const QString component = QStringLiteral("component");
+    const TUlkXmlNode *root = description->child(QStringLiteral("root"));
     for (auto it = description->begin(component); it != description->end(); it.next()) {
-        if (it.current()->child(QStringLiteral("handler"))->text() == QLatin1String("instexe"))
+        const QString kind = it.current()->child(QStringLiteral("handler"))->text();
+        if (kind == QLatin1String("instexe"))
+            return true;
+        const QString installer = it.current()->child(QStringLiteral("installer"))->text();
+        if (kind == QLatin1String("instrpm") && payload
+            && holdsInstaller(*payload, installer, root))
             return true;
     }
     return false;

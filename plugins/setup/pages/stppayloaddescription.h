@@ -15,8 +15,9 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload);
 // manager, the one that the install action read from the payload.
 TUlkXmlNode *stpDescription(const TUlkPluginPage *page);
 
-// Whether a component of the description runs an installer program from
-// the unpacked files (the kind "instexe"); false without a description.
-bool stpRunsPayloadInstallers(TUlkXmlNode *description);
+// Whether a component of the description runs a program from the unpacked
+// files: one of the kind "instexe", or an rpm component whose installer the
+// payload holds. False without a description.
+bool stpRunsPayloadInstallers(TUlkXmlNode *description, const TPayload *payload);
 
 #endif

@@ -131,16 +131,24 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
     return ulkIsNoexecFileSystem(base.path) ? PathNoexec : PathUsable;
 }
 
+const TPayload *TStpTmpPathPage::payload() const
+{
+    return static_cast<const TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
+}
+
+bool TStpTmpPathPage::runsPayloadInstallers() const
+{
+    return stpRunsPayloadInstallers(stpDescription(this), payload());
+}
+
 bool TStpTmpPathPage::prepare()
 {
     m_minimumKiB = ulkGlobalInt(QStringLiteral("min_free_space"));
     ulkLog(QStringLiteral("tmp path free min: %1").arg(m_minimumKiB));
-    const auto *payload
-        = static_cast<const TPayload *>(action()->pointerSymbol(QStringLiteral("__payload__")));
-    if (m_minimumKiB == 0 && payload)
-        m_minimumKiB = payload->groupSize(TStr::null, 1024);
+    if (m_minimumKiB == 0 && payload())
+        m_minimumKiB = payload()->groupSize(TStr::null, 1024);
 
-    m_currentPath = findLocation(m_minimumKiB, stpRunsPayloadInstallers(stpDescription(this)));
+    m_currentPath = findLocation(m_minimumKiB, runsPayloadInstallers());
     ulkLog(QStringLiteral("tmp path suggested: %1").arg(m_currentPath));
     const bool needed = m_currentPath.isEmpty();
     if (needed) {
@@ -293,7 +301,7 @@ void TStpTmpPathPage::pathChange(const QString &path)
         message = tr("The path you have entered is on a file system mounted noexec. The "
                      "installers cannot be started from a directory on a file system mounted "
                      "noexec.");
-        usable = !stpRunsPayloadInstallers(stpDescription(this));
+        usable = !runsPayloadInstallers();
         break;
     case PathTooSmall:
         message = tr("The path you have entered is on a filesystem which does not have enough "

@@ -10,6 +10,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TPayload;
 class TUlkPluginAction;
 
 // Chooses the temporary directory the payload is unpacked below, stored as
@@ -51,6 +52,9 @@ protected:
 
 private:
     void nameInstallation();
+    const TPayload *payload() const;
+    // Whether a component starts a program from the unpacked files.
+    bool runsPayloadInstallers() const;
 
     QLabel *m_heading = nullptr;
     QLabel *m_message = nullptr;

@@ -70,6 +70,18 @@ const QByteArray packagesDescription
     = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
       "<handler>instrpm</handler><installer>rpm</installer></component>"
       "<component name=\"docs\"><handler>gvdocsinstaller</handler></component></setup>";
+// rpm's installer of the payload's own, when the payload holds it.
+const QByteArray payloadRpmDescription
+    = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
+      "<handler>instrpm</handler><installer>tools/rpm</installer></component></setup>";
+
+// The description packed with, unless it is null, the file at that path.
+QString packWith(InstallFixture &fixture, const QByteArray &description, const QString &file)
+{
+    if (file.isNull())
+        return fixture.pack(description);
+    return fixture.pack(description, { { "rpmtool", "config", file.toUtf8(), "#!/bin/sh\n" } });
+}
 
 // A small tmpfs mounted noexec at a new directory of the fixture's.
 std::unique_ptr<TmpfsMount> mountNoexec(const InstallFixture &fixture, const QString &name)
@@ -263,13 +275,22 @@ void tst_TmpPathPage::passesOverNoexecBases_data()
     QTest::addColumn<QString>("temp");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QStringList>("passedOver");
+    QTest::addColumn<QString>("payloadFile");
 
-    QTest::newRow("installer: noexec, then an ordinary one") << installerDescription << "tmp"
-                                                             << "tmp" << QStringList("first");
-    QTest::newRow("installer: both noexec") << installerDescription << "second"
-                                            << "third" << QStringList { "first", "second" };
+    QTest::newRow("installer: noexec, then an ordinary one")
+        << installerDescription << "tmp"
+        << "tmp" << QStringList("first") << QString();
+    QTest::newRow("installer: both noexec")
+        << installerDescription << "second"
+        << "third" << QStringList { "first", "second" } << QString();
     QTest::newRow("rpm packages and documentation only") << packagesDescription << "tmp"
-                                                         << "first" << QStringList();
+                                                         << "first" << QStringList() << QString();
+    QTest::newRow("rpm's installer from the payload")
+        << payloadRpmDescription << "tmp"
+        << "tmp" << QStringList("first") << "tools/rpm";
+    QTest::newRow("rpm's installer, not in the payload")
+        << payloadRpmDescription << "tmp"
+        << "first" << QStringList() << "tools/other";
 }
 
 // TMPDIR names a tmpfs mounted noexec, TEMP the next candidate and TMP an
@@ -281,6 +302,7 @@ void tst_TmpPathPage::passesOverNoexecBases()
     QFETCH(QString, temp);
     QFETCH(QString, chosen);
     QFETCH(QStringList, passedOver);
+    QFETCH(QString, payloadFile);
 
     ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
     InstallFixture fixture;
@@ -289,7 +311,7 @@ void tst_TmpPathPage::passesOverNoexecBases()
     ULK_REQUIRE_MOUNT(*first);
     ULK_REQUIRE_MOUNT(*second);
     QVERIFY(QDir().mkpath(fixture.path("third")));
-    fixture.makePlugin(fixture.pack(description));
+    fixture.makePlugin(packWith(fixture, description, payloadFile));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     const LogCapture log;
     EnvironmentGuard environment;
@@ -330,21 +352,27 @@ void tst_TmpPathPage::typedNoexecBase_data()
 {
     QTest::addColumn<QByteArray>("description");
     QTest::addColumn<bool>("next");
+    QTest::addColumn<QString>("payloadFile");
 
-    QTest::newRow("installer started from the payload") << installerDescription << false;
-    QTest::newRow("rpm packages and documentation only") << packagesDescription << true;
+    QTest::newRow("installer started from the payload")
+        << installerDescription << false << QString();
+    QTest::newRow("rpm packages and documentation only")
+        << packagesDescription << true << QString();
+    QTest::newRow("rpm's installer from the payload")
+        << payloadRpmDescription << false << "tools/rpm";
 }
 
 void tst_TmpPathPage::typedNoexecBase()
 {
     QFETCH(QByteArray, description);
     QFETCH(bool, next);
+    QFETCH(QString, payloadFile);
 
     ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
     InstallFixture fixture;
     const auto noexec = mountNoexec(fixture, "noexec");
     ULK_REQUIRE_MOUNT(*noexec);
-    fixture.makePlugin(fixture.pack(description));
+    fixture.makePlugin(packWith(fixture, description, payloadFile));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     page->prepare();
     fixture.build(page);
