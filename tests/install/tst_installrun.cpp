@@ -830,9 +830,13 @@ void tst_InstallRun::plantedInstallerPassedOver()
 void tst_InstallRun::packagesBesideTheProgramPassTheRule_data()
 {
     QTest::addColumn<bool>("others");
+    QTest::addColumn<QByteArray>("options");
 
-    QTest::newRow("root's package") << false;
-    QTest::newRow("another user's package of the name") << true;
+    QTest::newRow("root's package") << false << QByteArray();
+    QTest::newRow("another user's package of the name") << true << QByteArray();
+    // "-E" takes a value, which here is the rest of its word.
+    QTest::newRow("another user's package after a value in a cluster")
+        << true << QByteArray("-Ebar ");
 }
 
 // A program without a payload and its description in a directory everybody
@@ -841,6 +845,7 @@ void tst_InstallRun::packagesBesideTheProgramPassTheRule_data()
 void tst_InstallRun::packagesBesideTheProgramPassTheRule()
 {
     QFETCH(bool, others);
+    QFETCH(QByteArray, options);
 
     Installer setup;
     const QString bin = setup.path("bin");
@@ -858,8 +863,8 @@ void tst_InstallRun::packagesBesideTheProgramPassTheRule()
         "<setup><product>Sample</product><component name=\"tools\"><handler>instrpm</handler>"
         "<display_name>Tools</display_name><installer>rpm</installer><command_line>"
         "--force-debian -ivh --root \""
-            + QFile::encodeName(root) + "\" --dbpath /var/lib/rpm " + QFile::encodeName(name)
-            + "</command_line></component></setup>"));
+            + QFile::encodeName(root) + "\" --dbpath /var/lib/rpm " + options
+            + QFile::encodeName(name) + "</command_line></component></setup>"));
     const QString program = bin + "/install";
     QVERIFY(QFile::copy(ULK_INSTALL_EXECUTABLE, program));
 
