@@ -175,6 +175,7 @@ void setStub(PayHandle *handle, std::string_view path)
     pay_str_free(joined);
 }
 
+// Every failure of the library has been reported by the library itself.
 int pack(const PackOptions &options)
 {
     const Text marker("pAyLodE");
@@ -186,12 +187,9 @@ int pack(const PackOptions &options)
     setStub(handle.get(), options.stub);
     pay_set_search_path(handle.get(), Text(options.searchPath).get());
     if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options)
-        || !putCustomData(handle.get(), options.customData))
+        || !putCustomData(handle.get(), options.customData)
+        || pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK)
         return kFailed;
-    if (pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK) {
-        complain(quoted("could not write", options.output));
-        return kFailed;
-    }
     return 0;
 }
 
