@@ -33,6 +33,8 @@ private slots:
     void refusesTextsThatAreNotUtf8_data();
     void refusesTextsThatAreNotUtf8();
     void takesTextsAtTheirLimits();
+    void warnsWithoutTheDescriptionWhereItIsReadFirst_data();
+    void warnsWithoutTheDescriptionWhereItIsReadFirst();
 
 private:
     Run pack(const QStringList &arguments) const;
@@ -209,6 +211,16 @@ void tst_PayPack::refusesBadRequests_data()
         out } << 2 << "group \"g\" has a directory of 254 bytes, more than the 253 a path takes\n";
     QTest::newRow("parent too long") << QStringList { "-g", "g,g," + QString(30, 'p'), stub,
         out } << 2 << "group \"g\" has a parent of 30 bytes, more than the 29 a name takes\n";
+    // The installer would keep one of them, without a word.
+    QTest::newRow("two files at one path")
+        << QStringList { "-f", "a,README", "-f", "b,./README", stub, out } << 2
+        << "paypack: files \"a\" and \"b\" both unpack to "
+           "\"README\": the installer would keep only one\n";
+    QTest::newRow("two files at one path, named in their order") << QStringList { "-f", "b,README",
+        "-f", "a,./README", stub, out } << 2 << "files \"b\" and \"a\" both unpack to \"README\"";
+    QTest::newRow("two groups' files at one path") << QStringList {
+        "-g", "docs,docs", "-f", "guide,guide.txt,docs", "-f", "copy,docs\\guide.txt", stub, out
+    } << 2 << "files \"guide\" and \"copy\" both unpack to \"docs/guide.txt\"";
     QTest::newRow("path leaves the destination") << QStringList { "-f", "up,../requirements.xml",
         stub, out } << 1 << "Payload path leaves the destination";
     QTest::newRow("source is a fifo") << QStringList { "-f", "pipe", stub, out } << 1
@@ -283,6 +295,38 @@ void tst_PayPack::takesTextsAtTheirLimits()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(
         runProgram(installer, {}, m_dir->path()).output, QStringLiteral("files 2, groups 3\n"));
+}
+
+void tst_PayPack::warnsWithoutTheDescriptionWhereItIsReadFirst_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("in config") << QStringList { "-g", "config", "-f", "setup.xml,setup.xml,config" }
+                               << false;
+    QTest::newRow("in config, as an unpack reads the path")
+        << QStringList { "-g", "config", "-f", "description,./setup.xml,config" } << false;
+    QTest::newRow("in config's own directory")
+        << QStringList { "-g", "config,cfg", "-f", "setup.xml,setup.xml,config" } << true;
+    QTest::newRow("in the default group") << QStringList { "-f", "setup.xml" } << true;
+    QTest::newRow("none") << QStringList { "-f", "readme,README" } << true;
+}
+
+// The payload may be meant for another program, so it is packed all the same.
+void tst_PayPack::warnsWithoutTheDescriptionWhereItIsReadFirst()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, warned);
+
+    const QString installer = m_dir->filePath(QStringLiteral("installer"));
+    const Run run = pack(arguments << QStringLiteral(STUB_PATH) << installer);
+    QCOMPARE(run.exitCode, 0);
+    const QString warning = QStringLiteral(
+        "paypack: warning: no file of group \"config\" unpacks to \"setup.xml\": the installer "
+        "then shows no licence, and stops on its unpack page unless a file of another group "
+        "unpacks there\n");
+    QCOMPARE(run.errors, warned ? warning : QString());
+    QCOMPARE(runProgram(installer, {}, m_dir->path()).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PayPack)
