@@ -88,36 +88,36 @@ unsigned char *entryGroup(Writer *writer, const unsigned char *entry)
     return pay_lookup(writer->handle->groups, writer->groupName);
 }
 
-int checkEntryGroup(Writer *writer, const unsigned char *entry)
+// One walk over the places of every group and file, with the texts kept
+// for each file in turn.
+struct PlaceWalk
 {
-    if (entryGroup(writer, entry))
-        return PAY_OK;
-    return pay_error(
-        PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", pay_text_of(writer->groupName));
+    PayHandle *handle;
+    PayGroupPlaces *places;
+    PayString *name;
+    PayString *group;
+    PayString *path;
+};
+
+int placeGroups(PlaceWalk *walk)
+{
+    return forEach(walk->handle->groups, [walk](unsigned char *group, int) {
+        return placed(pay_place_group(walk->handle, walk->places, nullptr, group, walk->path));
+    });
 }
 
-// Everything the reader would refuse or misplace is refused before writing.
-int checkPlacement(Writer *writer)
+int placeFile(PlaceWalk *walk, unsigned char *entry, PayFilePlaceVisit visit, void *context)
 {
-    PayHandle *handle = writer->handle;
-    PayGroupPlaces *places = pay_places_new();
-    if (!places)
-        return pay_out_of_memory();
-    PayString *relative = pay_str_new();
-    int code = forEach(handle->groups, [&](unsigned char *group, int) {
-        return placed(pay_place_group(handle, places, nullptr, group, relative));
-    });
-    if (code == PAY_OK) {
-        code = forEach(handle->files, [&](unsigned char *entry, int) {
-            const int known = checkEntryGroup(writer, entry);
-            return known == PAY_OK
-                ? placed(pay_place_entry(handle, places, nullptr, entry, relative))
-                : known;
-        });
-    }
-    pay_str_free(relative);
-    pay_places_free(places);
-    return code;
+    pay_take_text(walk->group, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    if (!pay_lookup(walk->handle->groups, walk->group))
+        return pay_error(
+            PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", pay_text_of(walk->group));
+    const int code
+        = placed(pay_place_entry(walk->handle, walk->places, nullptr, entry, walk->path));
+    if (code != PAY_OK || !visit)
+        return code;
+    pay_take_text(walk->name, entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
+    return visit(walk->name, walk->group, walk->path, context);
 }
 
 bool fits(const Writer *writer, long long more)
@@ -507,8 +507,9 @@ int prepare(Writer *writer)
 {
     PayHandle *handle = writer->handle;
     int code = makeStrings(writer) ? checkMarker(handle) : pay_out_of_memory();
+    // Everything the reader would refuse or misplace is refused before writing.
     if (code == PAY_OK)
-        code = checkPlacement(writer);
+        code = pay_visit_file_places(handle, nullptr, nullptr);
     if (code == PAY_OK)
         code = checkDirectorySize(writer);
     if (code == PAY_OK && !handle->trailer)
@@ -556,6 +557,21 @@ void release(Writer *writer)
 }
 
 } // namespace
+
+int pay_visit_file_places(PayHandle *handle, PayFilePlaceVisit visit, void *context)
+{
+    PlaceWalk walk { handle, pay_places_new(), pay_str_new(), pay_str_new(), pay_str_new() };
+    int code = walk.places && walk.name && walk.group && walk.path ? placeGroups(&walk)
+                                                                   : pay_out_of_memory();
+    if (code == PAY_OK) {
+        code = forEach(handle->files,
+            [&](unsigned char *entry, int) { return placeFile(&walk, entry, visit, context); });
+    }
+    for (PayString *string : { walk.name, walk.group, walk.path })
+        pay_str_free(string);
+    pay_places_free(walk.places);
+    return code;
+}
 
 int pay_write_package(PayHandle *handle, const PayString *output)
 {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +139,43 @@ QStringList settingsKeys(const QString &text)
     return keys;
 }
 
+// The byte counts of the guide's formula for the size of an installer.
+struct SizeFormula
+{
+    qint64 perFile = 0;
+    qint64 perGroup = 0;
+    qint64 rest = 0;
+};
+
+SizeFormula sizeFormula()
+{
+    static const QRegularExpression term(QStringLiteral("^ *\\+ (\\d+)( × files| × groups)?$"));
+    SizeFormula formula;
+    for (const QString &line : blockLabelled("installer size").split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = term.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString counted = match.captured(2);
+        qint64 &bytes = counted.isEmpty()              ? formula.rest
+            : counted.endsWith(QLatin1String("files")) ? formula.perFile
+                                                       : formula.perGroup;
+        bytes = match.captured(1).toLongLong();
+    }
+    return formula;
+}
+
+// The number a shell makes of a word with this value of the variable.
+QByteArray shellWord(const QString &word, const QByteArray &parallelLevel)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CMAKE_BUILD_PARALLEL_LEVEL", parallelLevel);
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    shell.start("bash", { "-c", "printf %s " + word });
+    shell.waitForFinished();
+    return shell.readAllStandardOutput();
+}
+
 } // namespace
 
 // The guide to making an installer shows what the project does: its XML
@@ -155,6 +193,7 @@ private slots:
     void indexExampleChoosesByLocale_data();
     void indexExampleChoosesByLocale();
     void agreementExampleIsPacked();
+    void sizeFormulaHoldsForAPackedInstaller();
     void workedExampleInstallsTheSample();
     void shippingExampleNamesWhatTheBuildMakes();
 };
@@ -262,6 +301,33 @@ void tst_InstallerGuide::agreementExampleIsPacked()
         > QFileInfo(ULK_BUILD_DIR "/applications/install/install").size());
 }
 
+// Files with and without a group, so that "default" counts, and custom data.
+void tst_InstallerGuide::sizeFormulaHoldsForAPackedInstaller()
+{
+    const SizeFormula formula = sizeFormula();
+    QVERIFY(formula.perFile > 0 && formula.perGroup > 0 && formula.rest > 0);
+    QTemporaryDir work;
+    const QStringList files { "setup.xml", "a.txt", "b.txt" };
+    for (const QString &file : files)
+        QVERIFY(writeText(work.filePath(file), file.repeated(100)));
+    QVERIFY(writeText(work.filePath("requirements.xml"), "<requirements/>"));
+    const QString program = ULK_BUILD_DIR "/applications/install/install";
+    QProcess paypack;
+    paypack.setWorkingDirectory(work.path());
+    paypack.start(ULK_BUILD_DIR "/tools/paypack/paypack",
+        { "-g", "config", "-f", "setup.xml,setup.xml,config", "-f", "a.txt", "-f", "b,b.txt", "-c",
+            "requirements.xml", program, "installer" });
+    QVERIFY(paypack.waitForFinished());
+    QVERIFY2(paypack.exitStatus() == QProcess::NormalExit && paypack.exitCode() == 0,
+        paypack.readAllStandardError().constData());
+
+    qint64 expected = QFileInfo(program).size() + 3 * formula.perFile + 2 * formula.perGroup
+        + QFileInfo(work.filePath("requirements.xml")).size() + formula.rest;
+    for (const QString &file : files)
+        expected += QFileInfo(work.filePath(file)).size();
+    QCOMPARE(QFileInfo(work.filePath("installer")).size(), expected);
+}
+
 // The guide's commands, run as written from a tree that has the sources'
 // samples and the build side by side, with the wizard driver as the user.
 void tst_InstallerGuide::workedExampleInstallsTheSample()
@@ -325,7 +391,11 @@ void tst_InstallerGuide::shippingExampleNamesWhatTheBuildMakes()
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.contains("--target")) {
             built = words.mid(words.indexOf("--target") + 1);
-            QVERIFY2(words.contains("-j"), qPrintable(line));
+            // The setting that governs every other build here governs this one.
+            const qsizetype jobs = words.indexOf("-j") + 1;
+            QVERIFY2(jobs > 0 && jobs < words.size(), qPrintable(line));
+            QCOMPARE(shellWord(words.at(jobs), "2"), QByteArray("2"));
+            QCOMPARE(shellWord(words.at(jobs), QByteArray()), shellWord("$(nproc)", QByteArray()));
         }
         if (words.first() == QLatin1String("strip"))
             stripped = QString(words.last()).replace("build-release/", ULK_BUILD_DIR "/");

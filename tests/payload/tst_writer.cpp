@@ -59,6 +59,22 @@ int addGroup(PayHandle *handle, const QByteArray &name, const QByteArray &direct
         handle, payText(name).get(), payText(directory).get(), payText(parent).get(), mode, 0);
 }
 
+// What a walk over the files' places was given; the visit numbered stopAt
+// answers PAY_EXISTS.
+struct Visits
+{
+    QStringList seen;
+    int stopAt = 0;
+};
+
+int recordVisit(const PayString *name, const PayString *group, const PayString *path, void *context)
+{
+    auto *visits = static_cast<Visits *>(context);
+    visits->seen.append(
+        QString::fromUtf8(payBytes(name) + ' ' + payBytes(group) + ' ' + payBytes(path)));
+    return visits->seen.size() == visits->stopAt ? int(PAY_EXISTS) : int(PAY_OK);
+}
+
 enum Refusal {
     MissingSource,
     SourceIsADirectory,
@@ -90,6 +106,7 @@ private slots:
     void patchesTheOffsetString();
     void packsOntoARealProgram();
     void addsGroupsAndFiles();
+    void visitsEveryFileWhereItUnpacks();
     void keepsEveryRecordOfALargeArchive();
     void refusesTextsThatDoNotFit_data();
     void refusesTextsThatDoNotFit();
@@ -330,6 +347,39 @@ void tst_Writer::addsGroupsAndFiles()
     QVERIFY(record(handle->groups, "extra"));
     QCOMPARE(pay_hash_count(handle->files), 1);
     QCOMPARE(pay_hash_count(handle->groups), 3);
+}
+
+// The paths are those an unpack makes: below the parents' directories,
+// with "\\", "." and ".." worked out.
+void tst_Writer::visitsEveryFileWhereItUnpacks()
+{
+    const PayHandlePtr handle = newHandle();
+    QCOMPARE(addGroup(handle.get(), "docs", "docs"), 0);
+    QCOMPARE(addGroup(handle.get(), "html", "./html/", "docs"), 0);
+    QCOMPARE(addGroup(handle.get(), "flat"), 0);
+    QCOMPARE(addFile(handle.get(), "a", "x.txt"), 0);
+    QCOMPARE(addFile(handle.get(), "b", "sub\\y.txt", "docs"), 0);
+    QCOMPARE(addFile(handle.get(), "c", "./index.htm", "html"), 0);
+    QCOMPARE(addFile(handle.get(), "d", "dir/../z", "flat"), 0);
+
+    Visits visits;
+    QCOMPARE(pay_visit_file_places(handle.get(), recordVisit, &visits), 0);
+    visits.seen.sort();
+    const QStringList places { "a default x.txt", "b docs docs/sub/y.txt",
+        "c html docs/html/index.htm", "d flat z" };
+    QCOMPARE(visits.seen, places);
+
+    Visits stopped { {}, 2 };
+    QCOMPARE(pay_visit_file_places(handle.get(), recordVisit, &stopped), int(PAY_EXISTS));
+    QCOMPARE(stopped.seen.size(), 2);
+
+    // Groups are placed first, so no file is visited then.
+    QCOMPARE(addGroup(handle.get(), "lost", "l", "nobody"), 0);
+    Visits none;
+    const ErrorCapture errors;
+    QCOMPARE(pay_visit_file_places(handle.get(), recordVisit, &none), int(PAY_REPORTED));
+    QCOMPARE(errors.text(), QByteArray("Payload group does not exist :nobody\n"));
+    QVERIFY(none.seen.isEmpty());
 }
 
 void tst_Writer::keepsEveryRecordOfALargeArchive()

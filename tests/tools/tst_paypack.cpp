@@ -32,6 +32,9 @@ private slots:
     void refusesBadRequests();
     void refusesTextsThatAreNotUtf8_data();
     void refusesTextsThatAreNotUtf8();
+    void takesTextsAtTheirLimits();
+    void warnsWithoutTheDescriptionWhereItIsReadFirst_data();
+    void warnsWithoutTheDescriptionWhereItIsReadFirst();
 
 private:
     Run pack(const QStringList &arguments) const;
@@ -189,8 +192,35 @@ void tst_PayPack::refusesBadRequests_data()
         << "file \"readme\" is given twice";
     QTest::newRow("group given twice")
         << QStringList { "-g", "a,a", "-g", "a,b", stub, out } << 1 << "group \"a\" is given twice";
-    QTest::newRow("name too long") << QStringList { "-f", QString(30, 'n') + ",README", stub, out }
-                                   << 1 << "Name or path too long for the archive";
+    // An ordinary package file name is one byte too long for a name.
+    QTest::newRow("name too long")
+        << QStringList { "-f", "heronmark-app-7.0-1.noarch.rpm", stub, out } << 2
+        << "file \"heronmark-app-7.0-1.noarch.rpm\" has a name of 30 bytes, more than the 29 a "
+           "name takes; a long file name goes into PATH, under a short NAME: -f NAME,PATH\n";
+    QTest::newRow("name too long in bytes")
+        << QStringList { "-f", QString(15, QChar(0xE9)) + ",README", stub, out } << 2
+        << QString(15, QChar(0xE9)) + "\" has a name of 30 bytes, more than the 29";
+    QTest::newRow("path too long") << QStringList { "-f", "a," + QString(254, 'p'), stub, out } << 2
+                                   << "file \"a\" has a path of 254 bytes, more than the 253 a "
+                                      "path takes\n";
+    QTest::newRow("group name too long") << QStringList { "-g", QString(30, 'g'), stub, out } << 2
+                                         << "group \"" + QString(30, 'g')
+            + "\" has a name of 30 bytes, more than the 29 a name "
+              "takes\n";
+    QTest::newRow("group directory too long") << QStringList { "-g", "g," + QString(254, 'd'), stub,
+        out } << 2 << "group \"g\" has a directory of 254 bytes, more than the 253 a path takes\n";
+    QTest::newRow("parent too long") << QStringList { "-g", "g,g," + QString(30, 'p'), stub,
+        out } << 2 << "group \"g\" has a parent of 30 bytes, more than the 29 a name takes\n";
+    // The installer would keep one of them, without a word.
+    QTest::newRow("two files at one path")
+        << QStringList { "-f", "a,README", "-f", "b,./README", stub, out } << 2
+        << "paypack: files \"a\" and \"b\" both unpack to "
+           "\"README\": the installer would keep only one\n";
+    QTest::newRow("two files at one path, named in their order") << QStringList { "-f", "b,README",
+        "-f", "a,./README", stub, out } << 2 << "files \"b\" and \"a\" both unpack to \"README\"";
+    QTest::newRow("two groups' files at one path") << QStringList {
+        "-g", "docs,docs", "-f", "guide,guide.txt,docs", "-f", "copy,docs\\guide.txt", stub, out
+    } << 2 << "files \"guide\" and \"copy\" both unpack to \"docs/guide.txt\"";
     QTest::newRow("path leaves the destination") << QStringList { "-f", "up,../requirements.xml",
         stub, out } << 1 << "Payload path leaves the destination";
     QTest::newRow("source is a fifo") << QStringList { "-f", "pipe", stub, out } << 1
@@ -203,8 +233,8 @@ void tst_PayPack::refusesBadRequests_data()
                                               << "cannot read custom data file \"gone.xml\"";
     QTest::newRow("missing stub") << QStringList { "no-such-stub", out } << 1
                                   << "Could not find stub file";
-    QTest::newRow("output directory missing")
-        << QStringList { stub, "../none/out" } << 1 << "could not write \"../none/out\"";
+    QTest::newRow("output directory missing") << QStringList { stub, "../none/out" } << 1
+                                              << "Could not open temp file for write: ../none/out.";
 }
 
 void tst_PayPack::refusesBadRequests()
@@ -217,6 +247,10 @@ void tst_PayPack::refusesBadRequests()
     const Run run = pack(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    // Named once, with no complaint about something else after it.
+    QString report = run.errors;
+    report.remove(QStringLiteral("Try \"paypack --help\".\n"));
+    QVERIFY2(report.count(QLatin1Char('\n')) == 1, qPrintable(run.errors));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
@@ -246,6 +280,53 @@ void tst_PayPack::refusesTextsThatAreNotUtf8()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(message + QStringLiteral(" is not UTF-8")), qPrintable(run.errors));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("out"))));
+}
+
+// Every text at the longest the archive takes.
+void tst_PayPack::takesTextsAtTheirLimits()
+{
+    const QString name(29, 'n'), path(253, 'p'), group(29, 'g'), parent(29, 'a');
+    QVERIFY(writeFile(tree() + "/" + path, "at the limit"));
+    const QString installer = m_dir->filePath(QStringLiteral("installer"));
+    const Run run = pack({ "-g", parent, "-g", group + "," + QString(253, 'd') + "," + parent, "-f",
+        name + "," + path + "," + group, "-g", "config", "-f", "setup.xml,setup.xml,config",
+        QStringLiteral(STUB_PATH), installer });
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(
+        runProgram(installer, {}, m_dir->path()).output, QStringLiteral("files 2, groups 3\n"));
+}
+
+void tst_PayPack::warnsWithoutTheDescriptionWhereItIsReadFirst_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("in config") << QStringList { "-g", "config", "-f", "setup.xml,setup.xml,config" }
+                               << false;
+    QTest::newRow("in config, as an unpack reads the path")
+        << QStringList { "-g", "config", "-f", "description,./setup.xml,config" } << false;
+    QTest::newRow("in config's own directory")
+        << QStringList { "-g", "config,cfg", "-f", "setup.xml,setup.xml,config" } << true;
+    QTest::newRow("in the default group") << QStringList { "-f", "setup.xml" } << true;
+    QTest::newRow("none") << QStringList { "-f", "readme,README" } << true;
+}
+
+// The payload may be meant for another program, so it is packed all the same.
+void tst_PayPack::warnsWithoutTheDescriptionWhereItIsReadFirst()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, warned);
+
+    const QString installer = m_dir->filePath(QStringLiteral("installer"));
+    const Run run = pack(arguments << QStringLiteral(STUB_PATH) << installer);
+    QCOMPARE(run.exitCode, 0);
+    const QString warning = QStringLiteral(
+        "paypack: warning: no file of group \"config\" unpacks to \"setup.xml\": the installer "
+        "then shows no licence, and stops on its unpack page unless a file of another group "
+        "unpacks there\n");
+    QCOMPARE(run.errors, warned ? warning : QString());
+    QCOMPARE(runProgram(installer, {}, m_dir->path()).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PayPack)

@@ -4,6 +4,7 @@
 #include "fileops.h"
 #include "memmanage.h"
 #include "packoptions.h"
+#include "packplaces.h"
 #include "payarchive.h"
 #include "paywriter.h"
 #include "str.h"
@@ -16,8 +17,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -175,6 +178,30 @@ void setStub(PayHandle *handle, std::string_view path)
     pay_str_free(joined);
 }
 
+// The two in the order the command line gives them.
+std::string sharedPathText(const PackPlaces &places, const PackOptions &options)
+{
+    std::string_view first = places.first, second = places.second;
+    for (const PackOptions::File &file : options.files) {
+        if (file.name == first)
+            break;
+        if (file.name == second) {
+            std::swap(first, second);
+            break;
+        }
+    }
+    return quoted("files", first) + quoted(" and", second) + quoted(" both unpack to", places.path)
+        + ": the installer would keep only one";
+}
+
+void warnWithoutDescription()
+{
+    complain("warning: no file of group \"config\" unpacks to \"setup.xml\": the installer then "
+             "shows no licence, and stops on its unpack page unless a file of another group "
+             "unpacks there");
+}
+
+// Every failure of the library has been reported by the library itself.
 int pack(const PackOptions &options)
 {
     const Text marker("pAyLodE");
@@ -185,13 +212,20 @@ int pack(const PackOptions &options)
     }
     setStub(handle.get(), options.stub);
     pay_set_search_path(handle.get(), Text(options.searchPath).get());
-    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options)
-        || !putCustomData(handle.get(), options.customData))
+    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options))
         return kFailed;
-    if (pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK) {
-        complain(quoted("could not write", options.output));
+    PackPlaces places;
+    if (readPackPlaces(handle.get(), &places) != PAY_OK)
         return kFailed;
+    if (!places.first.empty()) {
+        complain(sharedPathText(places, options));
+        return kUsageError;
     }
+    if (!putCustomData(handle.get(), options.customData)
+        || pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK)
+        return kFailed;
+    if (!places.described)
+        warnWithoutDescription();
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "packoptions.h"
 
+#include "paywriter.h"
+
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -28,7 +31,8 @@ Options:
   -h, --help
         Shows this text.
 
-Names and group names take at most 29 bytes, paths at most 253.
+Names and group names take at most 29 bytes, paths at most 253: a long
+file name goes into PATH, under a short NAME.
 )";
 
 // The comma-separated fields of an argument, as views of its bytes.
@@ -69,10 +73,35 @@ int octalMode(std::string_view text)
     return mode;
 }
 
+// A text of a field and whether it is a path, which takes more than a name.
+struct Sized
+{
+    const char *field;
+    std::string_view text;
+    bool path;
+};
+
+// The archive's records take no longer texts.
+std::string firstTooLong(const std::string &owner, std::initializer_list<Sized> texts)
+{
+    for (const Sized &sized : texts) {
+        const size_t most = sized.path ? PAY_PATH_MOST : PAY_NAME_MOST;
+        if (sized.text.size() > most)
+            return owner + " has a " + sized.field + " of " + std::to_string(sized.text.size())
+                + " bytes, more than the " + std::to_string(most) + " a "
+                + (sized.path ? "path" : "name") + " takes";
+    }
+    return std::string();
+}
+
 std::string readGroup(const char *value, PackOptions *options)
 {
     Fields fields;
     std::string error = fieldsOf(value, 4, "group", &fields);
+    if (error.empty())
+        error = firstTooLong(quoted("group", fields.at[0]),
+            { { "name", fields.at[0], false }, { "directory", fields.at[1], true },
+                { "parent", fields.at[2], false } });
     if (!error.empty())
         return error;
     PackOptions::Group group { fields.at[0], fields.at[1], fields.at[2] };
@@ -87,10 +116,22 @@ std::string readGroup(const char *value, PackOptions *options)
     return std::string();
 }
 
+std::string checkFileLengths(const Fields &fields)
+{
+    const std::string_view name = fields.at[0];
+    std::string error = firstTooLong(
+        quoted("file", name), { { "name", name, false }, { "path", fields.at[1], true } });
+    if (name.size() > PAY_NAME_MOST)
+        error += "; a long file name goes into PATH, under a short NAME: -f NAME,PATH";
+    return error;
+}
+
 std::string readFile(const char *value, PackOptions *options)
 {
     Fields fields;
     std::string error = fieldsOf(value, 3, "file", &fields);
+    if (error.empty())
+        error = checkFileLengths(fields);
     if (error.empty())
         options->files.push_back({ fields.at[0], fields.at[1], fields.at[2] });
     return error;
