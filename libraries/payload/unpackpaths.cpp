@@ -3,6 +3,7 @@
 #include "fileio_p.h"
 #include "fileops.h"
 #include "memmanage.h"
+#include "paywriter.h"
 #include "unpack_p.h"
 
 #include <cstring>
@@ -430,24 +431,20 @@ int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char
         });
 }
 
+namespace {
+
+int stopAtPath(const PayString *, const PayString *, const PayString *path, void *wanted)
+{
+    return pay_str_compare(path, static_cast<const PayString *>(wanted)) == 0 ? PAY_EXISTS : PAY_OK;
+}
+
+} // namespace
+
 bool pay_holds_file(PayHandle *handle, const PayString *relative)
 {
-    PayGroupPlaces *places = pay_places_new();
     PayString *wanted = pay_str_new();
-    PayString *path = pay_str_new();
-    bool held = false;
-    if (places && wanted && path && appendNormalized(wanted, pay_text_of(relative))) {
-        PayHashIterator *at = pay_hash_begin(handle->files);
-        for (; at && !held && !pay_hash_at_end(at); pay_hash_next(at)) {
-            auto *entry = static_cast<unsigned char *>(pay_hash_value(at));
-            truncate(path);
-            held = pay_place_entry(handle, places, nullptr, entry, path) == PayPlacement::Exact
-                && pay_str_compare(path, wanted) == 0;
-        }
-        pay_hash_iterator_free(at);
-    }
-    pay_str_free(path);
+    const bool held = wanted && appendNormalized(wanted, pay_text_of(relative))
+        && pay_visit_file_places(handle, stopAtPath, wanted) == PAY_EXISTS;
     pay_str_free(wanted);
-    pay_places_free(places);
     return held;
 }
