@@ -34,6 +34,10 @@ namespace {
 // One buffer for every copy: the copy runs on the GUI thread only.
 char copyBuffer[1 << 20];
 
+// Nothing the copy makes can be changed by group or others.
+constexpr mode_t madeDirectoryMode = 0755;
+constexpr mode_t madeFileModeBits = 0755;
+
 // The link's own text, not what it points to; null when it cannot be read.
 QByteArray linkText(int directoryFd, const QByteArray &name)
 {
@@ -369,7 +373,7 @@ bool TStpGravelleDocsHandler::copyEntry(const CopyDirectory &source, const QStri
     if (!target.fd.isValid())
         return failOn(ulkJoinedPath(target.path, targetName), ulkSystemError(target.error));
     return S_ISLNK(info.st_mode) ? copyLink(source, name, target, targetName)
-                                 : copyContents(source, name, target, targetName);
+                                 : copyContents(source, name, info.st_mode, target, targetName);
 }
 
 bool TStpGravelleDocsHandler::copySubdirectory(const CopyDirectory &source, const QString &name,
@@ -403,14 +407,18 @@ std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::s
     if (::fstatat(target.fd.get(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISLNK(info.st_mode))
         ::unlinkat(target.fd.get(), entry.constData(), 0);
-    ::mkdirat(target.fd.get(), entry.constData(), 0777);
+    const bool created = ::mkdirat(target.fd.get(), entry.constData(), madeDirectoryMode) == 0;
     made.fd.reset(::openat(target.fd.get(), entry.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
     if (!made.fd.isValid()) {
         made.error = errno;
         return made;
     }
-    const QString fault
-        = ::fstat(made.fd.get(), &info) == 0 ? ulkEntryFault(made.path, info) : ulkSystemError();
+    // The umask decides nothing: what the copy makes is readable by all and
+    // writable by root alone.
+    const bool settled = !created || ::fchmod(made.fd.get(), madeDirectoryMode) == 0;
+    const QString fault = settled && ::fstat(made.fd.get(), &info) == 0
+        ? ulkEntryFault(made.path, info)
+        : ulkSystemError();
     if (fault.isNull())
         return made;
     failOn(made.path, fault);
@@ -433,8 +441,10 @@ bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QStrin
     return true;
 }
 
+// Written while only root may read it, then given the payload's mode less
+// the write of group and others and the set-id bits, whatever the umask.
 bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QString &name,
-    const CopyDirectory &target, const QString &targetName)
+    mode_t mode, const CopyDirectory &target, const QString &targetName)
 {
     const QString sourcePath = ulkJoinedPath(source.path, name);
     const QString targetPath = ulkJoinedPath(target.path, targetName);
@@ -449,7 +459,7 @@ bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QS
     int descriptor = -1;
     const auto makeFile = [&descriptor](int directoryFd, const char *made) {
         descriptor = ::openat(
-            directoryFd, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            directoryFd, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return descriptor >= 0;
     };
     if (!entry.make(makeFile))
@@ -460,6 +470,8 @@ bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QS
         return failOn(targetPath, output.errorString());
     if (!copyBlocks(input, sourcePath, output, targetPath))
         return false;
+    if (::fchmod(output.handle(), mode & madeFileModeBits) != 0)
+        return failOn(targetPath, ulkSystemError());
     output.close();
     if (!entry.place())
         return failOn(targetPath, ulkSystemError());
