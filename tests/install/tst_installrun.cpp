@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -84,8 +85,10 @@ public:
         return QProcess::execute(ULK_PAYPACK_EXECUTABLE, arguments) == 0;
     }
 
+    // While the program runs, whileRunning may act on it.
     Run run(const QString &program, const QMap<QString, QString> &settings = {},
-        const QString &workingDirectory = QString(), const QStringList &parameters = {})
+        const QString &workingDirectory = QString(), const QStringList &parameters = {},
+        const std::function<void(pid_t)> &whileRunning = {})
     {
         const QProcessEnvironment environment = childEnvironment(settings);
 
@@ -108,6 +111,8 @@ public:
         process.start();
         if (!process.waitForStarted())
             return Run();
+        if (whileRunning)
+            whileRunning(pid_t(process.processId()));
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
@@ -259,10 +264,15 @@ public:
         return m_server.processId();
     }
 
-    ~VirtualDisplay()
+    void stop()
     {
         m_server.kill();
         m_server.waitForFinished();
+    }
+
+    ~VirtualDisplay()
+    {
+        stop();
     }
 
 private:
@@ -318,6 +328,7 @@ private slots:
     void noPlaceholderReachesTheUser();
     void displayLostDuringTheRun_data();
     void displayLostDuringTheRun();
+    void displayLostDuringTheDocumentationCopy();
 };
 
 void tst_InstallRun::init()
@@ -1108,6 +1119,68 @@ void tst_InstallRun::displayLostDuringTheRun()
     QVERIFY2(run.log.endsWith(" : " + order.last() + "\n"), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
+}
+
+// The display goes while the documentation copy writes a large file: the
+// copy made under a name of its own goes with the program, nothing of the
+// file is left in the destination, and the log says where the copy was cut
+// off. The program is held still while the display goes, so that the copy
+// is still going when it notices.
+void tst_InstallRun::displayLostDuringTheDocumentationCopy()
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("Xvfb is needed under CI");
+        QSKIP("Xvfb is not installed");
+    }
+    VirtualDisplay display;
+    const QString name = display.start();
+    QVERIFY2(!name.isNull(), "Xvfb did not start");
+
+    Installer installer;
+    // Root's tree beside the program, with one large file that holds no
+    // blocks of its own.
+    QVERIFY(QDir().mkpath(installer.path("bin/Help")));
+    QFile large(installer.path("bin/Help/large.bin"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(qint64(512) << 20));
+    large.close();
+    const QDir destination(installer.path("home/Help"));
+    QVERIFY(QDir().mkpath(destination.path()));
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack("<setup><product>Sample</product><component name=\"docs\">"
+                           "<handler>gvdocsinstaller</handler><display_name>Docs</display_name>"
+                           "<size>1</size></component></setup>",
+        {}, program));
+    const auto takeDisplayMidway = [&](pid_t wizard) {
+        const QDeadlineTimer deadline(30000);
+        const QStringList copies { ".gvdocs-*" };
+        while (destination.entryList(copies, QDir::Files | QDir::Hidden).isEmpty()
+            && !deadline.hasExpired())
+            QThread::usleep(500);
+        ::kill(wizard, SIGSTOP);
+        display.stop();
+        ::kill(wizard, SIGCONT);
+    };
+
+    const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } },
+        QString(), {}, takeDisplayMidway);
+
+    QVERIFY2(run.exitCode == int(TStpExitCode::DisplayLost), qPrintable(run.errors + run.log));
+    QCOMPARE(destination.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    const QStringList order {
+        "ERROR The program was ended while the wizard ran, by the display going away",
+        "gvdocsinstaller: copy to " + destination.path() + " cut off at "
+            + destination.filePath("large.bin") + ", files copied: 0",
+        "The unpacked files are removed",
+        "The installation run ended: display lost, exit code 4",
+    };
+    qsizetype from = 0;
+    for (const QString &line : order) {
+        from = run.log.indexOf(" : " + line + "\n", from);
+        QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
+    }
+    QVERIFY(installer.leftNothing());
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

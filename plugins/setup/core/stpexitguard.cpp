@@ -1,6 +1,7 @@
 #include "stpexitguard.h"
 
 #include "stpchildprocess.h"
+#include "stpexitcleanup.h"
 #include "stpexitcode.h"
 #include "stpworkdirectory.h"
 #include "ulklog.h"
@@ -55,6 +56,7 @@ void endAfterExit()
                 "The program was ended while the wizard ran, by the display going away")
             : QStringLiteral("The program was ended by an exit() while the wizard ran"));
     stpEndWaitedChildProcess();
+    stpRunExitCleanups();
     stpRemoveHeldWorkDirectories();
     ulkLog(QStringLiteral("The unpacked files are removed"));
     recordCutOffRun(display);

@@ -1,5 +1,6 @@
 #include "stpgravelledocshandler.h"
 
+#include "stpexitcleanup.h"
 #include "stpgetdestinationpage.h"
 #include "stpgravelledocsintropage.h"
 #include "stpinstalltask.h"
@@ -68,7 +69,7 @@ bool listNames(int directoryFd, QStringList &names)
 // An entry made under a name of its own beside the target and renamed over
 // the target once complete, so that nothing found at the target (a link, a
 // second name of another file, a FIFO) is ever opened. It goes again unless
-// it got there.
+// it got there, also when an exit() cuts its copy off.
 class ReplacementEntry
 {
 public:
@@ -82,8 +83,8 @@ public:
 
     ~ReplacementEntry()
     {
-        if (!m_name.isEmpty() && !m_placed)
-            ::unlinkat(m_directoryFd, m_name.constData(), 0);
+        if (!m_placed)
+            removeMade();
     }
 
     // Makes the entry with the call given, in the directory given, which
@@ -96,6 +97,7 @@ public:
                 = ".gvdocs-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
             if (makeAt(m_directoryFd, name.constData())) {
                 m_name = name;
+                m_cutOff.emplace([this] { removeMade(); });
                 return true;
             }
             if (errno != EEXIST)
@@ -109,16 +111,25 @@ public:
         m_placed
             = ::renameat(m_directoryFd, m_name.constData(), m_directoryFd, m_target.constData())
             == 0;
+        if (m_placed)
+            m_cutOff.reset();
         return m_placed;
     }
 
 private:
     static constexpr int NameAttempts = 100;
 
+    void removeMade()
+    {
+        if (!m_name.isEmpty())
+            ::unlinkat(m_directoryFd, m_name.constData(), 0);
+    }
+
     int m_directoryFd;
     QByteArray m_target;
     QByteArray m_name;
     bool m_placed = false;
+    std::optional<TStpExitCleanup> m_cutOff;
 };
 
 } // namespace
@@ -226,6 +237,8 @@ bool TStpGravelleDocsHandler::setup()
     ulkLog(
         QStringLiteral("gvdocsinstaller: copying %1 to %2").arg(m_sourceDirectory, m_destination));
     const QString refused = refusal();
+    const TStpExitCleanup cutOff(
+        [this] { logCopyEnd(QStringLiteral("cut off at %1").arg(m_copying)); });
     // A destination that is root's link to a directory is that directory:
     // the link stays, the tree goes where it points.
     if (refused.isNull() && copyDir(m_sourceDirectory, m_destination)) {
@@ -343,6 +356,7 @@ bool TStpGravelleDocsHandler::copyTree(const CopyDirectory &source, const CopyDi
     if (!listNames(source.fd.get(), names))
         return failOn(source.path, ulkSystemError());
     for (const QString &name : std::as_const(names)) {
+        m_copying = ulkJoinedPath(target.path, name);
         if (cancelled() || !copyEntry(source, name, target, name))
             return false;
     }

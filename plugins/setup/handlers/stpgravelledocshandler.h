@@ -87,6 +87,8 @@ private:
     int m_filesCopied = 0;
     int m_expectedFiles = 0;
     QString m_errorText;
+    // What the copy is at, for the log should an exit() cut it off there.
+    QString m_copying;
 };
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element);
