@@ -3,6 +3,7 @@
 #include "pluginreport.h"
 #include "rootonly.h"
 #include "stpexitcode.h"
+#include "virtualdisplay.h"
 #include "workfolder.h"
 
 #include <QDeadlineTimer>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -189,6 +189,13 @@ public:
         return run.log.contains(" : " + line + "\n");
     }
 
+    // The log says once how the run ended.
+    static bool endedAs(const Run &run, const QString &outcome)
+    {
+        return logged(run, "The installation run ended: " + outcome)
+            && run.log.count(" : The installation run ended: ") == 1;
+    }
+
     // The statistics file names every volume once, after a header line.
     static void checkStatistics(const QString &path)
     {
@@ -239,45 +246,6 @@ private:
     }
 
     WorkFolder m_work;
-};
-
-// A virtual X server of its own, which a test may take away.
-class VirtualDisplay
-{
-public:
-    // The display's name, or null when the server did not come up.
-    QString start()
-    {
-        m_server.setProgram("Xvfb");
-        m_server.setArguments({ "-displayfd", "1", "-nolisten", "tcp" });
-        m_server.start();
-        while (m_server.waitForReadyRead(20000)) {
-            m_number.append(m_server.readAllStandardOutput());
-            if (m_number.endsWith('\n'))
-                return ':' + QString::fromLatin1(m_number.trimmed());
-        }
-        return QString();
-    }
-
-    qint64 processId() const
-    {
-        return m_server.processId();
-    }
-
-    void stop()
-    {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-
-    ~VirtualDisplay()
-    {
-        stop();
-    }
-
-private:
-    QProcess m_server;
-    QByteArray m_number;
 };
 
 // The exit codes the installer's callers see.
@@ -454,32 +422,38 @@ void tst_InstallRun::closingLeavesNothingBehind_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("reported");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("window on the agreement page") << agreedComponent << "WIZARDDRIVER_CLOSE"
-                                                  << "StpAgreementPage"
-                                                  << "closing on StpAgreementPage" << cancelled;
-    QTest::newRow("Close on the agreement page") << agreedComponent << "WIZARDDRIVER_CANCEL"
-                                                 << "StpAgreementPage"
-                                                 << "cancelling on StpAgreementPage" << cancelled;
-    QTest::newRow("window on the component page") << agreedComponent << "WIZARDDRIVER_CLOSE"
-                                                  << "StpComponentPage"
-                                                  << "closing on StpComponentPage" << cancelled;
-    QTest::newRow("Close on the component page") << agreedComponent << "WIZARDDRIVER_CANCEL"
-                                                 << "StpComponentPage"
-                                                 << "cancelling on StpComponentPage" << cancelled;
+    const QString cancelledRun = "cancelled, exit code 3";
+    QTest::newRow("window on the agreement page")
+        << agreedComponent << "WIZARDDRIVER_CLOSE"
+        << "StpAgreementPage"
+        << "closing on StpAgreementPage" << cancelled << cancelledRun;
+    QTest::newRow("Close on the agreement page")
+        << agreedComponent << "WIZARDDRIVER_CANCEL"
+        << "StpAgreementPage"
+        << "cancelling on StpAgreementPage" << cancelled << cancelledRun;
+    QTest::newRow("window on the component page")
+        << agreedComponent << "WIZARDDRIVER_CLOSE"
+        << "StpComponentPage"
+        << "closing on StpComponentPage" << cancelled << cancelledRun;
+    QTest::newRow("Close on the component page")
+        << agreedComponent << "WIZARDDRIVER_CANCEL"
+        << "StpComponentPage"
+        << "cancelling on StpComponentPage" << cancelled << cancelledRun;
     QTest::newRow("SIGTERM on the component page")
         << agreedComponent << "WIZARDDRIVER_TERMINATE"
         << "StpComponentPage"
-        << "terminating on StpComponentPage" << cancelled;
+        << "terminating on StpComponentPage" << cancelled << cancelledRun;
     QTest::newRow("window on the list page after a failed run")
         << failingComponent << "WIZARDDRIVER_CLOSE"
         << "StpListPage"
-        << "closing on StpListPage" << failed;
+        << "closing on StpListPage" << failed << "failed, exit code 2";
 }
 
 // Before the list page ends the run, the unpacked files and the work
-// directory go when the program quits; after the run, its outcome stays
-// the exit code.
+// directory go when the program quits, and the log then says how the run
+// ended; after the run, its outcome stays the exit code.
 void tst_InstallRun::closingLeavesNothingBehind()
 {
     QFETCH(QByteArray, description);
@@ -487,6 +461,7 @@ void tst_InstallRun::closingLeavesNothingBehind()
     QFETCH(QString, page);
     QFETCH(QString, reported);
     QFETCH(int, exitCode);
+    QFETCH(QString, outcome);
 
     Installer installer;
     const QString program = installer.path("bin/install");
@@ -499,6 +474,7 @@ void tst_InstallRun::closingLeavesNothingBehind()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
     QVERIFY2(run.report.contains(reported), qPrintable(run.errors));
     QVERIFY2(run.log.contains(" : stpinstall work directory: "), qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     // Built with sanitizers, the program reports objects used after they went.
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
@@ -659,15 +635,19 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun_data()
     QTest::addColumn<int>("exitCode");
     // Why the unpack page stops; empty when the run installs.
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("outcome");
 
     const QByteArray marking = "<setup><product>Sample</product><component name=\"mark\">"
                                "<handler>instexe</handler><display_name>Mark</display_name>"
                                "<installer>mark.sh</installer><command_line>{marker}"
                                "</command_line></component></setup>";
-    QTest::newRow("packed from group-writable files") << marking << succeeded << QString();
-    QTest::newRow("no description packed") << QByteArray() << failed << "is missing";
+    QTest::newRow("packed from group-writable files")
+        << marking << succeeded << QString() << "installed, exit code 0";
+    QTest::newRow("no description packed") << QByteArray() << failed << "is missing"
+                                           << "failed, exit code 2";
     QTest::newRow("description not well formed")
-        << marking.left(marking.size() - 8) << failed << "is not well formed";
+        << marking.left(marking.size() - 8) << failed << "is not well formed"
+        << "failed, exit code 2";
 }
 
 // A packager whose files are writable by their group packs them as they are:
@@ -678,6 +658,7 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun()
     QFETCH(QByteArray, description);
     QFETCH(int, exitCode);
     QFETCH(QString, fault);
+    QFETCH(QString, outcome);
 
     Installer installer;
     const QString marker = installer.path("marker.txt");
@@ -701,6 +682,7 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
     QCOMPARE(QFileInfo::exists(marker), fault.isEmpty());
     QVERIFY2(!run.log.contains("Refusing"), qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
     if (!fault.isEmpty()) {
         const QStringList page = Installer::settled(run, "StpUnpackPage");
         const QRegularExpression message("^fpHead=The setup files hold no installation "
@@ -927,6 +909,7 @@ void tst_InstallRun::damagedPayloadFailsTheRun()
     const Run run = installer.run(program, { { "WIZARDDRIVER_STUCK", "StpUnpackPage" } });
 
     QCOMPARE(run.exitCode, failed);
+    QVERIFY2(Installer::endedAs(run, "failed, exit code 2"), qPrintable(run.log));
     const QStringList page = Installer::settled(run, "StpUnpackPage");
     const QString failure = "fpHead=There was an error unpacking the setup files to "
         + installer.path("tmp")
@@ -1057,11 +1040,7 @@ void tst_InstallRun::displayLostDuringTheRun()
     QFETCH(int, exitCode);
     QFETCH(QString, outcome);
 
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("Xvfb is needed under CI");
-        QSKIP("Xvfb is not installed");
-    }
+    ULK_REQUIRE_XVFB();
     VirtualDisplay display;
     const QString name = display.start();
     QVERIFY2(!name.isNull(), "Xvfb did not start");
@@ -1128,11 +1107,7 @@ void tst_InstallRun::displayLostDuringTheRun()
 // is still going when it notices.
 void tst_InstallRun::displayLostDuringTheDocumentationCopy()
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("Xvfb is needed under CI");
-        QSKIP("Xvfb is not installed");
-    }
+    ULK_REQUIRE_XVFB();
     VirtualDisplay display;
     const QString name = display.start();
     QVERIFY2(!name.isNull(), "Xvfb did not start");

@@ -241,10 +241,12 @@ void TStpWorkDirectory::remove()
     m_path = QString();
 }
 
-void stpRemoveHeldWorkDirectories()
+bool stpRemoveHeldWorkDirectories()
 {
+    const bool held = !heldDirectories.empty();
     while (!heldDirectories.empty())
         heldDirectories.back()->remove();
+    return held;
 }
 
 void stpSetRemovalLevelHook(void (*hook)(int directoryFd))
