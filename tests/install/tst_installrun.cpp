@@ -297,6 +297,7 @@ private slots:
     void displayLostDuringTheRun_data();
     void displayLostDuringTheRun();
     void displayLostDuringTheDocumentationCopy();
+    void escapedHelperEndsBeforeTheFilesGo();
 };
 
 void tst_InstallRun::init()
@@ -1155,6 +1156,55 @@ void tst_InstallRun::displayLostDuringTheDocumentationCopy()
         from = run.log.indexOf(" : " + line + "\n", from);
         QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
     }
+    QVERIFY(installer.leftNothing());
+}
+
+// An installer leaves a helper in a session of its own that would run a
+// second stage from the unpacked files later, by then perhaps from another
+// user's directory of the name; and it starts a daemon from an installed
+// path. The helper is ended before the files go, the log says so, and the
+// daemon runs on.
+void tst_InstallRun::escapedHelperEndsBeforeTheFilesGo()
+{
+    Installer installer;
+    const QString stage = installer.path("stage2.txt");
+    const QString script = installer.path("scripts/escape.sh");
+    QVERIFY(writeFile(script,
+        "#!/bin/sh\n"
+        "echo 'echo ran > \"$1\"' > stage2.sh\n"
+        "setsid sh -c 'echo $$ > \"$1\"; sleep 30; sh ./stage2.sh \"$0\"' \"$1\" \"$2\" &\n"
+        "(cd / && exec setsid \"$3\" 30) &\n"
+        "echo $! > \"$4\"\n"
+        "i=0\n"
+        "while [ ! -s \"$2\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QString daemon = installer.path("bin/kvdaemon");
+    QVERIFY(QFile::copy("/bin/sleep", daemon));
+    const QString helperFile = installer.path("helper.pid");
+    const QString daemonFile = installer.path("daemon.pid");
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"escape\"><handler>instexe</handler>"
+          "<display_name>Escape</display_name><installer>escape.sh</installer><command_line>"
+        + QFile::encodeName(stage) + ' ' + QFile::encodeName(helperFile) + ' '
+        + QFile::encodeName(daemon) + ' ' + QFile::encodeName(daemonFile)
+        + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { script }));
+
+    const Run run = installer.run(program);
+
+    const bool daemonRuns = leftProcessRuns(daemonFile);
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors + run.log));
+    QVERIFY(!leftProcessRuns(helperFile));
+    QVERIFY(daemonRuns);
+    QVERIFY(!QFileInfo::exists(stage));
+    QFile pid(helperFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const QRegularExpression ended("^\\S+ \\S+ : Processes left running from "
+            + QRegularExpression::escape(QFileInfo(installer.path("tmp")).canonicalFilePath())
+            + "/setup-\\w+ are ended: " + pid.readAll().trimmed() + " \\(sh\\)",
+        QRegularExpression::MultilineOption);
+    QVERIFY2(ended.match(run.log).hasMatch(), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
 }
 
