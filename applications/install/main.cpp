@@ -1,7 +1,6 @@
 #include "frmkivrelwiz.h"
 #include "installimages.h"
 #include "stpchecksuperuser.h"
-#include "stpexitcode.h"
 #include "stpexitguard.h"
 #include "stpgravelledocshandler.h"
 #include "stphandler.h"
@@ -11,6 +10,7 @@
 #include "stpplugin.h"
 #include "stpqtlibrarypaths.h"
 #include "stpquitsignals.h"
+#include "stprunoutcome.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
 #include "ulkglobal.h"
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())
-        return static_cast<int>(TStpExitCode::NotRoot);
+        return static_cast<int>(stpExitCode(stpEndRun(TStpRunEnding::RootRefused)));
     stpRegisterRpmHandler();
     const QString applicationDirectory = ulkAppPath();
 
@@ -75,5 +75,6 @@ int main(int argc, char *argv[])
     setup->setRootPath(applicationDirectory);
     const TStpExitGuard exitGuard;
     app.exec();
-    return static_cast<int>(stpExitCode());
+    // The run's own end came first when it had one.
+    return static_cast<int>(stpExitCode(stpEndRun(TStpRunEnding::Left)));
 }

@@ -80,6 +80,10 @@ void tst_EmbeddedTranslations::japaneseTextsInTheirContexts_data()
         << "TStpListPage"
         << "{product} Setup could not install all of the following software."
         << "{product} セットアップは次のソフトウェアの一部をインストールできませんでした。";
+    QTest::newRow("install list after a stopped run")
+        << "TStpListPage"
+        << "{product} Setup was stopped before it installed all of the following software."
+        << "{product} セットアップは次のソフトウェアをすべてインストールする前に停止されました。";
     QTest::newRow("executable handler") << "TStpInstExeHandler"
                                         << "Could not launch executable (%1)."
                                         << "実行ファイルを起動できません (%1)。";

@@ -3,6 +3,7 @@
 #include "pluginreport.h"
 #include "rootonly.h"
 #include "stpexitcode.h"
+#include "virtualdisplay.h"
 #include "workfolder.h"
 
 #include <QDeadlineTimer>
@@ -11,8 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -84,8 +85,10 @@ public:
         return QProcess::execute(ULK_PAYPACK_EXECUTABLE, arguments) == 0;
     }
 
+    // While the program runs, whileRunning may act on it.
     Run run(const QString &program, const QMap<QString, QString> &settings = {},
-        const QString &workingDirectory = QString(), const QStringList &parameters = {})
+        const QString &workingDirectory = QString(), const QStringList &parameters = {},
+        const std::function<void(pid_t)> &whileRunning = {})
     {
         const QProcessEnvironment environment = childEnvironment(settings);
 
@@ -108,6 +111,8 @@ public:
         process.start();
         if (!process.waitForStarted())
             return Run();
+        if (whileRunning)
+            whileRunning(pid_t(process.processId()));
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
@@ -184,6 +189,13 @@ public:
         return run.log.contains(" : " + line + "\n");
     }
 
+    // The log says once how the run ended.
+    static bool endedAs(const Run &run, const QString &outcome)
+    {
+        return logged(run, "The installation run ended: " + outcome)
+            && run.log.count(" : The installation run ended: ") == 1;
+    }
+
     // The statistics file names every volume once, after a header line.
     static void checkStatistics(const QString &path)
     {
@@ -236,40 +248,6 @@ private:
     WorkFolder m_work;
 };
 
-// A virtual X server of its own, which a test may take away.
-class VirtualDisplay
-{
-public:
-    // The display's name, or null when the server did not come up.
-    QString start()
-    {
-        m_server.setProgram("Xvfb");
-        m_server.setArguments({ "-displayfd", "1", "-nolisten", "tcp" });
-        m_server.start();
-        while (m_server.waitForReadyRead(20000)) {
-            m_number.append(m_server.readAllStandardOutput());
-            if (m_number.endsWith('\n'))
-                return ':' + QString::fromLatin1(m_number.trimmed());
-        }
-        return QString();
-    }
-
-    qint64 processId() const
-    {
-        return m_server.processId();
-    }
-
-    ~VirtualDisplay()
-    {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-
-private:
-    QProcess m_server;
-    QByteArray m_number;
-};
-
 // The exit codes the installer's callers see.
 const int succeeded = int(TStpExitCode::Succeeded);
 const int failed = int(TStpExitCode::Failed);
@@ -318,6 +296,8 @@ private slots:
     void noPlaceholderReachesTheUser();
     void displayLostDuringTheRun_data();
     void displayLostDuringTheRun();
+    void displayLostDuringTheDocumentationCopy();
+    void escapedHelperEndsBeforeTheFilesGo();
 };
 
 void tst_InstallRun::init()
@@ -443,32 +423,38 @@ void tst_InstallRun::closingLeavesNothingBehind_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("reported");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("window on the agreement page") << agreedComponent << "WIZARDDRIVER_CLOSE"
-                                                  << "StpAgreementPage"
-                                                  << "closing on StpAgreementPage" << cancelled;
-    QTest::newRow("Close on the agreement page") << agreedComponent << "WIZARDDRIVER_CANCEL"
-                                                 << "StpAgreementPage"
-                                                 << "cancelling on StpAgreementPage" << cancelled;
-    QTest::newRow("window on the component page") << agreedComponent << "WIZARDDRIVER_CLOSE"
-                                                  << "StpComponentPage"
-                                                  << "closing on StpComponentPage" << cancelled;
-    QTest::newRow("Close on the component page") << agreedComponent << "WIZARDDRIVER_CANCEL"
-                                                 << "StpComponentPage"
-                                                 << "cancelling on StpComponentPage" << cancelled;
+    const QString cancelledRun = "cancelled, exit code 3";
+    QTest::newRow("window on the agreement page")
+        << agreedComponent << "WIZARDDRIVER_CLOSE"
+        << "StpAgreementPage"
+        << "closing on StpAgreementPage" << cancelled << cancelledRun;
+    QTest::newRow("Close on the agreement page")
+        << agreedComponent << "WIZARDDRIVER_CANCEL"
+        << "StpAgreementPage"
+        << "cancelling on StpAgreementPage" << cancelled << cancelledRun;
+    QTest::newRow("window on the component page")
+        << agreedComponent << "WIZARDDRIVER_CLOSE"
+        << "StpComponentPage"
+        << "closing on StpComponentPage" << cancelled << cancelledRun;
+    QTest::newRow("Close on the component page")
+        << agreedComponent << "WIZARDDRIVER_CANCEL"
+        << "StpComponentPage"
+        << "cancelling on StpComponentPage" << cancelled << cancelledRun;
     QTest::newRow("SIGTERM on the component page")
         << agreedComponent << "WIZARDDRIVER_TERMINATE"
         << "StpComponentPage"
-        << "terminating on StpComponentPage" << cancelled;
+        << "terminating on StpComponentPage" << cancelled << cancelledRun;
     QTest::newRow("window on the list page after a failed run")
         << failingComponent << "WIZARDDRIVER_CLOSE"
         << "StpListPage"
-        << "closing on StpListPage" << failed;
+        << "closing on StpListPage" << failed << "failed, exit code 2";
 }
 
 // Before the list page ends the run, the unpacked files and the work
-// directory go when the program quits; after the run, its outcome stays
-// the exit code.
+// directory go when the program quits, and the log then says how the run
+// ended; after the run, its outcome stays the exit code.
 void tst_InstallRun::closingLeavesNothingBehind()
 {
     QFETCH(QByteArray, description);
@@ -476,6 +462,7 @@ void tst_InstallRun::closingLeavesNothingBehind()
     QFETCH(QString, page);
     QFETCH(QString, reported);
     QFETCH(int, exitCode);
+    QFETCH(QString, outcome);
 
     Installer installer;
     const QString program = installer.path("bin/install");
@@ -488,6 +475,7 @@ void tst_InstallRun::closingLeavesNothingBehind()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
     QVERIFY2(run.report.contains(reported), qPrintable(run.errors));
     QVERIFY2(run.log.contains(" : stpinstall work directory: "), qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     // Built with sanitizers, the program reports objects used after they went.
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
@@ -648,15 +636,19 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun_data()
     QTest::addColumn<int>("exitCode");
     // Why the unpack page stops; empty when the run installs.
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("outcome");
 
     const QByteArray marking = "<setup><product>Sample</product><component name=\"mark\">"
                                "<handler>instexe</handler><display_name>Mark</display_name>"
                                "<installer>mark.sh</installer><command_line>{marker}"
                                "</command_line></component></setup>";
-    QTest::newRow("packed from group-writable files") << marking << succeeded << QString();
-    QTest::newRow("no description packed") << QByteArray() << failed << "is missing";
+    QTest::newRow("packed from group-writable files")
+        << marking << succeeded << QString() << "installed, exit code 0";
+    QTest::newRow("no description packed") << QByteArray() << failed << "is missing"
+                                           << "failed, exit code 2";
     QTest::newRow("description not well formed")
-        << marking.left(marking.size() - 8) << failed << "is not well formed";
+        << marking.left(marking.size() - 8) << failed << "is not well formed"
+        << "failed, exit code 2";
 }
 
 // A packager whose files are writable by their group packs them as they are:
@@ -667,6 +659,7 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun()
     QFETCH(QByteArray, description);
     QFETCH(int, exitCode);
     QFETCH(QString, fault);
+    QFETCH(QString, outcome);
 
     Installer installer;
     const QString marker = installer.path("marker.txt");
@@ -690,6 +683,7 @@ void tst_InstallRun::payloadsDescriptionDecidesTheRun()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
     QCOMPARE(QFileInfo::exists(marker), fault.isEmpty());
     QVERIFY2(!run.log.contains("Refusing"), qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
     if (!fault.isEmpty()) {
         const QStringList page = Installer::settled(run, "StpUnpackPage");
         const QRegularExpression message("^fpHead=The setup files hold no installation "
@@ -921,6 +915,7 @@ void tst_InstallRun::damagedPayloadFailsTheRun()
     const Run run = installer.run(program, { { "WIZARDDRIVER_STUCK", "StpUnpackPage" } });
 
     QCOMPARE(run.exitCode, failed);
+    QVERIFY2(Installer::endedAs(run, "failed, exit code 2"), qPrintable(run.log));
     const QStringList page = Installer::settled(run, "StpUnpackPage");
     const QString failure = "fpHead=There was an error unpacking the setup files to "
         + installer.path("tmp")
@@ -1051,11 +1046,7 @@ void tst_InstallRun::displayLostDuringTheRun()
     QFETCH(int, exitCode);
     QFETCH(QString, outcome);
 
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("Xvfb is needed under CI");
-        QSKIP("Xvfb is not installed");
-    }
+    ULK_REQUIRE_XVFB();
     VirtualDisplay display;
     const QString name = display.start();
     QVERIFY2(!name.isNull(), "Xvfb did not start");
@@ -1115,6 +1106,113 @@ void tst_InstallRun::displayLostDuringTheRun()
     QVERIFY2(run.log.endsWith(" : " + order.last() + "\n"), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
+}
+
+// The display goes while the documentation copy writes a large file: the
+// copy made under a name of its own goes with the program, nothing of the
+// file is left in the destination, and the log says where the copy was cut
+// off. The program is held still while the display goes, so that the copy
+// is still going when it notices.
+void tst_InstallRun::displayLostDuringTheDocumentationCopy()
+{
+    ULK_REQUIRE_XVFB();
+    VirtualDisplay display;
+    const QString name = display.start();
+    QVERIFY2(!name.isNull(), "Xvfb did not start");
+
+    Installer installer;
+    // Root's tree beside the program, with one large file that holds no
+    // blocks of its own.
+    QVERIFY(QDir().mkpath(installer.path("bin/Help")));
+    QFile large(installer.path("bin/Help/large.bin"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(qint64(512) << 20));
+    large.close();
+    const QDir destination(installer.path("home/Help"));
+    QVERIFY(QDir().mkpath(destination.path()));
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack("<setup><product>Sample</product><component name=\"docs\">"
+                           "<handler>gvdocsinstaller</handler><display_name>Docs</display_name>"
+                           "<size>1</size></component></setup>",
+        {}, program));
+    const auto takeDisplayMidway = [&](pid_t wizard) {
+        const QDeadlineTimer deadline(30000);
+        const QStringList copies { ".gvdocs-*" };
+        while (destination.entryList(copies, QDir::Files | QDir::Hidden).isEmpty()
+            && !deadline.hasExpired())
+            QThread::usleep(500);
+        ::kill(wizard, SIGSTOP);
+        display.stop();
+        ::kill(wizard, SIGCONT);
+    };
+
+    const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } },
+        QString(), {}, takeDisplayMidway);
+
+    QVERIFY2(run.exitCode == int(TStpExitCode::DisplayLost), qPrintable(run.errors + run.log));
+    QCOMPARE(destination.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    const QStringList order {
+        "ERROR The program was ended while the wizard ran, by the display going away",
+        "gvdocsinstaller: copy to " + destination.path() + " cut off at "
+            + destination.filePath("large.bin") + ", files copied: 0",
+        "The unpacked files are removed",
+        "The installation run ended: display lost, exit code 4",
+    };
+    qsizetype from = 0;
+    for (const QString &line : order) {
+        from = run.log.indexOf(" : " + line + "\n", from);
+        QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
+    }
+    QVERIFY(installer.leftNothing());
+}
+
+// An installer leaves a helper in a session of its own that would run a
+// second stage from the unpacked files later, by then perhaps from another
+// user's directory of the name; and it starts a daemon from an installed
+// path. The helper is ended before the files go, the log says so, and the
+// daemon runs on.
+void tst_InstallRun::escapedHelperEndsBeforeTheFilesGo()
+{
+    Installer installer;
+    const QString stage = installer.path("stage2.txt");
+    const QString script = installer.path("scripts/escape.sh");
+    QVERIFY(writeFile(script,
+        "#!/bin/sh\n"
+        "echo 'echo ran > \"$1\"' > stage2.sh\n"
+        "setsid sh -c 'echo $$ > \"$1\"; sleep 30; sh ./stage2.sh \"$0\"' \"$1\" \"$2\" &\n"
+        "(cd / && exec setsid \"$3\" 30) &\n"
+        "echo $! > \"$4\"\n"
+        "i=0\n"
+        "while [ ! -s \"$2\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QString daemon = installer.path("bin/kvdaemon");
+    QVERIFY(QFile::copy("/bin/sleep", daemon));
+    const QString helperFile = installer.path("helper.pid");
+    const QString daemonFile = installer.path("daemon.pid");
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"escape\"><handler>instexe</handler>"
+          "<display_name>Escape</display_name><installer>escape.sh</installer><command_line>"
+        + QFile::encodeName(stage) + ' ' + QFile::encodeName(helperFile) + ' '
+        + QFile::encodeName(daemon) + ' ' + QFile::encodeName(daemonFile)
+        + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { script }));
+
+    const Run run = installer.run(program);
+
+    const bool daemonRuns = leftProcessRuns(daemonFile);
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors + run.log));
+    QVERIFY(!leftProcessRuns(helperFile));
+    QVERIFY(daemonRuns);
+    QVERIFY(!QFileInfo::exists(stage));
+    QFile pid(helperFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const QRegularExpression ended("^\\S+ \\S+ : Processes left running from "
+            + QRegularExpression::escape(QFileInfo(installer.path("tmp")).canonicalFilePath())
+            + "/setup-\\w+ are ended: " + pid.readAll().trimmed() + " \\(sh\\)",
+        QRegularExpression::MultilineOption);
+    QVERIFY2(ended.match(run.log).hasMatch(), qPrintable(run.log));
+    QVERIFY(installer.leftNothing());
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

@@ -178,6 +178,10 @@ void tst_StartUp::refusesUnprivilegedUser()
     const QString logText = QString::fromUtf8(logFile.readAll());
     QVERIFY2(logText.contains(" : found directory: " + QFileInfo(installer).canonicalPath() + "\n"),
         qPrintable(logText));
+    // The refusal is how the run ended.
+    QVERIFY2(logText.endsWith(
+                 " : The installation run ended: refused without root rights, exit code 1\n"),
+        qPrintable(logText));
 }
 
 void tst_StartUp::closingTheWindowEndsTheProgram()

@@ -146,6 +146,10 @@
         <source>{product} Setup could not install all of the following software.</source>
         <translation>{product} セットアップは次のソフトウェアの一部をインストールできませんでした。</translation>
     </message>
+    <message>
+        <source>{product} Setup was stopped before it installed all of the following software.</source>
+        <translation>{product} セットアップは次のソフトウェアをすべてインストールする前に停止されました。</translation>
+    </message>
 </context>
 <context>
     <name>TStpInstExeHandler</name>

@@ -21,11 +21,6 @@
 
 namespace {
 
-// Time for an installer asked to terminate to finish its step and go, and
-// then for the kill to take effect.
-constexpr int TerminateGraceMilliseconds = 5000;
-constexpr int KillWaitMilliseconds = 5000;
-
 // The program's quit request, not an event loop's return, ends the wait
 // early: events go on while the child runs, unless the program is going
 // away at once. Without an application there are no events to keep going.
@@ -78,10 +73,10 @@ void endProcessGroup(QProcess &process, pid_t group, const QString &kind)
 {
     const QSignalBlocker quiet(process);
     ::kill(-group, SIGTERM);
-    if (groupEnds(process, group, TerminateGraceMilliseconds))
+    if (groupEnds(process, group, StpTerminateGraceMilliseconds))
         return;
     ::kill(-group, SIGKILL);
-    if (!groupEnds(process, group, KillWaitMilliseconds))
+    if (!groupEnds(process, group, StpKillWaitMilliseconds))
         ulkLogInstance()->error(
             QStringLiteral("%1: the installer's process group could not be ended").arg(kind));
 }

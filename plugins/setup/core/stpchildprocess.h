@@ -6,6 +6,11 @@
 
 class QProcess;
 
+// Time for an installer's process asked to terminate to finish its step and
+// go, and then for the kill to take effect.
+constexpr int StpTerminateGraceMilliseconds = 5000;
+constexpr int StpKillWaitMilliseconds = 5000;
+
 // The program to start for an installer configured as the text given and
 // located at the path given: the file there when it may be run (runnable,
 // null when it may not), else the bare name along PATH when the text was a

@@ -1,7 +1,8 @@
 #include "stpexitguard.h"
 
 #include "stpchildprocess.h"
-#include "stpexitcode.h"
+#include "stpexitcleanup.h"
+#include "stprunoutcome.h"
 #include "stpworkdirectory.h"
 #include "ulklog.h"
 
@@ -26,17 +27,20 @@ bool displayGone()
     return connection && xcb_connection_has_error(connection) != 0;
 }
 
-// A run cut off before it recorded its outcome: it failed when a component
-// failed, else it was lost with the display.
-void recordCutOffRun(bool display)
+// Once the run has ended its outcome stands, so the exit() is no error of
+// the run's.
+void logCause(bool display)
 {
-    if (stpOutcomeRecorded())
+    if (stpRunHasEnded()) {
+        ulkLog(display ? QStringLiteral("The display went away after the run had ended")
+                       : QStringLiteral("The program was ended by an exit() after the run "
+                                        "had ended"));
         return;
-    const bool failed = stpExitCode() == TStpExitCode::Failed;
-    stpSetExitCode(failed ? TStpExitCode::Failed : TStpExitCode::DisplayLost);
-    stpLogRunEnd(failed ? QStringLiteral("failed")
-            : display   ? QStringLiteral("display lost")
-                        : QStringLiteral("ended by exit()"));
+    }
+    ulkLogInstance()->error(display
+            ? QStringLiteral(
+                "The program was ended while the wizard ran, by the display going away")
+            : QStringLiteral("The program was ended by an exit() while the wizard ran"));
 }
 
 // Nothing after it runs: the code it ends with is the one callers see. The
@@ -50,19 +54,15 @@ void endAfterExit()
         return;
     watching = false;
     const bool display = displayGone();
-    ulkLogInstance()->error(display
-            ? QStringLiteral(
-                "The program was ended while the wizard ran, by the display going away")
-            : QStringLiteral("The program was ended by an exit() while the wizard ran"));
+    logCause(display);
     stpEndWaitedChildProcess();
-    stpRemoveHeldWorkDirectories();
-    ulkLog(QStringLiteral("The unpacked files are removed"));
-    recordCutOffRun(display);
-    const TStpExitCode outcome = stpExitCode();
-    const TStpExitCode code
-        = outcome == TStpExitCode::Cancelled ? TStpExitCode::DisplayLost : outcome;
+    stpRunExitCleanups();
+    if (stpRemoveHeldWorkDirectories())
+        ulkLog(QStringLiteral("The unpacked files are removed"));
+    const TStpRunOutcome outcome
+        = stpEndRun(display ? TStpRunEnding::DisplayLost : TStpRunEnding::ExitCalled);
     std::fflush(nullptr);
-    _exit(static_cast<int>(code));
+    _exit(static_cast<int>(stpExitCode(outcome)));
 }
 
 } // namespace

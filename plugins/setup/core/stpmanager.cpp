@@ -1,7 +1,7 @@
 #include "stpmanager.h"
 
-#include "stpexitcode.h"
 #include "stphandler.h"
+#include "stprunoutcome.h"
 #include "ulkapppath.h"
 #include "ulkdescriptorhelpers.h"
 #include "ulkdomfilter.h"

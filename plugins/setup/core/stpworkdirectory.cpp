@@ -1,5 +1,6 @@
 #include "stpworkdirectory.h"
 
+#include "stpdescendants.h"
 #include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
@@ -224,6 +225,9 @@ void TStpWorkDirectory::remove()
         return;
     ulkRemovePrivateDirectory(m_path);
     heldDirectories.erase(std::find(heldDirectories.begin(), heldDirectories.end(), this));
+    // Nothing may run from it once it is gone, or from another user's
+    // directory of the name made in its place.
+    stpEndDescendantsUsing(m_path);
     if (!emptyDirectory(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot empty the work directory %1").arg(m_path));
     const QByteArray path = QFile::encodeName(m_path);
@@ -241,10 +245,12 @@ void TStpWorkDirectory::remove()
     m_path = QString();
 }
 
-void stpRemoveHeldWorkDirectories()
+bool stpRemoveHeldWorkDirectories()
 {
+    const bool held = !heldDirectories.empty();
     while (!heldDirectories.empty())
         heldDirectories.back()->remove();
+    return held;
 }
 
 void stpSetRemovalLevelHook(void (*hook)(int directoryFd))

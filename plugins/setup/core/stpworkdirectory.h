@@ -41,8 +41,8 @@ private:
 };
 
 // Removes every work directory still held, for a way out of the process
-// that runs no destructor.
-void stpRemoveHeldWorkDirectories();
+// that runs no destructor; false when none was held.
+bool stpRemoveHeldWorkDirectories();
 
 // Called each time a removal is about to go up from a directory it emptied,
 // with that directory open, so that a test can move it away then; none by

@@ -1,5 +1,6 @@
 #include "stpgravelledocshandler.h"
 
+#include "stpexitcleanup.h"
 #include "stpgetdestinationpage.h"
 #include "stpgravelledocsintropage.h"
 #include "stpinstalltask.h"
@@ -34,6 +35,10 @@ namespace {
 // One buffer for every copy: the copy runs on the GUI thread only.
 char copyBuffer[1 << 20];
 
+// Nothing the copy makes can be changed by group or others.
+constexpr mode_t madeDirectoryMode = 0755;
+constexpr mode_t madeFileModeBits = 0755;
+
 // The link's own text, not what it points to; null when it cannot be read.
 QByteArray linkText(int directoryFd, const QByteArray &name)
 {
@@ -64,7 +69,7 @@ bool listNames(int directoryFd, QStringList &names)
 // An entry made under a name of its own beside the target and renamed over
 // the target once complete, so that nothing found at the target (a link, a
 // second name of another file, a FIFO) is ever opened. It goes again unless
-// it got there.
+// it got there, also when an exit() cuts its copy off.
 class ReplacementEntry
 {
 public:
@@ -78,8 +83,8 @@ public:
 
     ~ReplacementEntry()
     {
-        if (!m_name.isEmpty() && !m_placed)
-            ::unlinkat(m_directoryFd, m_name.constData(), 0);
+        if (!m_placed)
+            removeMade();
     }
 
     // Makes the entry with the call given, in the directory given, which
@@ -92,6 +97,7 @@ public:
                 = ".gvdocs-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
             if (makeAt(m_directoryFd, name.constData())) {
                 m_name = name;
+                m_cutOff.emplace([this] { removeMade(); });
                 return true;
             }
             if (errno != EEXIST)
@@ -105,16 +111,25 @@ public:
         m_placed
             = ::renameat(m_directoryFd, m_name.constData(), m_directoryFd, m_target.constData())
             == 0;
+        if (m_placed)
+            m_cutOff.reset();
         return m_placed;
     }
 
 private:
     static constexpr int NameAttempts = 100;
 
+    void removeMade()
+    {
+        if (!m_name.isEmpty())
+            ::unlinkat(m_directoryFd, m_name.constData(), 0);
+    }
+
     int m_directoryFd;
     QByteArray m_target;
     QByteArray m_name;
     bool m_placed = false;
+    std::optional<TStpExitCleanup> m_cutOff;
 };
 
 } // namespace
@@ -222,6 +237,8 @@ bool TStpGravelleDocsHandler::setup()
     ulkLog(
         QStringLiteral("gvdocsinstaller: copying %1 to %2").arg(m_sourceDirectory, m_destination));
     const QString refused = refusal();
+    const TStpExitCleanup cutOff(
+        [this] { logCopyEnd(QStringLiteral("cut off at %1").arg(m_copying)); });
     // A destination that is root's link to a directory is that directory:
     // the link stays, the tree goes where it points.
     if (refused.isNull() && copyDir(m_sourceDirectory, m_destination)) {
@@ -339,6 +356,7 @@ bool TStpGravelleDocsHandler::copyTree(const CopyDirectory &source, const CopyDi
     if (!listNames(source.fd.get(), names))
         return failOn(source.path, ulkSystemError());
     for (const QString &name : std::as_const(names)) {
+        m_copying = ulkJoinedPath(target.path, name);
         if (cancelled() || !copyEntry(source, name, target, name))
             return false;
     }
@@ -369,7 +387,7 @@ bool TStpGravelleDocsHandler::copyEntry(const CopyDirectory &source, const QStri
     if (!target.fd.isValid())
         return failOn(ulkJoinedPath(target.path, targetName), ulkSystemError(target.error));
     return S_ISLNK(info.st_mode) ? copyLink(source, name, target, targetName)
-                                 : copyContents(source, name, target, targetName);
+                                 : copyContents(source, name, info.st_mode, target, targetName);
 }
 
 bool TStpGravelleDocsHandler::copySubdirectory(const CopyDirectory &source, const QString &name,
@@ -403,14 +421,18 @@ std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::s
     if (::fstatat(target.fd.get(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISLNK(info.st_mode))
         ::unlinkat(target.fd.get(), entry.constData(), 0);
-    ::mkdirat(target.fd.get(), entry.constData(), 0777);
+    const bool created = ::mkdirat(target.fd.get(), entry.constData(), madeDirectoryMode) == 0;
     made.fd.reset(::openat(target.fd.get(), entry.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
     if (!made.fd.isValid()) {
         made.error = errno;
         return made;
     }
-    const QString fault
-        = ::fstat(made.fd.get(), &info) == 0 ? ulkEntryFault(made.path, info) : ulkSystemError();
+    // The umask decides nothing: what the copy makes is readable by all and
+    // writable by root alone.
+    const bool settled = !created || ::fchmod(made.fd.get(), madeDirectoryMode) == 0;
+    const QString fault = settled && ::fstat(made.fd.get(), &info) == 0
+        ? ulkEntryFault(made.path, info)
+        : ulkSystemError();
     if (fault.isNull())
         return made;
     failOn(made.path, fault);
@@ -433,8 +455,10 @@ bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QStrin
     return true;
 }
 
+// Written while only root may read it, then given the payload's mode less
+// the write of group and others and the set-id bits, whatever the umask.
 bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QString &name,
-    const CopyDirectory &target, const QString &targetName)
+    mode_t mode, const CopyDirectory &target, const QString &targetName)
 {
     const QString sourcePath = ulkJoinedPath(source.path, name);
     const QString targetPath = ulkJoinedPath(target.path, targetName);
@@ -449,7 +473,7 @@ bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QS
     int descriptor = -1;
     const auto makeFile = [&descriptor](int directoryFd, const char *made) {
         descriptor = ::openat(
-            directoryFd, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            directoryFd, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return descriptor >= 0;
     };
     if (!entry.make(makeFile))
@@ -460,6 +484,8 @@ bool TStpGravelleDocsHandler::copyContents(const CopyDirectory &source, const QS
         return failOn(targetPath, output.errorString());
     if (!copyBlocks(input, sourcePath, output, targetPath))
         return false;
+    if (::fchmod(output.handle(), mode & madeFileModeBits) != 0)
+        return failOn(targetPath, ulkSystemError());
     output.close();
     if (!entry.place())
         return failOn(targetPath, ulkSystemError());

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 class QFile;
 
 // Installs documentation by copying a directory tree shipped with the setup
@@ -15,9 +17,12 @@ class QFile;
 // read; special files are left out. Both trees are walked by descriptors,
 // and every entry is made anew and renamed into place, so nothing that was
 // at its place is written through; a directory of the destination is used
-// only when it passes the file rule's test of a directory. Running as root,
-// a tree found outside the payload's work directory is copied only when no
-// entry of it belongs to another user or can be written by group or others.
+// only when it passes the file rule's test of a directory. Whatever the
+// umask, what the copy makes is writable by its owner alone: directories
+// get mode 0755, files their source's mode less the write of group and
+// others and the set-id bits. Running as root, a tree found outside the
+// payload's work directory is copied only when no entry of it belongs to
+// another user or can be written by group or others.
 class TStpGravelleDocsHandler : public TStpHandler
 {
     Q_OBJECT
@@ -68,8 +73,8 @@ private:
     std::optional<CopyDirectory> subdirectory(const CopyDirectory &target, const QString &name);
     bool copyLink(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
         const QString &targetName);
-    bool copyContents(const CopyDirectory &source, const QString &name, const CopyDirectory &target,
-        const QString &targetName);
+    bool copyContents(const CopyDirectory &source, const QString &name, mode_t mode,
+        const CopyDirectory &target, const QString &targetName);
     bool copyBlocks(QFile &input, const QString &source, QFile &output, const QString &target);
     // Lets the user's Cancel through; true, with the error text, once it came.
     bool cancelled();
@@ -82,6 +87,8 @@ private:
     int m_filesCopied = 0;
     int m_expectedFiles = 0;
     QString m_errorText;
+    // What the copy is at, for the log should an exit() cut it off there.
+    QString m_copying;
 };
 
 TStpHandler *stpNewDocsHandler(TStpManager *manager, TUlkXmlNode *element);

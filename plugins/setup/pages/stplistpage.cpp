@@ -1,11 +1,11 @@
 #include "stplistpage.h"
 
-#include "stpexitcode.h"
 #include "stphandler.h"
 #include "stpinstallaction.h"
 #include "stplistview.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "stprunoutcome.h"
 #include "ulkfiledescriptor.h"
 #include "ulkframe.h"
 #include "ulkfreediskspacemonitor.h"
@@ -54,13 +54,6 @@ QIcon statusIcon(int status)
     icon.addPixmap(picture, QIcon::Normal);
     icon.addPixmap(picture, QIcon::Disabled);
     return icon;
-}
-
-// A short failure is one that also ended the run.
-bool runFailed(TStpManager::RunResult result)
-{
-    return result == TStpManager::RunResult::Failed
-        || result == TStpManager::RunResult::StoppedShort;
 }
 
 QString sampleTime(const QDateTime &time)
@@ -198,34 +191,14 @@ void TStpListPage::_startImpl()
     const TStpManager::RunResult result = runManager();
     if (owner)
         owner->setUninterruptible(false);
-    recordOutcome(result);
-    finishRun(result);
+    finishRun(stpEndRun(result));
     m_started = false;
-}
-
-// The manager's answer alone says how the run ended, and the program with it.
-void TStpListPage::recordOutcome(TStpManager::RunResult result)
-{
-    const char *outcome = "installed";
-    TStpExitCode code = TStpExitCode::Succeeded;
-    if (runFailed(result)) {
-        outcome = "failed";
-        code = TStpExitCode::Failed;
-    } else if (result == TStpManager::RunResult::Cancelled) {
-        outcome = "cancelled";
-        code = TStpExitCode::Cancelled;
-    } else if (result == TStpManager::RunResult::NothingToDo) {
-        outcome = "nothing to do";
-    }
-    stpSetExitCode(code);
-    stpLogRunEnd(QLatin1String(outcome));
 }
 
 TStpManager::RunResult TStpListPage::runManager()
 {
     if (TUlkFreeDiskSpaceMonitorCollection *collection = monitors())
         collection->startAll();
-    m_handlerRan = false;
     progressMessage(QStringLiteral("starting..."));
     progUpdate(10, 100);
     connectManager();
@@ -250,9 +223,9 @@ void TStpListPage::connectManager()
     };
 }
 
-void TStpListPage::finishRun(TStpManager::RunResult result)
+void TStpListPage::finishRun(TStpRunOutcome outcome)
 {
-    const bool failed = runFailed(result);
+    const bool failed = outcome == TStpRunOutcome::Failed;
     progressEnd();
     const bool reboot = setupManager()->needReboot();
     m_installAction->setShutdownOnFinish(!reboot);
@@ -260,8 +233,8 @@ void TStpListPage::finishRun(TStpManager::RunResult result)
         owner->changeButtonCaption(
             TUlkPluginManager::NextButton, reboot ? tr("Next >") : tr("Done"));
     if (m_heading)
-        m_heading->setText(ulkDropUnfilledNames(
-            ulkSubstitute(heading(result, failed), configRoot(), setupManager())));
+        m_heading->setText(
+            ulkDropUnfilledNames(ulkSubstitute(heading(outcome), configRoot(), setupManager())));
     setLastPage(!reboot);
     if (action()->pointerSymbol(QStringLiteral("__payload__")))
         m_installAction->removeUnpacked();
@@ -284,15 +257,25 @@ void TStpListPage::finishRun(TStpManager::RunResult result)
     }
 }
 
-QString TStpListPage::heading(TStpManager::RunResult result, bool failed) const
+// Only a run that installed what it chose says it finished. The outcomes
+// that end the program at once never come here.
+QString TStpListPage::heading(TStpRunOutcome outcome) const
 {
-    if (failed)
-        return tr("{product} Setup could not install all of the following software.");
-    // "Up to date" only when nothing was tried: a run in which a handler
-    // installed says it finished.
-    if (result == TStpManager::RunResult::NothingToDo && !m_handlerRan)
+    switch (outcome) {
+    case TStpRunOutcome::Installed:
+        return tr("{product} Setup has finished installing the following software.");
+    case TStpRunOutcome::NothingToDo:
         return tr("{product} is up to date.");
-    return tr("{product} Setup has finished installing the following software.");
+    case TStpRunOutcome::Cancelled:
+        return tr("{product} Setup was stopped before it installed all of the following "
+                  "software.");
+    case TStpRunOutcome::Failed:
+    case TStpRunOutcome::DisplayLost:
+    case TStpRunOutcome::CutOffByExit:
+    case TStpRunOutcome::NotRoot:
+        break;
+    }
+    return tr("{product} Setup could not install all of the following software.");
 }
 
 TUlkFreeDiskSpaceMonitorCollection *TStpListPage::monitors() const
@@ -320,8 +303,6 @@ void TStpListPage::progMessage(const QString &text)
 
 void TStpListPage::stateChange(STP::eStatus status, TStpHandler *handler)
 {
-    if (status == STP::eStatusInstalling)
-        m_handlerRan = true;
     QTreeWidgetItem *item = m_items.value(handler);
     if (!item)
         return;

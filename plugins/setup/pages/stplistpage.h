@@ -4,6 +4,7 @@
 #include "stp.h"
 #include "stpmanager.h"
 #include "stppage.h"
+#include "stprunoutcome.h"
 
 #include <QList>
 #include <QMap>
@@ -54,9 +55,8 @@ protected slots:
 private:
     TStpManager::RunResult runManager();
     void connectManager();
-    void finishRun(TStpManager::RunResult result);
-    QString heading(TStpManager::RunResult result, bool failed) const;
-    void recordOutcome(TStpManager::RunResult result);
+    void finishRun(TStpRunOutcome outcome);
+    QString heading(TStpRunOutcome outcome) const;
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
 
     TStpInstallAction *m_installAction;
@@ -66,7 +66,6 @@ private:
     QMap<TStpHandler *, QTreeWidgetItem *> m_items;
     QList<QMetaObject::Connection> m_connections;
     QStringList m_messages;
-    bool m_handlerRan = false;
     bool m_started = false;
     bool m_running = false;
 };

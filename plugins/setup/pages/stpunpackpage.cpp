@@ -1,10 +1,10 @@
 #include "stpunpackpage.h"
 
-#include "stpexitcode.h"
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
 #include "stpplugin.h"
+#include "stprunoutcome.h"
 #include "tpayload.h"
 #include "ulkframe.h"
 #include "ulkglobal.h"

@@ -1,14 +1,23 @@
+#include "../../foundation/logcapture.h"
+#include "stpchildprocess.h"
 #include "stpworkdirectory.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +83,36 @@ private:
     bool m_set = false;
 };
 
+// The process id written into the file, once it is there.
+pid_t writtenProcess(const QString &path)
+{
+    const QDeadlineTimer deadline(20000);
+    QFile file(path);
+    while (!deadline.hasExpired()) {
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0)
+            return pid_t(file.readAll().trimmed().toInt());
+        file.close();
+        QThread::msleep(10);
+    }
+    return 0;
+}
+
+// The parent the system names for the process.
+pid_t parentOf(pid_t process)
+{
+    QFile status("/proc/" + QString::number(process) + "/stat");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = status.readAll();
+    return pid_t(text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+}
+
+// Whether it is there, also as a process that ended and was not reaped.
+bool runs(pid_t process)
+{
+    return process > 0 && ::kill(process, 0) == 0;
+}
+
 } // namespace
 
 class tst_WorkDirectoryRemoval : public QObject
@@ -85,6 +124,8 @@ private slots:
     void linksGoAsLinks();
     void deepTreeUnderALowDescriptorLimit();
     void directoryMovedDuringTheWalk();
+    void escapedHelpersEndFirst_data();
+    void escapedHelpersEndFirst();
 };
 
 void tst_WorkDirectoryRemoval::linksGoAsLinks_data()
@@ -173,6 +214,74 @@ void tst_WorkDirectoryRemoval::directoryMovedDuringTheWalk()
     QVERIFY(movedTo.isEmpty());
     QVERIFY(QFileInfo::exists(base.filePath("elsewhere/b/kept.txt")));
     QVERIFY(QFileInfo::exists(base.filePath("elsewhere/c/kept.txt")));
+}
+
+void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
+{
+    QTest::addColumn<QByteArray>("helper");
+
+    // Started in a session of its own from the installer's directory, as
+    // an installer's "setsid sh -c 'sleep 6; sh stage2.sh' &" is.
+    QTest::newRow("working directory") << QByteArray("exec sleep 30");
+    QTest::newRow("program") << QByteArray("cd / && exec \"$work/sleeper\" 30");
+    QTest::newRow("open descriptor")
+        << QByteArray("cd / && exec sleep 30 3<\"$work/installer.sh\"");
+}
+
+// An installer starts a helper outside its process group and ends, and the
+// helper comes to us: it is ended before the work directory goes, and the
+// log says so. A daemon the installer started from an installed copy, away
+// from the work directory, is left running.
+void tst_WorkDirectoryRemoval::escapedHelpersEndFirst()
+{
+    QFETCH(QByteArray, helper);
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    TStpWorkDirectory directory;
+    QVERIFY(directory.make(base.path()));
+    const QString work = directory.path();
+    const QString installed = base.filePath("installed-daemon");
+    QVERIFY(QFile::copy("/bin/sleep", installed));
+    QVERIFY(QFile::copy("/bin/sleep", work + "/sleeper"));
+    QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(work + "/sleeper", QFile::ReadOwner | QFile::ExeOwner));
+    const QString script = work + "/installer.sh";
+    QVERIFY(writeFile(script,
+        "#!/bin/sh\n"
+        "work=$(pwd)\n"
+        "setsid sh -c 'echo $$ > \"$1\"; work=\"$2\"; "
+            + helper
+            + "' sh \"$1.helper\" \"$work\" &\n"
+              "(cd / && exec setsid \"$2\" 30) &\n"
+              "echo $! > \"$1.daemon\"\n"
+              "while [ ! -s \"$1.helper\" ]; do sleep 0.01; done\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    const QString record = base.filePath("record");
+    QProcess installer;
+    QVERIFY(stpStartChildProcess(installer, script, { record, installed }, work));
+    QVERIFY(stpWaitForChildProcess(installer, "instexe"));
+    const pid_t escaped = writtenProcess(record + ".helper");
+    const pid_t daemon = writtenProcess(record + ".daemon");
+    const auto endDaemon = qScopeGuard([daemon] {
+        if (daemon > 0 && ::kill(daemon, SIGKILL) == 0)
+            ::waitpid(daemon, nullptr, 0);
+    });
+    QVERIFY(runs(escaped));
+    QVERIFY(runs(daemon));
+    // Its parent, the installer, is gone: it came to us as the subreaper.
+    QCOMPARE(parentOf(escaped), ::getpid());
+    const LogCapture log;
+
+    directory.remove();
+
+    QVERIFY(!runs(escaped));
+    QVERIFY(runs(daemon));
+    QVERIFY2(
+        log.lines().contains("Processes left running from " + work + " are ended: "
+            + QString::number(escaped) + (helper.contains("sleeper") ? " (sleeper)" : " (sleep)")),
+        qPrintable(log.text()));
+    QVERIFY(!QFileInfo::exists(work));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)

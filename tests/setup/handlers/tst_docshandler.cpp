@@ -145,6 +145,8 @@ private slots:
     void entriesOthersControlFailTheCopy();
     void destinationDirectoriesPassTheRule_data();
     void destinationDirectoriesPassTheRule();
+    void madeEntriesWritableByRootAlone_data();
+    void madeEntriesWritableByRootAlone();
     void installsThroughItsPages_data();
     void installsThroughItsPages();
 };
@@ -604,10 +606,9 @@ void tst_DocsHandler::destinationDirectoriesPassTheRule_data()
         << "the directory {dir}/out/sub is writable by group or others";
     QTest::newRow("sticky and writable by others") << "1777"
                                                    << "";
-    // With no mask, the directory made for the copy is writable by others.
-    QTest::newRow("made writable by others")
-        << "made"
-        << "the directory {dir}/out/sub is writable by group or others";
+    // Made for the copy under no mask at all, it is still root's alone.
+    QTest::newRow("made under umask 000") << "made"
+                                          << "";
 }
 
 // Root's destination with a directory below it that another user controls:
@@ -640,6 +641,56 @@ void tst_DocsHandler::destinationDirectoriesPassTheRule()
     if (!reason.isEmpty())
         QCOMPARE(fixture.handler()->lastMessage(),
             fixture.fill("Copy failed: {dir}/out/sub: " + reason));
+}
+
+void tst_DocsHandler::madeEntriesWritableByRootAlone_data()
+{
+    QTest::addColumn<int>("mask");
+
+    QTest::newRow("umask 002") << 002;
+    QTest::newRow("umask 000") << 000;
+    // Nor does a strict one hide the documentation from the users.
+    QTest::newRow("umask 077") << 077;
+}
+
+// A permissive umask, as a packager's shell may hand it to root: what the
+// copy makes keeps the payload's modes without the write of group and
+// others and the set-id bits, and the directories it makes are 0755.
+void tst_DocsHandler::madeEntriesWritableByRootAlone()
+{
+    QFETCH(int, mask);
+
+    DocsFixture fixture(component("<srcdir>{src}</srcdir>"));
+    const QMap<QString, mode_t> sources { { "src/shared.html", 0664 }, { "src/run.sh", 0777 },
+        { "src/private.txt", 0600 }, { "src/setid", 06755 }, { "src/sub/inner.html", 0666 } };
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        QVERIFY(writeFile(fixture.path(it.key()), "x"));
+        QCOMPARE(::chmod(QFile::encodeName(fixture.path(it.key())).constData(), it.value()), 0);
+    }
+    // The payload's own tree, which may hold what group and others can write.
+    const QString work = QFileInfo(fixture.path("src")).path();
+    ulkAddPrivateDirectory(work);
+    const auto forget = qScopeGuard([&work] { ulkRemovePrivateDirectory(work); });
+    QVERIFY(QDir().mkpath(fixture.path("out")));
+    const mode_t saved = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([saved] { ::umask(saved); });
+
+    QVERIFY2(
+        fixture.copyTo(fixture.path("out/Help")), qPrintable(fixture.handler()->lastMessage()));
+
+    const auto modeOf = [&fixture](const QString &name) {
+        struct stat info;
+        return ::lstat(QFile::encodeName(fixture.path(name)).constData(), &info) == 0
+            ? int(info.st_mode & 07777)
+            : -1;
+    };
+    QCOMPARE(modeOf("out/Help"), 0755);
+    QCOMPARE(modeOf("out/Help/sub"), 0755);
+    QCOMPARE(modeOf("out/Help/shared.html"), 0644);
+    QCOMPARE(modeOf("out/Help/run.sh"), 0755);
+    QCOMPARE(modeOf("out/Help/private.txt"), 0600);
+    QCOMPARE(modeOf("out/Help/setid"), 0755);
+    QCOMPARE(modeOf("out/Help/sub/inner.html"), 0644);
 }
 
 void tst_DocsHandler::installsThroughItsPages_data()

@@ -25,7 +25,10 @@
 namespace {
 
 // Writes what it was started with to $EXE_RECORD, then does what
-// $EXE_BEHAVIOUR says.
+// $EXE_BEHAVIOUR says: "leaves-orphan" leaves a process whose parent ends
+// at once and which records who took it over, "term-member-marks" runs
+// beside a member of its group that leaves a mark when asked to terminate.
+// (moc misreads a backslash before a quote in it.)
 const char installScript[] = R"(#!/bin/bash
 {
     echo "ran:located"
@@ -53,9 +56,27 @@ term-ignored)
 leaves-child)
     sleep 30 &
     echo "$!" > "$EXE_RECORD.left" ;;
+leaves-orphan)
+    ( sh -c 'parent() { read -r _ _ _ ppid _ < /proc/$$/stat; }
+        parent
+        while [ "$ppid" = "$1" ]; do sleep 0.01; parent; done
+        echo "parent:$ppid" >> "$0"
+        exec sleep 30' "$EXE_RECORD" "$BASHPID" &
+      echo "$!" > "$EXE_RECORD.left" )
+    i=0
+    while ! grep -q '^parent:' "$EXE_RECORD" && [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done ;;
 term-leaves-child)
     sleep 30 &
     echo "$!" > "$EXE_RECORD.left"
+    echo "ready:$$" >> "$EXE_RECORD"
+    exec sleep 30 ;;
+term-member-marks)
+    sh -c 'mark() { echo terminated > "$0"; exit 0; }
+        trap mark TERM
+        : > "$0.ready"
+        sleep 30 & wait' "$EXE_RECORD.member" &
+    i=0
+    while [ ! -e "$EXE_RECORD.member.ready" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done
     echo "ready:$$" >> "$EXE_RECORD"
     exec sleep 30 ;;
 esac
@@ -141,6 +162,8 @@ void tst_InstExeHandler::cleanup()
     ulkResetQuitRequest();
     QFile::remove(m_dir.filePath(QStringLiteral("record")));
     QFile::remove(m_dir.filePath(QStringLiteral("record.left")));
+    QFile::remove(m_dir.filePath(QStringLiteral("record.member")));
+    QFile::remove(m_dir.filePath(QStringLiteral("record.member.ready")));
 }
 
 TStpInstExeHandler *tst_InstExeHandler::handlerFor(
@@ -176,6 +199,9 @@ void tst_InstExeHandler::runsLocatedInstaller_data()
     QTest::newRow("decoy first on PATH") << QString() << true << true << QStringList();
     QTest::newRow("leaves a process behind")
         << QStringLiteral("leaves-child") << false << true << QStringList();
+    // Orphaned while the installer runs, it comes to us, not to init.
+    QTest::newRow("leaves an orphan") << QStringLiteral("leaves-orphan") << false << true
+                                      << QStringList { QStringLiteral("parent:{us}") };
 }
 
 void tst_InstExeHandler::runsLocatedInstaller()
@@ -206,6 +232,7 @@ void tst_InstExeHandler::runsLocatedInstaller()
     QCOMPARE(handler->status(), installed ? STP::eStatusOk : STP::eStatusFailed);
     QCOMPARE(aborted.count(), installed ? 0 : 1);
     const QString pkg = m_dir.filePath(QStringLiteral("pkg"));
+    after.replaceInStrings(QStringLiteral("{us}"), QString::number(::getpid()));
     QCOMPARE(record(),
         QStringList({ QStringLiteral("ran:located"), QStringLiteral("arg:-q"),
             QStringLiteral("arg:--prefix"), QStringLiteral("arg:") + myDir,
@@ -218,7 +245,7 @@ void tst_InstExeHandler::runsLocatedInstaller()
         qPrintable(log.text()));
     QCOMPARE(log.lines().contains(QStringLiteral(
                  "instexe: the installer left processes of its group running; they are ended")),
-        behaviour == QLatin1String("leaves-child"));
+        behaviour.startsWith(QLatin1String("leaves-")));
     QVERIFY(!leftProcessRuns(m_dir.filePath(QStringLiteral("record.left"))));
     QVERIFY(!handler->remove());
 }
@@ -355,11 +382,19 @@ void tst_InstExeHandler::bareToolNameRunsAlongPath()
 void tst_InstExeHandler::quitWhileInstallerRuns_data()
 {
     QTest::addColumn<QString>("behaviour");
+    // What a member of its group that traps the request leaves; none when
+    // there is no such member.
+    QTest::addColumn<QByteArray>("mark");
 
-    QTest::newRow("ends with 0 when asked") << QStringLiteral("term-exits-0");
-    QTest::newRow("ended by the request") << QStringLiteral("term-ends");
-    QTest::newRow("ignores the request") << QStringLiteral("term-ignored");
-    QTest::newRow("runs with a process beside it") << QStringLiteral("term-leaves-child");
+    QTest::newRow("ends with 0 when asked") << QStringLiteral("term-exits-0") << QByteArray();
+    QTest::newRow("ended by the request") << QStringLiteral("term-ends") << QByteArray();
+    QTest::newRow("ignores the request") << QStringLiteral("term-ignored") << QByteArray();
+    QTest::newRow("runs with a process beside it")
+        << QStringLiteral("term-leaves-child") << QByteArray();
+    // The request reaches the whole group within the grace, not the
+    // installer alone before the kill.
+    QTest::newRow("a member traps the request")
+        << QStringLiteral("term-member-marks") << QByteArray("terminated\n");
 }
 
 // The program is asked to quit at once while the first installer runs: that
@@ -368,6 +403,7 @@ void tst_InstExeHandler::quitWhileInstallerRuns_data()
 void tst_InstExeHandler::quitWhileInstallerRuns()
 {
     QFETCH(QString, behaviour);
+    QFETCH(QByteArray, mark);
     EnvironmentGuard environment;
     environment.set("EXE_RECORD", QFile::encodeName(m_dir.filePath(QStringLiteral("record"))));
     environment.set("EXE_BEHAVIOUR", behaviour.toUtf8());
@@ -402,6 +438,8 @@ void tst_InstExeHandler::quitWhileInstallerRuns()
     QCOMPARE(::kill(child, 0), -1);
     QCOMPARE(errno, ESRCH);
     QVERIFY(!leftProcessRuns(m_dir.filePath(QStringLiteral("record.left"))));
+    QFile marked(m_dir.filePath(QStringLiteral("record.member")));
+    QCOMPARE(marked.open(QIODevice::ReadOnly) ? marked.readAll() : QByteArray(), mark);
 }
 
 ULK_TEST_MAIN_PRIVATE_SETTINGS(tst_InstExeHandler)

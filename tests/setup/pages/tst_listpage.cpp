@@ -5,6 +5,7 @@
 #include "scriptedhandler.h"
 #include "stpimages.h"
 #include "stplistpage.h"
+#include "stprunoutcome.h"
 #include "ulkframe.h"
 #include "ulkfreediskspacemonitor.h"
 #include "ulkfreediskspacemonitorcollection.h"
@@ -53,6 +54,7 @@ class tst_ListPage : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void outcome_data();
     void outcome();
     void rebootLeadsOn();
@@ -83,6 +85,12 @@ void tst_ListPage::initTestCase()
     qInitImages_plugins_setup();
     stpRegisterDefaultHandler();
     stpRegisterHandlerFactory("scripted", newScriptedHandler);
+}
+
+// Each test is a program's run of its own.
+void tst_ListPage::init()
+{
+    stpResetRunEnd();
 }
 
 tst_ListPage::Run tst_ListPage::run(InstallFixture &fixture, const QByteArray &setup, bool reboot)
@@ -125,41 +133,53 @@ void tst_ListPage::outcome_data()
     QTest::addColumn<bool>("stays");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QString>("ended");
 
     const QString finished = "Tool Setup has finished installing the following software.";
     const QString notAll = "Tool Setup could not install all of the following software.";
     const QString ok = "setup_ok.png";
     const QString failed = "setup_fail.png";
+    const QString installedCode = "installed, exit code 0";
+    const QString failedCode = "failed, exit code 2";
     QTest::newRow("installed") << description(scripted("a", "<succeeds/>")) << false << finished
-                               << QStringList { ok };
+                               << QStringList { ok } << installedCode;
     QTest::newRow("always shown") << description(
         scripted("a", "<succeeds/>"), "<display_status>AlWaYs</display_status>")
-                                  << true << finished << QStringList { ok };
+                                  << true << finished << QStringList { ok } << installedCode;
     QTest::newRow("early failure") << description(scripted("a") + scripted("b", "<succeeds/>"))
-                                   << true << notAll << QStringList { failed, ok };
+                                   << true << notAll << QStringList { failed, ok } << failedCode;
     QTest::newRow("last one skipped")
         << description(scripted("a", "<succeeds/>") + scripted("b", "<disabled/>")) << false
-        << finished << QStringList { ok };
+        << finished << QStringList { ok } << installedCode;
     QTest::newRow("failure, last one skipped")
         << description(scripted("a") + scripted("b", "<disabled/>")) << true << notAll
-        << QStringList { failed };
-    QTest::newRow("nothing to do") << description(scripted("a", "<start>Ok</start>")) << false
-                                   << "Tool is up to date." << QStringList { ok };
-    QTest::newRow("short failure of the plain kind") << description(
-        "<component name=\"p\"><display_name>p</display_name><fail>short</fail></component>")
-                                                     << true << notAll << QStringList { failed };
+        << QStringList { failed } << failedCode;
+    QTest::newRow("nothing to do")
+        << description(scripted("a", "<start>Ok</start>")) << false << "Tool is up to date."
+        << QStringList { ok } << "nothing to do, exit code 0";
+    QTest::newRow("short failure of the plain kind")
+        << description(
+               "<component name=\"p\"><display_name>p</display_name><fail>short</fail></component>")
+        << true << notAll << QStringList { failed } << failedCode;
     QTest::newRow("a short failure leaves the rest unchecked")
         << description(scripted("a", "<fail>short</fail>") + scripted("b", "<succeeds/>")) << true
-        << notAll << QStringList { failed, "setup_uninstalled.png" };
+        << notAll << QStringList { failed, "setup_uninstalled.png" } << failedCode;
     QTest::newRow("quiet failure")
         << description(scripted("q", "<ui>quiet</ui>") + scripted("b", "<succeeds/>")) << true
-        << notAll << QStringList { ok };
+        << notAll << QStringList { ok } << failedCode;
+    // The second component never started: the run did not install all.
+    QTest::newRow("cancelled")
+        << description(scripted("a", "<succeeds/><cancels/>") + scripted("b", "<succeeds/>"))
+        << false << "Tool Setup was stopped before it installed all of the following software."
+        << QStringList { ok, "setup_uninstalled.png" } << "cancelled, exit code 3";
     QTest::newRow("no product named")
         << "<setup>" + scripted("a", "<succeeds/>") + "</setup>" << false
-        << "Setup has finished installing the following software." << QStringList { ok };
+        << "Setup has finished installing the following software." << QStringList { ok }
+        << installedCode;
     QTest::newRow("failure, no product named")
         << "<setup>" + scripted("a") + "</setup>" << true
-        << "Setup could not install all of the following software." << QStringList { failed };
+        << "Setup could not install all of the following software." << QStringList { failed }
+        << failedCode;
 }
 
 void tst_ListPage::outcome()
@@ -168,13 +188,17 @@ void tst_ListPage::outcome()
     QFETCH(bool, stays);
     QFETCH(QString, heading);
     QFETCH(QStringList, pictures);
+    QFETCH(QString, ended);
 
     InstallFixture fixture;
+    const LogCapture log;
     const Run result = run(fixture, setup);
 
     QCOMPARE(result.stayed, stays);
     QCOMPARE(result.heading, heading);
     QCOMPARE(result.pictures, pictures);
+    QCOMPARE(log.lines().filter("The installation run ended: "),
+        QStringList("The installation run ended: " + ended));
     QCOMPARE(result.captions, QStringList({ "1 Cancel", "3 Done" }));
     QVERIFY(result.lastPage);
 }

@@ -2,8 +2,8 @@
 #include "../../foundation/privatesettings.h"
 #include "../../payload/filetree.h"
 #include "installfixture.h"
-#include "stpexitcode.h"
 #include "stphandler.h"
+#include "stprunoutcome.h"
 #include "stpunpackpage.h"
 #include "ulkframe.h"
 #include "ulklocale.h"
@@ -129,7 +129,7 @@ void tst_UnpackPage::payloadsDescriptionDecidesTheOutcome()
     QCOMPARE(fixture.setupManager()->isConfigured(), fault.isEmpty());
     QCOMPARE(moved.count(), fault.isEmpty() ? 1 : 0);
     QCOMPARE(next.last().first().toBool(), fault.isEmpty());
-    QCOMPARE(stpExitCode(), fault.isEmpty() ? TStpExitCode::Cancelled : TStpExitCode::Failed);
+    QCOMPARE(stpFailureStands(), !fault.isEmpty());
     if (fault.isEmpty()) {
         QCOMPARE(fixture.setupManager()->handlerCount(), 2);
         return;
@@ -215,13 +215,13 @@ void tst_UnpackPage::failureIsTheOutcomeUntilMended()
     const Unpacking unpacking = builtPage(fixture);
     ulkSetGlobalString("tmp_path", fixture.path("file/below"), false);
     unpacking.page->unpack();
-    QCOMPARE(stpExitCode(), TStpExitCode::Failed);
+    QVERIFY(stpFailureStands());
 
     ulkSetGlobalString("tmp_path", fixture.path("tmp"), false);
     unpacking.page->unpack();
 
     QVERIFY(fixture.action()->isUnpacked());
-    QCOMPARE(stpExitCode(), TStpExitCode::Cancelled);
+    QVERIFY(!stpFailureStands());
 }
 
 // The payload is cut short after it was opened, so its files cannot be read.

@@ -1,0 +1,190 @@
+#include "stpdescendants.h"
+
+#include "stpchildprocess.h"
+#include "ulkdescriptorhelpers.h"
+#include "ulkfiledescriptor.h"
+#include "ulklog.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+
+#include <climits>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// A descendant that uses the directory, held by a descriptor of its own
+// so that no process that takes its number later is signalled.
+struct SHolder
+{
+    pid_t pid;
+    QString name;
+    TUlkFileDescriptor process;
+};
+
+// A new process that forked from one being ended may escape a round.
+constexpr int EndingRounds = 3;
+
+// Debian 12's C library declares these without C linkage for C++.
+int openProcess(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void sendSignal(int process, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0);
+}
+
+QByteArray fileText(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray linkText(const QByteArray &path)
+{
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(path.constData(), text, sizeof text);
+    return length < 0 ? QByteArray() : QByteArray(text, int(length));
+}
+
+// The parent of each process, as /proc tells it.
+QMultiHash<pid_t, pid_t> childrenByParent()
+{
+    QMultiHash<pid_t, pid_t> children;
+    const TUlkFileDescriptor proc(::open("/proc", ulkDirectoryOpenFlags));
+    const std::optional<QByteArrayList> names = ulkListDirectory(proc.get());
+    for (const QByteArray &name : names.value_or(QByteArrayList())) {
+        bool number = false;
+        const pid_t pid = name.toInt(&number);
+        // The name may hold blanks and brackets: the fields follow its last ")".
+        const QByteArray status = fileText("/proc/" + name + "/stat");
+        const qsizetype end = status.lastIndexOf(')');
+        const QList<QByteArray> fields = status.mid(end + 1).simplified().split(' ');
+        if (number && end >= 0 && fields.size() > 1)
+            children.insert(pid_t(fields.at(1).toInt()), pid);
+    }
+    return children;
+}
+
+std::vector<pid_t> descendants()
+{
+    const QMultiHash<pid_t, pid_t> children = childrenByParent();
+    std::vector<pid_t> found { ::getpid() };
+    for (size_t i = 0; i < found.size(); ++i) {
+        const QList<pid_t> below = children.values(found[i]);
+        found.insert(found.end(), below.cbegin(), below.cend());
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+bool isBelow(const QByteArray &path, const QByteArray &directory)
+{
+    return path == directory || path.startsWith(directory + '/');
+}
+
+bool uses(pid_t pid, const QByteArray &directory)
+{
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    for (const char *link : { "/cwd", "/exe", "/root" }) {
+        if (isBelow(linkText(process + link), directory))
+            return true;
+    }
+    const TUlkFileDescriptor descriptors(::open(process + "/fd", ulkDirectoryOpenFlags));
+    const std::optional<QByteArrayList> names = ulkListDirectory(descriptors.get());
+    for (const QByteArray &name : names.value_or(QByteArrayList())) {
+        if (isBelow(linkText(process + "/fd/" + name), directory))
+            return true;
+    }
+    return false;
+}
+
+bool hasEnded(const SHolder &holder)
+{
+    pollfd watched { holder.process.get(), POLLIN, 0 };
+    return ::poll(&watched, 1, 0) == 1;
+}
+
+// Held before it is looked at, so that what it was found using is what the
+// descriptor names; one that ended meanwhile is none.
+std::vector<SHolder> holdersOf(const QByteArray &directory)
+{
+    std::vector<SHolder> holders;
+    for (const pid_t pid : descendants()) {
+        SHolder holder { pid, QString(), TUlkFileDescriptor(openProcess(pid)) };
+        if (!holder.process.isValid() || !uses(pid, directory) || hasEnded(holder))
+            continue;
+        holder.name
+            = QString::fromUtf8(fileText("/proc/" + QByteArray::number(pid) + "/comm").trimmed());
+        holders.push_back(std::move(holder));
+    }
+    return holders;
+}
+
+QString named(const std::vector<SHolder> &holders)
+{
+    QStringList names;
+    for (const SHolder &holder : holders)
+        names.append(QStringLiteral("%1 (%2)").arg(QString::number(holder.pid), holder.name));
+    return names.join(QStringLiteral(", "));
+}
+
+// Those that came to us are reaped; the others their own parents reap.
+bool allEnd(const std::vector<SHolder> &holders, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    for (const SHolder &holder : holders) {
+        pollfd watched { holder.process.get(), POLLIN, 0 };
+        if (::poll(&watched, 1, int(deadline.remainingTime())) != 1)
+            return false;
+        siginfo_t ended {};
+        ::waitid(P_PIDFD, id_t(holder.process.get()), &ended, WEXITED | WNOHANG);
+    }
+    return true;
+}
+
+void signalAll(const std::vector<SHolder> &holders, int signal)
+{
+    for (const SHolder &holder : holders)
+        sendSignal(holder.process.get(), signal);
+}
+
+bool endAll(const std::vector<SHolder> &holders)
+{
+    signalAll(holders, SIGTERM);
+    if (allEnd(holders, StpTerminateGraceMilliseconds))
+        return true;
+    signalAll(holders, SIGKILL);
+    return allEnd(holders, StpKillWaitMilliseconds);
+}
+
+} // namespace
+
+void stpEndDescendantsUsing(const QString &directory)
+{
+    const QByteArray path = QFile::encodeName(directory);
+    for (int round = 0; round < EndingRounds; ++round) {
+        const std::vector<SHolder> holders = holdersOf(path);
+        if (holders.empty())
+            return;
+        ulkLog(QStringLiteral("Processes left running from %1 are ended: %2")
+                   .arg(directory, named(holders)));
+        if (!endAll(holders))
+            break;
+    }
+    const std::vector<SHolder> left = holdersOf(path);
+    if (!left.empty())
+        ulkLogInstance()->error(
+            QStringLiteral("Processes left running from %1 could not be ended: %2")
+                .arg(directory, named(left)));
+}

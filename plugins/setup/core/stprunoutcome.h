@@ -1,0 +1,54 @@
+#ifndef STPRUNOUTCOME_H
+#define STPRUNOUTCOME_H
+
+#include "stpexitcode.h"
+#include "stpmanager.h"
+
+// How the program left the installation run, when the manager's run did not
+// return a result first.
+enum class TStpRunEnding {
+    // The window closed, Close was pressed or a quit signal came.
+    Left,
+    // Qt's exit() for a display that went away.
+    DisplayLost,
+    // Any other exit().
+    ExitCalled,
+    // Refused without root rights, before any page.
+    RootRefused
+};
+
+// How the installation run ended, as the log's last line and the exit code
+// tell it.
+enum class TStpRunOutcome {
+    Installed,
+    NothingToDo,
+    Failed,
+    Cancelled,
+    DisplayLost,
+    CutOffByExit,
+    NotRoot
+};
+
+TStpExitCode stpExitCode(TStpRunOutcome outcome);
+
+// A failure that is not the run's outcome yet: one the user may still mend
+// by trying again, such as an unpack into a directory that did not take it,
+// or a component that failed in a run still going. While it stands, a run
+// left before it returned a result has failed.
+void stpSetStandingFailure(bool standing);
+bool stpFailureStands();
+
+// The end of this program's run. The first end reported decides the
+// outcome, by one rule: the manager's result once it returned one, else a
+// failure that stands, else the way the program left the run. It writes the
+// log's line "The installation run ended: OUTCOME, exit code N". Any later
+// end changes nothing: each answers the outcome decided first.
+TStpRunOutcome stpEndRun(TStpManager::RunResult result);
+TStpRunOutcome stpEndRun(TStpRunEnding ending);
+bool stpRunHasEnded();
+
+// For tests, which run more than once in a process: no end recorded and no
+// failure standing.
+void stpResetRunEnd();
+
+#endif
