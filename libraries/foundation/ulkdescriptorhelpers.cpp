@@ -4,9 +4,11 @@
 
 #include <QDir>
 
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -56,4 +58,14 @@ std::optional<QByteArrayList> ulkListDirectory(int directoryFd)
             names.append(QByteArray(entry->d_name));
     }
     return names;
+}
+
+QByteArray ulkLinkText(int directoryFd, const QByteArray &name)
+{
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(directoryFd, name.constData(), text.data(), text.size());
+    if (length <= 0 || length >= text.size())
+        return QByteArray();
+    text.truncate(int(length));
+    return text;
 }

@@ -28,4 +28,9 @@ QString ulkJoinedPath(const QString &directory, const QString &name);
 // start, whatever was read through the one given.
 std::optional<QByteArrayList> ulkListDirectory(int directoryFd);
 
+// The text of the link at the name below the directory open at the
+// descriptor (AT_FDCWD: the current one, or an absolute name), not what it
+// points to; null when it cannot be read or is too long to be a path.
+QByteArray ulkLinkText(int directoryFd, const QByteArray &name);
+
 #endif

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +37,8 @@ QByteArray encoded(const QString &name)
 // Where a descriptor really leads, whatever names were used to open it.
 QString descriptorTarget(int fd)
 {
-    char target[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-    if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
-        return QString();
-    return QFile::decodeName(QByteArray(target, static_cast<int>(length)));
+    const QByteArray target = ulkLinkText(AT_FDCWD, "/proc/self/fd/" + QByteArray::number(fd));
+    return target.isNull() ? QString() : QFile::decodeName(target);
 }
 
 // The running user's own files are theirs to change anyway.
@@ -271,12 +266,10 @@ private:
             return refuseControlled(fault);
         if (++m_links > MaximumLinks)
             return refuse(QStringLiteral("%1 leads through too many links").arg(path));
-        char target[PATH_MAX];
-        const ssize_t length
-            = ::readlinkat(m_answer.directory.get(), entry.constData(), target, sizeof target);
-        if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
+        const QByteArray target = ulkLinkText(m_answer.directory.get(), entry);
+        if (target.isNull())
             return refuse(QStringLiteral("the link %1 cannot be read").arg(path));
-        const QString targetPath = ulkDecodeUtf8Piece(QByteArrayView(target, length));
+        const QString targetPath = ulkDecodeUtf8Piece(target);
         pending = pathNames(targetPath) + pending;
         return !targetPath.startsWith(QLatin1Char('/')) || startAtRoot();
     }

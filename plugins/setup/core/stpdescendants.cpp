@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <climits>
 #include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -48,13 +47,6 @@ QByteArray fileText(const QByteArray &path)
 {
     QFile file(QFile::decodeName(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray linkText(const QByteArray &path)
-{
-    char text[PATH_MAX];
-    const ssize_t length = ::readlink(path.constData(), text, sizeof text);
-    return length < 0 ? QByteArray() : QByteArray(text, int(length));
 }
 
 // The parent of each process, as /proc tells it.
@@ -97,13 +89,13 @@ bool uses(pid_t pid, const QByteArray &directory)
 {
     const QByteArray process = "/proc/" + QByteArray::number(pid);
     for (const char *link : { "/cwd", "/exe", "/root" }) {
-        if (isBelow(linkText(process + link), directory))
+        if (isBelow(ulkLinkText(AT_FDCWD, process + link), directory))
             return true;
     }
     const TUlkFileDescriptor descriptors(::open(process + "/fd", ulkDirectoryOpenFlags));
     const std::optional<QByteArrayList> names = ulkListDirectory(descriptors.get());
     for (const QByteArray &name : names.value_or(QByteArrayList())) {
-        if (isBelow(linkText(process + "/fd/" + name), directory))
+        if (isBelow(ulkLinkText(AT_FDCWD, process + "/fd/" + name), directory))
             return true;
     }
     return false;

@@ -39,17 +39,6 @@ char copyBuffer[1 << 20];
 constexpr mode_t madeDirectoryMode = 0755;
 constexpr mode_t madeFileModeBits = 0755;
 
-// The link's own text, not what it points to; null when it cannot be read.
-QByteArray linkText(int directoryFd, const QByteArray &name)
-{
-    QByteArray text(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(directoryFd, name.constData(), text.data(), text.size());
-    if (length < 0 || length >= text.size())
-        return QByteArray();
-    text.truncate(int(length));
-    return text;
-}
-
 // The names in the directory as a listing shows them, by name with letter
 // case ignored; false, with errno, when it cannot be read. An empty answer
 // then means an empty directory, not one we cannot read.
@@ -442,7 +431,7 @@ std::optional<TStpGravelleDocsHandler::CopyDirectory> TStpGravelleDocsHandler::s
 bool TStpGravelleDocsHandler::copyLink(const CopyDirectory &source, const QString &name,
     const CopyDirectory &target, const QString &targetName)
 {
-    const QByteArray text = linkText(source.fd.get(), QFile::encodeName(name));
+    const QByteArray text = ulkLinkText(source.fd.get(), QFile::encodeName(name));
     if (text.isNull())
         return failOn(ulkJoinedPath(source.path, name), ulkSystemError());
     ReplacementEntry entry(target.fd.get(), targetName);
