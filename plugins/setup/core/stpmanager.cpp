@@ -269,18 +269,18 @@ void TStpManager::readConfig(const QString &path, int rootDescriptor)
         return;
     if (ulkIsNotNullXmlNode(m_configRoot)) {
         ulkLog(QStringLiteral("Found a configuration at %1, setting parameters.").arg(fileName));
-        applyConfigSymbols();
+        applyConfigSymbols(m_configRoot);
         m_configured = true;
     }
     rebuildHandlerList();
 }
 
-void TStpManager::applyConfigSymbols()
+void TStpManager::applyConfigSymbols(TUlkXmlNode *description)
 {
     static const char *const names[] = { "title", "product", "version", "variant", "osversion",
         "sidebar", "root", "display_status" };
     for (const char *name : names) {
-        TUlkXmlNode *child = m_configRoot->child(QLatin1String(name));
+        TUlkXmlNode *child = description->child(QLatin1String(name));
         if (ulkIsNullXmlNode(child))
             continue;
         // An empty element still removes its placeholder from texts.
@@ -615,6 +615,18 @@ QString TStpManager::configValue(
     if (ulkIsNullXmlNode(child))
         return defaultValue;
     return substitute(presentText(child), element);
+}
+
+QString TStpManager::componentInstaller(TUlkXmlNode *component)
+{
+    const QString key = QStringLiteral("installer");
+    TUlkXmlNode *description = component->parent();
+    if (!description || description == m_configRoot)
+        return configValue(component, key);
+    TStpManager reader(m_rootPath);
+    reader.setBrowsePath(browsePath());
+    reader.applyConfigSymbols(description);
+    return reader.configValue(component, key);
 }
 
 QString TStpManager::configText(

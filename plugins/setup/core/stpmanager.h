@@ -94,6 +94,11 @@ public:
     TUlkXmlNode *localizedChild(TUlkXmlNode *element, const QString &key) const;
     // Names in braces filled from the element and the manager's own values.
     QString substitute(const QString &text, TUlkXmlNode *element);
+    // The component's "installer" as its handler runs it: configValue's
+    // reading. For a component of a description not read yet (the
+    // payload's, before the unpack), the top-level values are that
+    // description's, as they will be once it is read.
+    QString componentInstaller(TUlkXmlNode *component);
     // The component page has always known no inline picture and trusted its last place unchecked.
     enum class SidebarLookup { Checked, ComponentPage };
     // An inline "PNG:" picture or the path of the side-bar picture.
@@ -148,7 +153,7 @@ private:
     bool startsNoFurtherHandler();
     void discardDescription();
     void readConfig(const QString &path, int rootDescriptor);
-    void applyConfigSymbols();
+    void applyConfigSymbols(TUlkXmlNode *description);
     TStpHandler *createHandler(TUlkXmlNode *component);
 
     TUlkXmlNode *m_configRoot = nullptr;
