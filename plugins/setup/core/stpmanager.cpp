@@ -341,15 +341,12 @@ TStpManager::RunResult TStpManager::start()
         return RunResult::Failed;
     }
     QScopedValueRollback<bool> running(m_running, true);
-    // A failure that a handler shows, by its state or by its message, fails
-    // the run however the run then ends, also a way out of the program that
-    // never comes back here.
-    bool failureShown = false;
-    const auto showFailure = [&failureShown](bool shown) {
-        if (!shown)
-            return;
-        failureShown = true;
-        stpSetStandingFailure(true);
+    // A failure that a handler shows, by its state or by its message, is
+    // handed to the outcome at once: a way out of the program may never
+    // come back here.
+    const auto showFailure = [](bool shown) {
+        if (shown)
+            stpSetStandingFailure(true);
     };
     const QMetaObject::Connection watches[] = {
         connect(this, &TStpManager::stateChange, this,
@@ -362,8 +359,6 @@ TStpManager::RunResult TStpManager::start()
     const RunResult result = runHandlers();
     for (const QMetaObject::Connection &watch : watches)
         disconnect(watch);
-    if (failureShown && result != RunResult::StoppedShort)
-        return RunResult::Failed;
     return result;
 }
 

@@ -121,11 +121,12 @@ public slots:
     void setConfigPath(const QString &path);
     // Runs the enabled handlers in order: nothing to do when nothing ran,
     // installed when every handler that ran installed, failed when one
-    // failed or showed a failure, stopped short when such a failure ended
-    // the run. A call while a run is going is refused and answers failed.
-    // Once a quit was requested, or the run was cancelled, no further
-    // handler starts; the run is cancelled when that left one out, unless
-    // something failed.
+    // failed, stopped short when such a failure ended the run. A call while
+    // a run is going is refused and answers failed. Once a quit was
+    // requested, or the run was cancelled, no further handler starts; the
+    // run is cancelled when that left one out, unless something failed. A
+    // failure a handler shows, by its state or by a message, becomes the
+    // standing failure (stprunoutcome.h), which decides the run's outcome.
     virtual RunResult start();
     virtual void abort();
     void setNeedReboot();
