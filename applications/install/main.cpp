@@ -76,5 +76,5 @@ int main(int argc, char *argv[])
     const TStpExitGuard exitGuard;
     app.exec();
     // The run's own end came first when it had one.
-    return static_cast<int>(stpExitCode(stpEndRun(TStpRunEnding::Left)));
+    return static_cast<int>(stpExitCode(stpEndRun(TStpRunEnding::WindowClosed)));
 }

@@ -269,18 +269,18 @@ void TStpManager::readConfig(const QString &path, int rootDescriptor)
         return;
     if (ulkIsNotNullXmlNode(m_configRoot)) {
         ulkLog(QStringLiteral("Found a configuration at %1, setting parameters.").arg(fileName));
-        applyConfigSymbols();
+        applyConfigSymbols(m_configRoot);
         m_configured = true;
     }
     rebuildHandlerList();
 }
 
-void TStpManager::applyConfigSymbols()
+void TStpManager::applyConfigSymbols(TUlkXmlNode *description)
 {
     static const char *const names[] = { "title", "product", "version", "variant", "osversion",
         "sidebar", "root", "display_status" };
     for (const char *name : names) {
-        TUlkXmlNode *child = m_configRoot->child(QLatin1String(name));
+        TUlkXmlNode *child = description->child(QLatin1String(name));
         if (ulkIsNullXmlNode(child))
             continue;
         // An empty element still removes its placeholder from texts.
@@ -341,15 +341,12 @@ TStpManager::RunResult TStpManager::start()
         return RunResult::Failed;
     }
     QScopedValueRollback<bool> running(m_running, true);
-    // A failure that a handler shows, by its state or by its message, fails
-    // the run however the run then ends, also a way out of the program that
-    // never comes back here.
-    bool failureShown = false;
-    const auto showFailure = [&failureShown](bool shown) {
-        if (!shown)
-            return;
-        failureShown = true;
-        stpSetStandingFailure(true);
+    // A failure that a handler shows, by its state or by its message, is
+    // handed to the outcome at once: a way out of the program may never
+    // come back here.
+    const auto showFailure = [](bool shown) {
+        if (shown)
+            stpSetStandingFailure(true);
     };
     const QMetaObject::Connection watches[] = {
         connect(this, &TStpManager::stateChange, this,
@@ -362,8 +359,6 @@ TStpManager::RunResult TStpManager::start()
     const RunResult result = runHandlers();
     for (const QMetaObject::Connection &watch : watches)
         disconnect(watch);
-    if (failureShown && result != RunResult::StoppedShort)
-        return RunResult::Failed;
     return result;
 }
 
@@ -615,6 +610,18 @@ QString TStpManager::configValue(
     if (ulkIsNullXmlNode(child))
         return defaultValue;
     return substitute(presentText(child), element);
+}
+
+QString TStpManager::componentInstaller(TUlkXmlNode *component)
+{
+    const QString key = QStringLiteral("installer");
+    TUlkXmlNode *description = component->parent();
+    if (!description || description == m_configRoot)
+        return configValue(component, key);
+    TStpManager reader(m_rootPath);
+    reader.setBrowsePath(browsePath());
+    reader.applyConfigSymbols(description);
+    return reader.configValue(component, key);
 }
 
 QString TStpManager::configText(

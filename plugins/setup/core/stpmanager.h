@@ -94,6 +94,11 @@ public:
     TUlkXmlNode *localizedChild(TUlkXmlNode *element, const QString &key) const;
     // Names in braces filled from the element and the manager's own values.
     QString substitute(const QString &text, TUlkXmlNode *element);
+    // The component's "installer" as its handler runs it: configValue's
+    // reading. For a component of a description not read yet (the
+    // payload's, before the unpack), the top-level values are that
+    // description's, as they will be once it is read.
+    QString componentInstaller(TUlkXmlNode *component);
     // The component page has always known no inline picture and trusted its last place unchecked.
     enum class SidebarLookup { Checked, ComponentPage };
     // An inline "PNG:" picture or the path of the side-bar picture.
@@ -116,11 +121,12 @@ public slots:
     void setConfigPath(const QString &path);
     // Runs the enabled handlers in order: nothing to do when nothing ran,
     // installed when every handler that ran installed, failed when one
-    // failed or showed a failure, stopped short when such a failure ended
-    // the run. A call while a run is going is refused and answers failed.
-    // Once a quit was requested, or the run was cancelled, no further
-    // handler starts; the run is cancelled when that left one out, unless
-    // something failed.
+    // failed, stopped short when such a failure ended the run. A call while
+    // a run is going is refused and answers failed. Once a quit was
+    // requested, or the run was cancelled, no further handler starts; the
+    // run is cancelled when that left one out, unless something failed. A
+    // failure a handler shows, by its state or by a message, becomes the
+    // standing failure (stprunoutcome.h), which decides the run's outcome.
     virtual RunResult start();
     virtual void abort();
     void setNeedReboot();
@@ -148,7 +154,7 @@ private:
     bool startsNoFurtherHandler();
     void discardDescription();
     void readConfig(const QString &path, int rootDescriptor);
-    void applyConfigSymbols();
+    void applyConfigSymbols(TUlkXmlNode *description);
     TStpHandler *createHandler(TUlkXmlNode *component);
 
     TUlkXmlNode *m_configRoot = nullptr;

@@ -25,30 +25,30 @@ TStpRunOutcome outcomeOf(TStpManager::RunResult result)
     return TStpRunOutcome::Failed;
 }
 
-// The one rule. A result the manager returned is the whole truth of the
-// run, failures shown during it included. Without one, only a refusal to
-// start comes before a failure that stands; then the way the program left
-// decides: a lost display is its own outcome, and an exit() that was none
-// cut the run off as a failure.
-TStpRunOutcome decideOutcome(
-    const std::optional<TStpManager::RunResult> &result, TStpRunEnding ending, bool failure)
+// A lost display is its own outcome; an exit() that was none cut the run
+// off as a failure.
+TStpRunOutcome outcomeOf(TStpRunEnding ending)
 {
-    if (result)
-        return outcomeOf(*result);
-    if (ending == TStpRunEnding::RootRefused)
-        return TStpRunOutcome::NotRoot;
-    if (failure)
-        return TStpRunOutcome::Failed;
     switch (ending) {
-    case TStpRunEnding::Left:
-    case TStpRunEnding::RootRefused:
-        break;
+    case TStpRunEnding::WindowClosed:
+        return TStpRunOutcome::Cancelled;
     case TStpRunEnding::DisplayLost:
         return TStpRunOutcome::DisplayLost;
     case TStpRunEnding::ExitCalled:
         return TStpRunOutcome::CutOffByExit;
+    case TStpRunEnding::RootRefused:
+        break;
     }
-    return TStpRunOutcome::Cancelled;
+    return TStpRunOutcome::NotRoot;
+}
+
+// The one rule. A refusal to start comes before any page, so no failure of
+// a run can stand against it.
+TStpRunOutcome decideOutcome(TStpRunOutcome happened, bool failure)
+{
+    if (failure && happened != TStpRunOutcome::NotRoot)
+        return TStpRunOutcome::Failed;
+    return happened;
 }
 
 QString outcomeText(TStpRunOutcome outcome)
@@ -72,11 +72,11 @@ QString outcomeText(TStpRunOutcome outcome)
     return QStringLiteral("refused without root rights");
 }
 
-TStpRunOutcome endRun(const std::optional<TStpManager::RunResult> &result, TStpRunEnding ending)
+TStpRunOutcome endRun(TStpRunOutcome happened)
 {
     if (recorded)
         return *recorded;
-    recorded = decideOutcome(result, ending, failureStands);
+    recorded = decideOutcome(happened, failureStands);
     ulkLog(QStringLiteral("The installation run ended: %1, exit code %2")
                .arg(outcomeText(*recorded), QString::number(int(stpExitCode(*recorded)))));
     return *recorded;
@@ -115,12 +115,12 @@ bool stpFailureStands()
 
 TStpRunOutcome stpEndRun(TStpManager::RunResult result)
 {
-    return endRun(result, TStpRunEnding::Left);
+    return endRun(outcomeOf(result));
 }
 
 TStpRunOutcome stpEndRun(TStpRunEnding ending)
 {
-    return endRun(std::nullopt, ending);
+    return endRun(outcomeOf(ending));
 }
 
 bool stpRunHasEnded()

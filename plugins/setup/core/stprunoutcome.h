@@ -7,8 +7,9 @@
 // How the program left the installation run, when the manager's run did not
 // return a result first.
 enum class TStpRunEnding {
-    // The window closed, Close was pressed or a quit signal came.
-    Left,
+    // The window closed: by the window's own close, by Close, or for a quit
+    // signal.
+    WindowClosed,
     // Qt's exit() for a display that went away.
     DisplayLost,
     // Any other exit().
@@ -33,16 +34,17 @@ TStpExitCode stpExitCode(TStpRunOutcome outcome);
 
 // A failure that is not the run's outcome yet: one the user may still mend
 // by trying again, such as an unpack into a directory that did not take it,
-// or a component that failed in a run still going. While it stands, a run
-// left before it returned a result has failed.
+// or one a component showed, by its state or by a message, in a run still
+// going. While it stands, the run has failed, however it then ends.
 void stpSetStandingFailure(bool standing);
 bool stpFailureStands();
 
 // The end of this program's run. The first end reported decides the
-// outcome, by one rule: the manager's result once it returned one, else a
-// failure that stands, else the way the program left the run. It writes the
-// log's line "The installation run ended: OUTCOME, exit code N". Any later
-// end changes nothing: each answers the outcome decided first.
+// outcome, by one rule: a refusal to start is no run; else a failure that
+// stands fails it; else the manager's result decides once it returned one,
+// else the way the program left the run. It writes the log's line "The
+// installation run ended: OUTCOME, exit code N". Any later end changes
+// nothing: each answers the outcome decided first.
 TStpRunOutcome stpEndRun(TStpManager::RunResult result);
 TStpRunOutcome stpEndRun(TStpRunEnding ending);
 bool stpRunHasEnded();

@@ -9,7 +9,7 @@
 
 TStpInstExeHandler::TStpInstExeHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instexe")
-    , m_configuredInstaller(configValue(QStringLiteral("installer")))
+    , m_configuredInstaller(manager->componentInstaller(element))
     , m_installer(findFile(m_configuredInstaller))
     , m_arguments(configArguments(QStringLiteral("command_line")))
 {

@@ -32,7 +32,7 @@ QString errorSummary(const QStringList &lines)
 
 TStpInstRpmHandler::TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager)
     : TStpHandler(element, manager, "instrpm")
-    , m_configuredInstaller(configValue(QStringLiteral("installer")))
+    , m_configuredInstaller(manager->componentInstaller(element))
     , m_installer(findFile(m_configuredInstaller))
     , m_arguments(configArguments(QStringLiteral("command_line")))
 {

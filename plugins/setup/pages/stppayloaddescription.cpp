@@ -76,7 +76,8 @@ TUlkXmlNode *stpDescription(const TUlkPluginPage *page)
     return install ? install->payloadDescription() : nullptr;
 }
 
-bool stpRunsPayloadInstallers(TUlkXmlNode *description, const TPayload *payload)
+bool stpRunsPayloadInstallers(
+    TStpManager *manager, TUlkXmlNode *description, const TPayload *payload)
 {
     if (!description)
         return false;
@@ -86,9 +87,8 @@ bool stpRunsPayloadInstallers(TUlkXmlNode *description, const TPayload *payload)
         const QString kind = it.current()->child(QStringLiteral("handler"))->text();
         if (kind == QLatin1String("instexe"))
             return true;
-        const QString installer = it.current()->child(QStringLiteral("installer"))->text();
-        if (kind == QLatin1String("instrpm") && payload
-            && holdsInstaller(*payload, installer, root))
+        if (kind == QLatin1String("instrpm") && payload && manager
+            && holdsInstaller(*payload, manager->componentInstaller(it.current()), root))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 #define STPPAYLOADDESCRIPTION_H
 
 class TPayload;
+class TStpManager;
 class TUlkPluginPage;
 class TUlkXmlNode;
 
@@ -16,8 +17,10 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload);
 TUlkXmlNode *stpDescription(const TUlkPluginPage *page);
 
 // Whether a component of the description runs a program from the unpacked
-// files: one of the kind "instexe", or an rpm component whose installer the
-// payload holds. False without a description.
-bool stpRunsPayloadInstallers(TUlkXmlNode *description, const TPayload *payload);
+// files: one of the kind "instexe", or an rpm component whose installer, as
+// the manager reads it for the handler, the payload holds. False without a
+// description.
+bool stpRunsPayloadInstallers(
+    TStpManager *manager, TUlkXmlNode *description, const TPayload *payload);
 
 #endif

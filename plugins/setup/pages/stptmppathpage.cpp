@@ -138,7 +138,7 @@ const TPayload *TStpTmpPathPage::payload() const
 
 bool TStpTmpPathPage::runsPayloadInstallers() const
 {
-    return stpRunsPayloadInstallers(stpDescription(this), payload());
+    return stpRunsPayloadInstallers(stpSetupManager(this), stpDescription(this), payload());
 }
 
 bool TStpTmpPathPage::prepare()

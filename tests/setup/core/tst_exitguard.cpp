@@ -42,6 +42,9 @@ void tst_ExitGuard::endsWithTheRunsOutcome_data()
     QTest::newRow("another exit() during the run")
         << "running"
         << "exit" << int(TStpExitCode::Failed) << exitDuring << "cut off by exit(), exit code 2";
+    QTest::newRow("another exit() after a failure")
+        << "failure"
+        << "exit" << int(TStpExitCode::Failed) << exitDuring << "failed, exit code 2";
     QTest::newRow("another exit() after a cancelled run")
         << "cancelled"
         << "exit" << int(TStpExitCode::Cancelled)

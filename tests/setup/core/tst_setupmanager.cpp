@@ -7,6 +7,7 @@
 #include "setupfixture.h"
 #include "stphandler.h"
 #include "stpmanager.h"
+#include "stprunoutcome.h"
 #include "ulklocale.h"
 #include "ulkquitrequest.h"
 #include "ulkxmlnode.h"
@@ -100,12 +101,14 @@ void tst_SetupManager::init()
     ScriptedHandler::runs().clear();
     ScriptedHandler::nestedResult().reset();
     ulkSetLocaleCode(QStringLiteral("de_DE"));
+    stpResetRunEnd();
 }
 
 void tst_SetupManager::cleanup()
 {
     ulkSetLocaleCode(QString());
     ulkResetQuitRequest();
+    stpResetRunEnd();
 }
 
 // Its persistent values live under its own name; it belongs to no plugin
@@ -567,46 +570,50 @@ void tst_SetupManager::start_data()
     QTest::addColumn<QString>("components");
     QTest::addColumn<RunResult>("result");
     QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<bool>("failureStands");
 
     const auto scripted = [](const char *name, const char *children) {
         return QStringLiteral("<component name='%1'><handler>scripted</handler>%2</component>")
             .arg(QLatin1String(name), QLatin1String(children));
     };
-    QTest::newRow("no handlers") << "" << RunResult::NothingToDo << QStringList();
+    QTest::newRow("no handlers") << "" << RunResult::NothingToDo << QStringList() << false;
     QTest::newRow("system and support roles only")
         << scripted("a", "<role>system</role>") + scripted("b", "<role>support</role>")
-        << RunResult::NothingToDo << QStringList();
+        << RunResult::NothingToDo << QStringList() << false;
     QTest::newRow("every product installed already")
         << scripted("a", "<start>Ok</start>") + scripted("b", "<start>Ok</start><succeeds/>")
-        << RunResult::NothingToDo << QStringList();
+        << RunResult::NothingToDo << QStringList() << false;
     QTest::newRow("a failure from an earlier run")
         << scripted("a", "<start>Failed</start>") + scripted("b", "<succeeds/>")
-        << RunResult::Failed << QStringList();
+        << RunResult::Failed << QStringList() << true;
     QTest::newRow("installs in document order")
         << scripted("a", "<succeeds/>") + scripted("b", "<start>Ok</start>")
             + scripted("c", "<succeeds/>")
-        << RunResult::Installed << QStringList({ "a", "c" });
+        << RunResult::Installed << QStringList({ "a", "c" }) << false;
     QTest::newRow("a failure and then a disabled handler")
         << scripted("a", "") + scripted("b", "<disabled/><succeeds/>") << RunResult::Failed
-        << QStringList { "a" };
+        << QStringList { "a" } << true;
     QTest::newRow("installed and then skipped")
         << scripted("a", "<succeeds/>") + scripted("b", "<disabled/>") << RunResult::Installed
-        << QStringList { "a" };
+        << QStringList { "a" } << false;
     QTest::newRow("a failure does not stop the run")
         << scripted("a", "") + scripted("b", "<succeeds/>") << RunResult::Failed
-        << QStringList({ "a", "b" });
+        << QStringList({ "a", "b" }) << true;
     QTest::newRow("a short failure stops the run")
         << scripted("a", "<succeeds/>") + scripted("b", "<fail>{how}</fail><how>short</how>")
             + scripted("c", "<succeeds/>")
-        << RunResult::StoppedShort << QStringList({ "a", "b" });
+        << RunResult::StoppedShort << QStringList({ "a", "b" }) << true;
     QTest::newRow("the plain handler installs nothing")
-        << "<component/>" + scripted("a", "<succeeds/>") << RunResult::Failed
-        << QStringList { "a" };
+        << "<component/>" + scripted("a", "<succeeds/>") << RunResult::Failed << QStringList { "a" }
+        << true;
+    // Every handler installed; the message alone fails the run's outcome.
     QTest::newRow("a failure shown by a message only")
         << scripted("a", "<succeeds/><complains/>") + scripted("b", "<succeeds/>")
-        << RunResult::Failed << QStringList({ "a", "b" });
+        << RunResult::Installed << QStringList({ "a", "b" }) << true;
 }
 
+// The manager answers what its handlers came to; a failure one showed is
+// handed on as the standing failure.
 void tst_SetupManager::start()
 {
     QFETCH(QString, components);
@@ -618,6 +625,7 @@ void tst_SetupManager::start()
     QTEST(manager.start(), "result");
     QTEST(ScriptedHandler::runs(), "runs");
     QCOMPARE(progress.value(0), QVariantList({ 0, 0 }));
+    QTEST(stpFailureStands(), "failureStands");
 }
 
 void tst_SetupManager::firstPassReportsEveryEnabledHandler()
@@ -727,31 +735,34 @@ void tst_SetupManager::noHandlerStartsOnceStopped_data()
     QTest::addColumn<bool>("last");
     QTest::addColumn<RunResult>("result");
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("failureStands");
 
     QTest::newRow("the program is asked to quit")
         << "<quits/>" << false << false << RunResult::Cancelled
-        << "ERROR TStpManager: the application quits; no further handler starts";
-    QTest::newRow("the run is cancelled") << "<cancels/>" << false << false << RunResult::Cancelled
-                                          << "TStpManager: cancelled, no further handler starts";
+        << "ERROR TStpManager: the application quits; no further handler starts" << false;
+    QTest::newRow("the run is cancelled")
+        << "<cancels/>" << false << false << RunResult::Cancelled
+        << "TStpManager: cancelled, no further handler starts" << false;
     QTest::newRow("asked to quit after a failure")
         << "<quits/>" << true << false << RunResult::Failed
-        << "ERROR TStpManager: the application quits; no further handler starts";
+        << "ERROR TStpManager: the application quits; no further handler starts" << true;
     QTest::newRow("cancelled after a failure")
         << "<cancels/>" << true << false << RunResult::Failed
-        << "TStpManager: cancelled, no further handler starts";
+        << "TStpManager: cancelled, no further handler starts" << true;
     QTest::newRow("a failure shown by a message only, then cancelled")
-        << "<complains/><cancels/>" << false << false << RunResult::Failed
-        << "TStpManager: cancelled, no further handler starts";
+        << "<complains/><cancels/>" << false << false << RunResult::Cancelled
+        << "TStpManager: cancelled, no further handler starts" << true;
     QTest::newRow("asked to quit during the last handler")
-        << "<quits/>" << false << true << RunResult::Installed << QString();
+        << "<quits/>" << false << true << RunResult::Installed << QString() << false;
     QTest::newRow("cancelled during the last handler")
-        << "<cancels/>" << false << true << RunResult::Installed << QString();
+        << "<cancels/>" << false << true << RunResult::Installed << QString() << false;
 }
 
 // The handler that stops the run ends as it would; the ones after it never
 // start. A run stopped so is cancelled, unless a handler failed before: that
-// failure stays the run's answer. A stop while the last handler runs leaves
-// nothing out: the run installed.
+// failure stays the run's answer. A failure only shown stands, for the
+// outcome to judge. A stop while the last handler runs leaves nothing out:
+// the run installed.
 void tst_SetupManager::noHandlerStartsOnceStopped()
 {
     QFETCH(QString, how);
@@ -778,6 +789,7 @@ void tst_SetupManager::noHandlerStartsOnceStopped()
         QCOMPARE(manager.handlerAt(first + 1)->status(), STP::eStatusUnchecked);
     QCOMPARE(manager.isCancelled(), how.contains(QLatin1String("cancels")));
     QTEST(log.lines().filter(QStringLiteral("no further handler")).value(0), "logged");
+    QTEST(stpFailureStands(), "failureStands");
 }
 
 void tst_SetupManager::runFlags()

@@ -7,6 +7,7 @@
 #include "stptmppathpage.h"
 #include "ulkframe.h"
 #include "ulkglobal.h"
+#include "ulklocale.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -74,6 +75,35 @@ const QByteArray packagesDescription
 const QByteArray payloadRpmDescription
     = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
       "<handler>instrpm</handler><installer>tools/rpm</installer></component></setup>";
+
+// The same installer named through values of the component's, of the
+// description's top level, and of the "locale" child for ja_JP.
+const QByteArray componentValueRpmDescription
+    = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
+      "<handler>instrpm</handler><tooldir>tools</tooldir><installer>{tooldir}/rpm</installer>"
+      "</component></setup>";
+const QByteArray topLevelValueRpmDescription
+    = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
+      "<handler>instrpm</handler><installer>{product}-{version}/rpm</installer></component>"
+      "</setup>";
+const QByteArray localizedRpmDescription
+    = "<setup><product>Foo</product><version>2.0</version><component name=\"pkg\">"
+      "<handler>instrpm</handler><installer>rpm</installer>"
+      "<locale name=\"ja_JP\"><installer>tools/rpm</installer></locale></component></setup>";
+
+// The user's locale as a row gives it, worked out again afterwards.
+class LocaleCode
+{
+public:
+    explicit LocaleCode(const QString &code)
+    {
+        ulkSetLocaleCode(code);
+    }
+    ~LocaleCode()
+    {
+        ulkSetLocaleCode(QString());
+    }
+};
 
 // The description packed with, unless it is null, the file at that path.
 QString packWith(InstallFixture &fixture, const QByteArray &description, const QString &file)
@@ -276,21 +306,37 @@ void tst_TmpPathPage::passesOverNoexecBases_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QStringList>("passedOver");
     QTest::addColumn<QString>("payloadFile");
+    QTest::addColumn<QString>("locale");
 
     QTest::newRow("installer: noexec, then an ordinary one")
         << installerDescription << "tmp"
-        << "tmp" << QStringList("first") << QString();
+        << "tmp" << QStringList("first") << QString() << QString();
     QTest::newRow("installer: both noexec")
         << installerDescription << "second"
-        << "third" << QStringList { "first", "second" } << QString();
-    QTest::newRow("rpm packages and documentation only") << packagesDescription << "tmp"
-                                                         << "first" << QStringList() << QString();
+        << "third" << QStringList { "first", "second" } << QString() << QString();
+    QTest::newRow("rpm packages and documentation only")
+        << packagesDescription << "tmp"
+        << "first" << QStringList() << QString() << QString();
     QTest::newRow("rpm's installer from the payload")
         << payloadRpmDescription << "tmp"
-        << "tmp" << QStringList("first") << "tools/rpm";
+        << "tmp" << QStringList("first") << "tools/rpm" << QString();
     QTest::newRow("rpm's installer, not in the payload")
         << payloadRpmDescription << "tmp"
-        << "first" << QStringList() << "tools/other";
+        << "first" << QStringList() << "tools/other" << QString();
+    QTest::newRow("rpm's installer named by a value of the component")
+        << componentValueRpmDescription << "tmp"
+        << "tmp" << QStringList("first") << "tools/rpm" << QString();
+    QTest::newRow("rpm's installer named by values of the description")
+        << topLevelValueRpmDescription << "tmp"
+        << "tmp" << QStringList("first") << "Foo-2.0/rpm" << QString();
+    QTest::newRow("rpm's installer of the ja_JP locale, from the payload")
+        << localizedRpmDescription << "tmp"
+        << "tmp" << QStringList("first") << "tools/rpm"
+        << "ja_JP";
+    QTest::newRow("rpm's installer of another locale, not in the payload")
+        << localizedRpmDescription << "tmp"
+        << "first" << QStringList() << "tools/rpm"
+        << "de_DE";
 }
 
 // TMPDIR names a tmpfs mounted noexec, TEMP the next candidate and TMP an
@@ -303,8 +349,10 @@ void tst_TmpPathPage::passesOverNoexecBases()
     QFETCH(QString, chosen);
     QFETCH(QStringList, passedOver);
     QFETCH(QString, payloadFile);
+    QFETCH(QString, locale);
 
     ULK_REQUIRE_ROOT("mounting a tmpfs needs root");
+    const LocaleCode localeCode(locale);
     InstallFixture fixture;
     const auto first = mountNoexec(fixture, "first");
     const auto second = mountNoexec(fixture, "second");
