@@ -47,6 +47,7 @@ private slots:
     void packageFileWords_data();
     void packageFileWords();
     void optionsWithValuesMatchTheUsageText();
+    void optionsWithFilesMatchTheUsageText();
     void hiddenOptionsTakeTheNextWord_data();
     void hiddenOptionsTakeTheNextWord();
     void packageFilesPassTheRule_data();
@@ -77,6 +78,7 @@ private:
     void describe(const QString &children, const QString &topLevel = QString());
     Run run();
     QString rpmOptions() const;
+    static QHash<QString, QString> usageValues();
     int rpm(const QString &arguments);
     void copyPackage(const QString &name);
     // The case's directory as a shared sticky one, where any user may add files.
@@ -396,39 +398,60 @@ void tst_InstRpmHandler::packageFileWords_data()
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<bool>("optionsEndAtPlainWord");
     QTest::addColumn<QStringList>("plain");
-    QTest::addColumn<bool>("packageFiles");
+    QTest::addColumn<EStpRpmWords>("reads");
+    // Each option that takes a value, and the value, as "option value".
+    QTest::addColumn<QStringList>("values");
 
     const QStringList pkg { "pkg.rpm" };
+    const auto files = EStpRpmWords::PackageFiles;
     QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm" << false
-                             << QStringList { "a.rpm", "b*.rpm" } << true;
+                             << QStringList { "a.rpm", "b*.rpm" } << files
+                             << QStringList { "--root R", "--dbpath D" };
     QTest::newRow("values given both ways")
-        << "-U --root=R -r S --define \"x y\" a.rpm" << false << QStringList { "a.rpm" } << true;
-    QTest::newRow("a value letter, its value next") << "-E x pkg.rpm" << false << pkg << true;
+        << "-U --root=R -r S --define \"x y\" a.rpm" << false << QStringList { "a.rpm" } << files
+        << QStringList { "--root R", "-r S", "--define x y" };
+    QTest::newRow("a value letter, its value next")
+        << "-E x pkg.rpm" << false << pkg << files << QStringList { "-E x" };
     QTest::newRow("a value letter ending a cluster")
-        << "--root R -Ebar pkg.rpm" << false << pkg << true;
+        << "--root R -Ebar pkg.rpm" << false << pkg << files
+        << QStringList { "--root R", "-E bar" };
     QTest::newRow("an erase letter in an attached value")
-        << "-ivh -r/path/with/e pkg.rpm" << false << pkg << true;
+        << "-ivh -r/path/with/e pkg.rpm" << false << pkg << files
+        << QStringList { "-r /path/with/e" };
     QTest::newRow("a query letter in an attached value")
-        << "-ivh -rq pkg.rpm" << false << pkg << true;
+        << "-ivh -rq pkg.rpm" << false << pkg << files << QStringList { "-r q" };
     QTest::newRow("an attached value with a blank")
-        << "-D\"name body\" pkg.rpm" << false << pkg << true;
-    QTest::newRow("a long option's value after =") << "--root=X pkg.rpm" << false << pkg << true;
+        << "-D\"name body\" pkg.rpm" << false << pkg << files << QStringList { "-D name body" };
+    QTest::newRow("a long option's value after =")
+        << "--root=X pkg.rpm" << false << pkg << files << QStringList { "--root X" };
     QTest::newRow("an alias that takes a value")
-        << "-qp --color never pkg.rpm" << false << pkg << true;
-    QTest::newRow("a cluster") << "-Uvh pkg.rpm" << false << pkg << true;
-    QTest::newRow("query of a package file") << "-qp pkg.rpm" << false << pkg << true;
-    QTest::newRow("a lone dash") << "-i -" << false << QStringList { "-" } << true;
+        << "-qp --color never pkg.rpm" << false << pkg << files << QStringList { "--color never" };
+    QTest::newRow("a cluster") << "-Uvh pkg.rpm" << false << pkg << files << QStringList();
+    QTest::newRow("query of a package file")
+        << "-qp pkg.rpm" << false << pkg << files << QStringList();
+    QTest::newRow("a lone dash") << "-i -" << false << QStringList { "-" } << files
+                                 << QStringList();
     QTest::newRow("after the options' end")
-        << "-i -- -a.rpm" << false << QStringList { "-a.rpm" } << true;
+        << "-i -- -a.rpm" << false << QStringList { "-a.rpm" } << files << QStringList();
     QTest::newRow("options after a plain word")
-        << "-i a.rpm --root R" << false << QStringList { "a.rpm" } << true;
+        << "-i a.rpm --root R" << false << QStringList { "a.rpm" } << files
+        << QStringList { "--root R" };
     QTest::newRow("options after a plain word, options ending there")
-        << "-i a.rpm --root R" << true << QStringList { "a.rpm", "--root", "R" } << true;
-    QTest::newRow("erase") << "-e name" << false << QStringList { "name" } << false;
-    QTest::newRow("query") << "--query name" << false << QStringList { "name" } << false;
-    QTest::newRow("query of all") << "-qa" << false << QStringList() << false;
-    QTest::newRow("a query handed on to rpmspec")
-        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << true;
+        << "-i a.rpm --root R" << true << QStringList { "a.rpm", "--root", "R" } << files
+        << QStringList();
+    QTest::newRow("a value that never comes")
+        << "-i a.rpm --root" << false << QStringList { "a.rpm" } << files << QStringList();
+    QTest::newRow("erase") << "-e name" << false << QStringList { "name" }
+                           << EStpRpmWords::PackageNames << QStringList();
+    QTest::newRow("query") << "--query name" << false << QStringList { "name" }
+                           << EStpRpmWords::InstalledPackages << QStringList();
+    QTest::newRow("query of all") << "-qa" << false << QStringList()
+                                  << EStpRpmWords::InstalledPackages << QStringList();
+    QTest::newRow("a query of a spec")
+        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << EStpRpmWords::Specs
+        << QStringList();
+    QTest::newRow("a key handed on to rpmkeys")
+        << "-q --import K" << false << QStringList { "K" } << EStpRpmWords::Files << QStringList();
 }
 
 void tst_InstRpmHandler::packageFileWords()
@@ -448,34 +471,64 @@ void tst_InstRpmHandler::packageFileWords()
     for (const qsizetype index : read.plain)
         plain.append(arguments.at(index));
     QTEST(plain, "plain");
-    QTEST(read.packageFiles, "packageFiles");
+    QTEST(read.reads, "reads");
+    QStringList values;
+    for (const SStpRpmValue &value : read.values)
+        values.append(value.option + QLatin1Char(' ') + arguments.at(value.word).mid(value.offset));
+    QTEST(values, "values");
+}
+
+// rpm's usage text, each option that takes a value with the value's name
+// there, long and single letter alike: "  -r, --root=ROOT   use ..." gives
+// "--root" and "-r", but "--erase=<package>+", which says what the plain
+// words are, gives none.
+QHash<QString, QString> tst_InstRpmHandler::usageValues()
+{
+    QProcess usage;
+    usage.start(QStringLiteral("rpm"), { QStringLiteral("--help") });
+    if (!usage.waitForFinished(60000))
+        return {};
+    const QRegularExpression line(
+        QStringLiteral("^ +(?:(-\\S), )?(--[\\w-]+)(?:=(\\S.*?))?(?: {2,}|$)"));
+    QHash<QString, QString> listed;
+    for (const QString &text : QString::fromUtf8(usage.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch() || !match.hasCaptured(3) || match.captured(3).endsWith('+'))
+            continue;
+        listed.insert(match.captured(2), match.captured(3));
+        if (match.hasCaptured(1))
+            listed.insert(match.captured(1), match.captured(3));
+    }
+    return listed;
 }
 
 // A newer rpm's option that takes a value shows here before it can hide a
 // package file from the rule.
 void tst_InstRpmHandler::optionsWithValuesMatchTheUsageText()
 {
-    QProcess usage;
-    usage.start(QStringLiteral("rpm"), { QStringLiteral("--help") });
-    QVERIFY(usage.waitForFinished(60000));
-    // "  -r, --root=ROOT   use ...": a value, but not "--erase=<package>+",
-    // which says what the plain words are.
-    const QRegularExpression line(
-        QStringLiteral("^ +(?:(-\\S), )?(--[\\w-]+)(=\\S.*?)?(?: {2,}|$)"));
-    QSet<QString> listed;
-    for (const QString &text : QString::fromUtf8(usage.readAllStandardOutput()).split('\n')) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch() || !match.hasCaptured(3) || match.captured(3).endsWith('+'))
-            continue;
-        listed.insert(match.captured(2));
-        if (match.hasCaptured(1))
-            listed.insert(match.captured(1));
-    }
+    const QHash<QString, QString> listed = usageValues();
     QVERIFY(listed.contains(QStringLiteral("--root")));
 
     QSet<QString> table(stpRpmOptionsWithValues().cbegin(), stpRpmOptionsWithValues().cend());
     table.subtract(hiddenOptionsWithValues());
-    QCOMPARE(table, listed);
+    const auto options = listed.keys();
+    QCOMPARE(table, QSet<QString>(options.cbegin(), options.cend()));
+}
+
+// Those whose value names what rpm reads: files, a directory, the root.
+void tst_InstRpmHandler::optionsWithFilesMatchTheUsageText()
+{
+    const QRegularExpression readValue(QStringLiteral("^(<FILE.*>|DIRECTORY|ROOT)$"));
+    QSet<QString> listed;
+    const QHash<QString, QString> values = usageValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (readValue.match(it.value()).hasMatch())
+            listed.insert(it.key());
+    }
+    QVERIFY(listed.contains(QStringLiteral("--macros")));
+
+    const auto options = stpRpmOptionsWithFiles().keys();
+    QCOMPARE(QSet<QString>(options.cbegin(), options.cend()), listed);
 }
 
 // Those the usage text keeps out of sight, and two controls, as rpm reads
