@@ -31,7 +31,8 @@ SStpListedFiles stpRpmManifestNames(const QByteArray &content)
         return listed;
     QString text;
     for (const QByteArray &line : content.split('\n')) {
-        const QByteArray named = line.left(line.indexOf('#')).trimmed();
+        const qsizetype comment = line.indexOf('#');
+        const QByteArray named = (comment < 0 ? line : line.first(comment)).trimmed();
         if (named.isEmpty())
             continue;
         if (static_cast<unsigned char>(named[0]) < 32)

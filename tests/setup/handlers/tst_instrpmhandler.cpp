@@ -56,6 +56,13 @@ private slots:
     void pathsRpmRereadsAreRefused();
     void packageNamesThatNameFiles_data();
     void packageNamesThatNameFiles();
+    void manifestsAreJudgedByWhatTheyName_data();
+    void manifestsAreJudgedByWhatTheyName();
+    void optionValuesPassTheRule_data();
+    void optionValuesPassTheRule();
+    void specIncludesPassTheRule_data();
+    void specIncludesPassTheRule();
+    void nameVerifiedFindsNoFilePlantedLater();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -84,6 +91,10 @@ private:
     // The case's directory as a shared sticky one, where any user may add files.
     void shareTheCaseDirectory();
     void giveToNobody(const QString &name);
+    // A file of the case's directory, another user's when the owner is
+    // nobody.
+    void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
+    void copyPackageAs(const QString &package, const QString &name, bool nobodys);
     void writeInstaller(const QByteArray &script);
 
     QTemporaryDir m_dir;
@@ -204,6 +215,24 @@ void tst_InstRpmHandler::giveToNobody(const QString &name)
     QVERIFY(nobody);
     const QByteArray file = QFile::encodeName(m_case->filePath(name));
     QCOMPARE(::chown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &content, bool nobodys)
+{
+    QFile file(m_case->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    if (nobodys)
+        giveToNobody(name);
+}
+
+void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &name, bool nobodys)
+{
+    QVERIFY(QFile::copy(
+        m_packages + QStringLiteral("/%1-1.0-1.noarch.rpm").arg(package), m_case->filePath(name)));
+    if (nobodys)
+        giveToNobody(name);
 }
 
 // An installer of our own below the root path, found there before the
@@ -713,6 +742,10 @@ void tst_InstRpmHandler::packageNamesThatNameFiles_data()
                                                              << "tinypkg" << false;
     QTest::newRow("query of another user's file by path") << "-q -f ./notes"
                                                           << "notes" << false;
+    QTest::newRow("query of a name that is another user's file") << "-q x.rpm"
+                                                                 << "x.rpm" << false;
+    QTest::newRow("a key that is another user's file") << "-q --import K"
+                                                       << "K" << false;
 }
 
 void tst_InstRpmHandler::packageNamesThatNameFiles()
@@ -745,6 +778,178 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
             qPrintable(m_manager->handlerAt(0)->failureReason()));
     QCOMPARE(outcome.result == TStpManager::RunResult::Installed, runs);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !runs);
+}
+
+// rpm reads a package file that is no package as a list of more of them,
+// by names relative to where it runs: root's list beside another user's
+// files.
+void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<QString>("othersFile");
+    QTest::addColumn<bool>("shared");
+    // Empty when root's package installs.
+    QTest::addColumn<QString>("fault");
+
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("a relative name") << QByteArray("lf.rpm\n") << "lf.rpm" << true << owned;
+    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << true << owned;
+    QTest::newRow("a manifest in the manifest")
+        << QByteArray("inner.rpm") << "inner.rpm" << true << owned;
+    QTest::newRow("root's package in a shared directory")
+        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << true << "";
+    QTest::newRow("root's package in a root-only directory")
+        << QByteArray("pkgs-a.rpm\n") << "" << false << "";
+    QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << false
+                             << "has a quote in its names";
+}
+
+void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QByteArray, manifest);
+    QFETCH(QString, othersFile);
+    QFETCH(bool, shared);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    copyPackageAs(QStringLiteral("tinypkg"), QStringLiteral("pkgs-a.rpm"), false);
+    writeFile(QStringLiteral("list.rpm"), manifest);
+    if (othersFile == QLatin1String("inner.rpm"))
+        writeFile(othersFile, "pkgs-a.rpm\n", true);
+    else if (!othersFile.isEmpty())
+        copyPackageAs(QStringLiteral("tinyb"), othersFile, true);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} list.rpm</command_line>"));
+
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result,
+        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
+    QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+}
+
+// Files rpm reads by the values of its options: root's site.macros beside
+// the program, or another user's where root has none.
+void tst_InstRpmHandler::optionValuesPassTheRule_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("rootsFile");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("othersFile");
+    // Empty when it installs.
+    QTest::addColumn<QString>("fault");
+
+    const QString macros = QStringLiteral("--macros=/usr/lib/rpm/macros:site.macros");
+    const QString load = QStringLiteral("--load site.macros");
+    const QString makeable = QStringLiteral("is missing, and another user could make it");
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("--macros, root's file") << macros << true << false << false << "";
+    QTest::newRow("--macros, missing in a root-only directory")
+        << macros << false << false << false << "";
+    QTest::newRow("--macros, missing where others add files")
+        << macros << false << true << false << makeable;
+    QTest::newRow("--macros, another user's file") << macros << false << true << true << owned;
+    QTest::newRow("--macros, another user's by a wildcard")
+        << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
+    QTest::newRow("--rcfile, another user's file")
+        << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
+    QTest::newRow("--load, root's file") << load << true << false << false << "";
+    QTest::newRow("--load, missing where others add files")
+        << load << false << true << false << makeable;
+    QTest::newRow("--load, another user's file") << load << false << true << true << owned;
+    QTest::newRow("--root, another user's directory")
+        << "-r nobodys" << false << true << false << owned;
+}
+
+void tst_InstRpmHandler::optionValuesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, options);
+    QFETCH(bool, rootsFile);
+    QFETCH(bool, shared);
+    QFETCH(bool, othersFile);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    if (rootsFile || othersFile)
+        writeFile(QStringLiteral("site.macros"), "%kvsite 1\n", othersFile);
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
+    giveToNobody(QStringLiteral("nobodys"));
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
+                 .arg(options));
+
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result,
+        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+}
+
+// rpm reads what a spec includes by the name the spec gives.
+void tst_InstRpmHandler::specIncludesPassTheRule_data()
+{
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("othersFile");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("root's file in a root-only directory") << "extra.inc" << false << false << "";
+    QTest::newRow("another user's file") << "extra.inc" << true << true << "is owned by uid";
+    QTest::newRow("a missing file") << "gone.inc" << false << false << "cannot be opened";
+    QTest::newRow("a name from a macro")
+        << "%{_sourcedir}/extra.inc" << false << false << "named by a macro";
+}
+
+void tst_InstRpmHandler::specIncludesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, include);
+    QFETCH(bool, shared);
+    QFETCH(bool, othersFile);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    writeFile(
+        QStringLiteral("x.spec"), spec("tinyspec", "") + "%include " + include.toUtf8() + "\n");
+    writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n", othersFile);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
+                            "x.spec</command_line>"));
+
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result,
+        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+}
+
+// rpm verifies a name ending in ".rpm" that no installed package has as a
+// package file, where it runs. Another user puts one at the root path once
+// the check is done, when the installer starts; rpm does not read it there.
+void tst_InstRpmHandler::nameVerifiedFindsNoFilePlantedLater()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    shareTheCaseDirectory();
+    const QByteArray planted = QFile::encodeName(m_case->filePath(QStringLiteral("x.rpm")));
+    const QByteArray output = QFile::encodeName(m_case->filePath(QStringLiteral("rpm.out")));
+    writeInstaller("cp '" + QFile::encodeName(m_packages) + "/tinyb-1.0-1.noarch.rpm' '" + planted
+        + "'\nchown nobody '" + planted + "'\n" + "rpm \"$@\" > '" + output + "' 2>&1\n");
+    // Without a root, since rpm verifies inside one.
+    describe(QStringLiteral("<installer>bin/rpm</installer><command_line>--force-debian --dbpath "
+                            "{rpmroot}{rpmdb} -V x.rpm</command_line>"));
+    LogCapture log;
+
+    run();
+    QVERIFY(QFile::exists(m_case->filePath(QStringLiteral("x.rpm"))));
+    QFile said(m_case->filePath(QStringLiteral("rpm.out")));
+    QVERIFY(said.open(QIODevice::ReadOnly));
+    const QByteArray text = said.readAll();
+    QVERIFY2(text.contains("open of x.rpm failed") && !text.contains("tinyb"), text.constData());
+    QVERIFY(log.text().contains(QStringLiteral("instrpm: rpm runs in the private directory")));
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
