@@ -261,10 +261,12 @@ private:
 
     // The checked path of a file the rule passes, when rpm reads it as
     // checked, with the file open; null, with the reason, when not.
-    QString trusted(const QString &path, const QString &kind, TUlkFileDescriptor &opened)
+    QString trusted(const QString &path, const QString &kind, TUlkFileDescriptor &opened,
+        bool directory = false)
     {
         QString checkedPath;
-        opened.reset(ulkOpenTrustedFile(path, m_fault, &checkedPath));
+        opened.reset(directory ? ulkOpenTrustedDirectory(path, m_fault, &checkedPath)
+                               : ulkOpenTrustedFile(path, m_fault, &checkedPath));
         if (!opened.isValid()) {
             if (m_fault.isNull())
                 m_fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
@@ -399,31 +401,20 @@ private:
         return true;
     }
 
-    QString fileOrMissing(const QString &path, const QString &given, const QString &kind)
+    QString fileOrMissing(
+        const QString &path, const QString &given, const QString &kind, bool directory = false)
     {
         if (!ulkFileRuleApplies(path))
             return given;
         if (!exists(path))
             return missing(path, kind);
         TUlkFileDescriptor opened;
-        return trusted(path, kind, opened);
+        return trusted(path, kind, opened, directory);
     }
 
     QString directoryOrMissing(const QString &path, const QString &given)
     {
-        const QString kind = QStringLiteral("directory");
-        if (!ulkFileRuleApplies(path))
-            return given;
-        if (!exists(path))
-            return missing(path, kind);
-        QString checkedPath;
-        const TUlkFileDescriptor opened(ulkOpenTrustedDirectory(path, m_fault, &checkedPath));
-        if (!opened.isValid()) {
-            if (m_fault.isNull())
-                m_fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
-            return QString();
-        }
-        return readAsChecked(checkedPath, kind);
+        return fileOrMissing(path, given, QStringLiteral("directory"), true);
     }
 
     // What is not there passes when nobody but root can make it there.

@@ -84,6 +84,9 @@ private:
     // A description with one rpm component, run by a fresh manager.
     void describe(const QString &children, const QString &topLevel = QString());
     Run run();
+    // Runs the component: installed without a failure reason when the fault
+    // is empty, else failed with a reason that holds it.
+    void expectOutcome(const QString &fault);
     QString rpmOptions() const;
     static QHash<QString, QString> usageValues();
     int rpm(const QString &arguments);
@@ -279,6 +282,15 @@ tst_InstRpmHandler::Run tst_InstRpmHandler::run()
     // The first update is the manager's own, before anything runs.
     updates.removeFirst();
     return { result, warnings, updates, int(aborted.count()) };
+}
+
+void tst_InstRpmHandler::expectOutcome(const QString &fault)
+{
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result,
+        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
 }
 
 void tst_InstRpmHandler::installsPackage()
@@ -650,11 +662,7 @@ void tst_InstRpmHandler::packageFilesPassTheRule()
                  .arg(options, packages));
     LogCapture log;
 
-    const Run outcome = run();
-    const QString reason = m_manager->handlerAt(0)->failureReason();
-    QCOMPARE(outcome.result,
-        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
-    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    expectOutcome(fault);
     QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), fault.isEmpty());
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
 }
@@ -822,11 +830,7 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
                             "{rpmroot} --dbpath {rpmdb} list.rpm</command_line>"));
 
-    const Run outcome = run();
-    const QString reason = m_manager->handlerAt(0)->failureReason();
-    QCOMPARE(outcome.result,
-        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
-    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    expectOutcome(fault);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
     QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
 }
@@ -883,11 +887,7 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
                             "{rpmroot} --dbpath {rpmdb} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
                  .arg(options));
 
-    const Run outcome = run();
-    const QString reason = m_manager->handlerAt(0)->failureReason();
-    QCOMPARE(outcome.result,
-        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
-    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    expectOutcome(fault);
 }
 
 // rpm reads what a spec includes by the name the spec gives.
@@ -920,11 +920,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
 
-    const Run outcome = run();
-    const QString reason = m_manager->handlerAt(0)->failureReason();
-    QCOMPARE(outcome.result,
-        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
-    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    expectOutcome(fault);
 }
 
 // rpm verifies a name ending in ".rpm" that no installed package has as a
