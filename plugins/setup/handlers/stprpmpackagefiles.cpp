@@ -379,9 +379,7 @@ private:
     {
         QStringList elements;
         for (const QString &element : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-            const QString path = element.startsWith(QStringLiteral("~/"))
-                ? QDir::homePath() + element.mid(1)
-                : QDir(m_directory).absoluteFilePath(element);
+            const QString path = absolute(element);
             QStringList matches;
             if (!hasWildcard(path))
                 matches.append(path);

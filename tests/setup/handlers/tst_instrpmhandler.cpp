@@ -850,17 +850,20 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     const QString load = QStringLiteral("--load site.macros");
     const QString makeable = QStringLiteral("is missing, and another user could make it");
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("--macros, root's file") << macros << true << false << false << "";
+    // rpm runs elsewhere, so only the absolute path given to it finds these.
+    QTest::newRow("--macros, root's file") << macros << true << true << false << "";
     QTest::newRow("--macros, missing in a root-only directory")
         << macros << false << false << false << "";
     QTest::newRow("--macros, missing where others add files")
         << macros << false << true << false << makeable;
     QTest::newRow("--macros, another user's file") << macros << false << true << true << owned;
+    QTest::newRow("--macros, missing in root's home")
+        << "--macros=/usr/lib/rpm/macros:~/.rpmmacros" << false << true << false << "";
     QTest::newRow("--macros, another user's by a wildcard")
         << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
     QTest::newRow("--rcfile, another user's file")
         << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
-    QTest::newRow("--load, root's file") << load << true << false << false << "";
+    QTest::newRow("--load, root's file") << load << true << true << false << "";
     QTest::newRow("--load, missing where others add files")
         << load << false << true << false << makeable;
     QTest::newRow("--load, another user's file") << load << false << true << true << owned;
@@ -878,16 +881,21 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     QFETCH(QString, fault);
     if (shared)
         shareTheCaseDirectory();
+    // The macros name the test's database, so the package lands there only
+    // when rpm read them.
     if (rootsFile || othersFile)
-        writeFile(QStringLiteral("site.macros"), "%kvsite 1\n", othersFile);
+        writeFile(QStringLiteral("site.macros"),
+            "%_dbpath " + QFile::encodeName(m_case->filePath(QStringLiteral("db"))) + "\n",
+            othersFile);
     QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
     giveToNobody(QStringLiteral("nobodys"));
     copyPackage(QStringLiteral("tinypkg"));
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
-                            "{rpmroot} --dbpath {rpmdb} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
+                            "{rpmroot} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
                  .arg(options));
 
     expectOutcome(fault);
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile);
 }
 
 // rpm reads what a spec includes by the name the spec gives.
