@@ -241,10 +241,11 @@ private:
         return word.contains(QLatin1Char('/')) || exists(absolute(word));
     }
 
-    // The word's path, or the matches of a word with a wildcard; a word that
-    // matches nothing stops rpm, so it stops the run here. Each comes as the
-    // path to judge and what rpm is given when the rule does not decide.
-    bool expanded(const QString &word, QList<QPair<QString, QString>> &paths)
+    // The word's path, or the matches of a word with a wildcard. Each comes
+    // as the path to judge and what rpm is given when the rule does not
+    // decide. A package word that matches nothing stops rpm, so it stops the
+    // run here.
+    bool expanded(const QString &word, QList<QPair<QString, QString>> &paths, bool matchNeeded)
     {
         const QString path = absolute(word);
         if (!hasWildcard(word)) {
@@ -252,7 +253,7 @@ private:
             return true;
         }
         QStringList matches;
-        if (!globbed(path, matches))
+        if (!globbed(path, matches) && matchNeeded)
             return refuse(QStringLiteral("the package files %1 match no file").arg(path));
         for (const QString &match : std::as_const(matches))
             paths.append({ match, match });
@@ -293,7 +294,7 @@ private:
         const ListedCheck &listed, int depth = 0)
     {
         QList<QPair<QString, QString>> paths;
-        if (!expanded(word, paths))
+        if (!expanded(word, paths, true))
             return false;
         for (const auto &[path, given] : std::as_const(paths)) {
             if (!ulkFileRuleApplies(path)) {
@@ -379,14 +380,10 @@ private:
     {
         QStringList elements;
         for (const QString &element : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-            const QString path = absolute(element);
-            QStringList matches;
-            if (!hasWildcard(path))
-                matches.append(path);
-            else
-                globbed(path, matches);
-            for (const QString &match : std::as_const(matches)) {
-                const QString checkedPath = fileOrMissing(match, element, QStringLiteral("file"));
+            QList<QPair<QString, QString>> paths;
+            expanded(element, paths, false);
+            for (const auto &[path, given] : std::as_const(paths)) {
+                const QString checkedPath = fileOrMissing(path, given, QStringLiteral("file"));
                 if (checkedPath.isNull())
                     return false;
                 if (checkedPath.contains(QLatin1Char(':')))
