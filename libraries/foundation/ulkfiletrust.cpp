@@ -319,3 +319,21 @@ SUlkDirectoryPath ulkOpenDirectoryPath(const QString &path, bool allowMissing)
         walk.walk(pathNames(absolute), allowMissing);
     return answer;
 }
+
+SUlkDirectoryPath ulkOpenClosedDirectoryPath(const QString &path, bool allowMissing)
+{
+    SUlkDirectoryPath answer = ulkOpenDirectoryPath(path, allowMissing);
+    struct stat info;
+    if (!answer.directory.isValid())
+        return answer;
+    if (::fstat(answer.directory.get(), &info) != 0) {
+        answer.fault = QStringLiteral("the directory %1 cannot be examined").arg(answer.path);
+    } else if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        answer.fault = QStringLiteral("others can add files to the directory %1").arg(answer.path);
+        answer.controlledByOthers = true;
+    } else {
+        return answer;
+    }
+    answer.directory.reset();
+    return answer;
+}

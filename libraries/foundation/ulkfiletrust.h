@@ -55,4 +55,10 @@ struct SUlkDirectoryPath
 // not exist answers no directory and a null fault.
 SUlkDirectoryPath ulkOpenDirectoryPath(const QString &path, bool allowMissing = false);
 
+// The same walk, where the directory reached must moreover be writable by
+// neither group nor others even when sticky: nobody else can add an entry to
+// it, so what is missing below it can be made by root or the running user
+// alone.
+SUlkDirectoryPath ulkOpenClosedDirectoryPath(const QString &path, bool allowMissing = false);
+
 #endif

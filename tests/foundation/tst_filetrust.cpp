@@ -117,6 +117,8 @@ private slots:
     void directoryPath_data();
     void directoryPath();
     void trustedDirectory_data();
+    void closedDirectoryPath_data();
+    void closedDirectoryPath();
     void trustedDirectory();
     void trustedFile_data();
     void trustedFile();
@@ -234,6 +236,59 @@ void tst_FileTrust::trustedDirectory_data()
                                                << "l/b"
                                                << ""
                                                << "writable by group";
+}
+
+// Where nothing may appear but by root's hand, a sticky directory will not
+// do, though it passes the walk.
+void tst_FileTrust::closedDirectoryPath_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reached");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("root's directory") << ""
+                                      << "a/b"
+                                      << "a/b" << QStringList() << "";
+    QTest::newRow("below a sticky one") << "1777 a"
+                                        << "a/b"
+                                        << "a/b" << QStringList() << "";
+    QTest::newRow("sticky") << "1777 a/b"
+                            << "a/b"
+                            << "" << QStringList() << "others can add files to the directory";
+    QTest::newRow("missing below root's") << ""
+                                          << "a/new/x"
+                                          << "a" << QStringList { "new", "x" } << "";
+    QTest::newRow("missing below a sticky one")
+        << "1777 a"
+        << "a/new"
+        << "" << QStringList { "new" } << "others can add files to the directory";
+    QTest::newRow("another user's") << "give a"
+                                    << "a/b"
+                                    << "" << QStringList() << "the directory";
+}
+
+void tst_FileTrust::closedDirectoryPath()
+{
+    ULK_REQUIRE_ROOT("only root can give a directory to another user");
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(QString, reached);
+    QFETCH(QStringList, missing);
+    QFETCH(QString, fault);
+
+    const TrustTree tree;
+    QVERIFY(tree.apply(change));
+    const SUlkDirectoryPath answer = ulkOpenClosedDirectoryPath(tree.path(path), true);
+
+    QCOMPARE(answer.directory.isValid(), fault.isEmpty());
+    QCOMPARE(answer.controlledByOthers, !fault.isEmpty());
+    QVERIFY2(fault.isEmpty() ? answer.fault.isNull() : answer.fault.startsWith(fault),
+        qPrintable(answer.fault));
+    QCOMPARE(answer.missing, missing);
+    if (!reached.isEmpty())
+        QCOMPARE(answer.path, tree.path(reached));
 }
 
 void tst_FileTrust::trustedDirectory()

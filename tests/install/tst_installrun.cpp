@@ -825,21 +825,27 @@ void tst_InstallRun::packagesBesideTheProgramPassTheRule_data()
 {
     QTest::addColumn<bool>("others");
     QTest::addColumn<QByteArray>("options");
+    // Whether the command line names root's manifest, which names the
+    // package, rather than the package.
+    QTest::addColumn<bool>("manifest");
 
-    QTest::newRow("root's package") << false << QByteArray();
-    QTest::newRow("another user's package of the name") << true << QByteArray();
+    QTest::newRow("root's package") << false << QByteArray() << false;
+    QTest::newRow("another user's package of the name") << true << QByteArray() << false;
     // "-E" takes a value, which here is the rest of its word.
     QTest::newRow("another user's package after a value in a cluster")
-        << true << QByteArray("-Ebar ");
+        << true << QByteArray("-Ebar ") << false;
+    QTest::newRow("root's package through a manifest") << false << QByteArray() << true;
+    QTest::newRow("another user's package through a manifest") << true << QByteArray() << true;
 }
 
 // A program without a payload and its description in a directory everybody
-// may write to: rpm, started there, installs root's package of the name the
-// description gives, and never another user's.
+// may write to: rpm, run in a private directory of its own, installs root's
+// package of the name the description gives, and never another user's.
 void tst_InstallRun::packagesBesideTheProgramPassTheRule()
 {
     QFETCH(bool, others);
     QFETCH(QByteArray, options);
+    QFETCH(bool, manifest);
 
     Installer setup;
     const QString bin = setup.path("bin");
@@ -853,12 +859,15 @@ void tst_InstallRun::packagesBesideTheProgramPassTheRule()
     QVERIFY(QFile::copy(ULK_SAMPLE_PACKAGE, package));
     if (others)
         QVERIFY(chown(QFile::encodeName(package).constData(), 65534, 65534) == 0);
+    if (manifest)
+        QVERIFY(writeFile(bin + "/list.rpm", QFile::encodeName(name) + "\n"));
     QVERIFY(writeFile(bin + "/setup.xml",
         "<setup><product>Sample</product><component name=\"tools\"><handler>instrpm</handler>"
         "<display_name>Tools</display_name><installer>rpm</installer><command_line>"
         "--force-debian -ivh --root \""
             + QFile::encodeName(root) + "\" --dbpath /var/lib/rpm " + options
-            + QFile::encodeName(name) + "</command_line></component></setup>"));
+            + (manifest ? QByteArray("list.rpm") : QFile::encodeName(name))
+            + "</command_line></component></setup>"));
     const QString program = bin + "/install";
     QVERIFY(QFile::copy(ULK_INSTALL_EXECUTABLE, program));
 
@@ -868,6 +877,11 @@ void tst_InstallRun::packagesBesideTheProgramPassTheRule()
     const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
     QCOMPARE(queried == 0, !others);
     QCOMPARE(run.log.contains(" : instrpm: running >>>"), !others);
+    // Made below the temporary base, and gone again.
+    const QString privateDirectory = " : instrpm: rpm runs in the private directory "
+        + QFileInfo(setup.path("tmp")).canonicalFilePath() + "/";
+    QCOMPARE(run.log.contains(privateDirectory), !others);
+    QVERIFY(setup.leftNothing());
     if (others)
         QVERIFY2(Installer::logged(run,
                      "ERROR Component \"Tools\" failed: the file " + package

@@ -3,8 +3,12 @@
 #include "stpchildprocess.h"
 #include "stpmanager.h"
 #include "stprpmpackagefiles.h"
+#include "stptmppathpage.h"
+#include "stpworkdirectory.h"
+#include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulktexthelpers.h"
+#include "ulktrustedread.h"
 #include "ulkwaitcursor.h"
 
 #include <QProcess>
@@ -26,6 +30,33 @@ QString errorSummary(const QStringList &lines)
                        .arg(QString::number(rest),
                            rest == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
     return summary;
+}
+
+// rpm opens what it is not given as a path, the lists of a manifest and a
+// spec's includes among them, relative to where it runs: a directory nobody
+// else can add a file to. The root path serves unless another user could;
+// then a private empty directory is made. Null, with the reason, when none
+// can be.
+QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirectory, QString &fault)
+{
+    const SUlkDirectoryPath closed
+        = ulkFileRuleApplies(rootPath) ? ulkOpenClosedDirectoryPath(rootPath) : SUlkDirectoryPath();
+    if (!ulkFileRuleApplies(rootPath) || closed.directory.isValid()) {
+        ulkLog(QStringLiteral("instrpm: rpm runs in %1").arg(rootPath));
+        return rootPath;
+    }
+    const QString why
+        = closed.fault.isNull() ? QStringLiteral("it cannot be opened") : closed.fault;
+    // Only read, never run: a base mounted noexec serves as well.
+    const QString base = TStpTmpPathPage::findLocation(0, false);
+    if (base.isEmpty() || !privateDirectory.make(base)) {
+        fault = QStringLiteral("rpm cannot run in %1 (%2), and no private directory can be made")
+                    .arg(rootPath, why);
+        return QString();
+    }
+    ulkLog(QStringLiteral("instrpm: rpm runs in the private directory %1, not in %2: %3")
+               .arg(privateDirectory.path(), rootPath, why));
+    return privateDirectory.path();
 }
 
 } // namespace
@@ -58,9 +89,14 @@ bool TStpInstRpmHandler::setup()
     // Judged again now: a file put at the place found later must not run.
     const QString program
         = stpInstallerProgram(m_configuredInstaller, m_installer, runnableFile(m_installer));
+    const QString rootPath = setupManager()->rootPath();
     QStringList arguments;
     QString refusal;
-    if (!stpCheckedRpmArguments(m_arguments, setupManager()->rootPath(), arguments, refusal)) {
+    TStpWorkDirectory privateDirectory;
+    const bool checked = stpCheckedRpmArguments(m_arguments, rootPath, arguments, refusal);
+    const QString directory
+        = checked ? rpmDirectory(rootPath, privateDirectory, refusal) : QString();
+    if (directory.isNull()) {
         setFailureReason(refusal);
         return fail();
     }
@@ -70,7 +106,7 @@ bool TStpInstRpmHandler::setup()
     bool installed = false;
     {
         const TUlkWaitCursor cursor;
-        installed = run(program, arguments);
+        installed = run(program, arguments, directory);
     }
     if (!installed)
         return fail();
@@ -86,10 +122,11 @@ bool TStpInstRpmHandler::fail()
     return false;
 }
 
-bool TStpInstRpmHandler::run(const QString &program, const QStringList &arguments)
+bool TStpInstRpmHandler::run(
+    const QString &program, const QStringList &arguments, const QString &directory)
 {
     QProcess &child = *process();
-    if (!stpStartChildProcess(child, program, arguments, setupManager()->rootPath())) {
+    if (!stpStartChildProcess(child, program, arguments, directory)) {
         reportMessage(STP::eMessageTypeFatal,
             tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer))
                 + QLatin1Char(' ') + stpLaunchFailure(child, program));

@@ -13,8 +13,9 @@ class QProcess;
 // Installs a component by running the rpm tool named by its "installer"
 // with the words of its "command_line". rpm's hash marks become progress,
 // its error output becomes warnings, and packages that are all installed
-// already count as installed. Running as root, the package files rpm would
-// read outside the work directory must pass the file rule first.
+// already count as installed. Running as root, the files rpm would read
+// outside the work directory must pass the file rule first, and rpm runs in
+// a directory nobody else can add a file to.
 class TStpInstRpmHandler : public TStpHandler
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ public slots:
 
 private:
     QProcess *process();
-    bool run(const QString &program, const QStringList &arguments);
+    bool run(const QString &program, const QStringList &arguments, const QString &directory);
     // Marks the component failed and tells the listeners.
     bool fail();
     void takeErrorLines(bool all);

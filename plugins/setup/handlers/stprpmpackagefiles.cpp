@@ -1,5 +1,7 @@
 #include "stprpmpackagefiles.h"
 
+#include "stprpmlistedfiles.h"
+#include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
 #include "ulktexthelpers.h"
@@ -13,32 +15,45 @@
 #include <glob.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 using OptionSet = QSet<QString>;
 
+// Deeper than any manifest or spec a packager writes: one that goes on names
+// itself.
+constexpr int MaximumDepth = 16;
+
+const QByteArray packageMagic("\xed\xab\xee\xdb");
+
 // A cluster such as "-ivh" names an option a letter, up to the first one
 // that takes a value: the rest of the word is that value, or else the next
 // word is. Answers whether the next word is.
-bool readCluster(const QString &word, OptionSet &options)
+bool readCluster(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
 {
     for (qsizetype at = 1; at < word.size(); ++at) {
         const QString option = QStringLiteral("-") + word[at];
         options.insert(option);
-        if (stpRpmOptionsWithValues().contains(option))
-            return at == word.size() - 1;
+        if (!stpRpmOptionsWithValues().contains(option))
+            continue;
+        const bool valueNext = at == word.size() - 1;
+        words.values.append({ option, valueNext ? index + 1 : index, valueNext ? 0 : at + 1 });
+        return valueNext;
     }
     return false;
 }
 
 // Answers whether the next word is the option's value.
-bool readLongOption(const QString &word, OptionSet &options)
+bool readLongOption(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
 {
     const qsizetype equals = word.indexOf(QLatin1Char('='));
     const QString option = word.left(equals);
     options.insert(option);
-    return equals < 0 && stpRpmOptionsWithValues().contains(option);
+    if (!stpRpmOptionsWithValues().contains(option))
+        return false;
+    words.values.append({ option, equals < 0 ? index + 1 : index, equals < 0 ? 0 : equals + 1 });
+    return equals < 0;
 }
 
 // Where the environment asks for it, the options end at the first plain
@@ -55,24 +70,28 @@ bool named(const OptionSet &options, const char *longOption, char shortOption)
         || options.contains(QStringLiteral("-") + QLatin1Char(shortOption));
 }
 
-// rpm hands the words of these on to rpmkeys, rpmsign or rpmspec, which
-// read them as files.
+// rpm hands the words of these on to rpmkeys or rpmsign, which read them as
+// files.
 bool handsFilesOn(const OptionSet &options)
 {
     static const QStringList handedOn { "--checksig", "-K", "--import", "--addsign", "--delsign",
-        "--resign", "--specfile" };
+        "--resign" };
     return std::any_of(handedOn.cbegin(), handedOn.cend(),
         [&](const QString &option) { return options.contains(option); });
 }
 
-bool readsPackageFiles(const OptionSet &options)
+EStpRpmWords wordsRead(const OptionSet &options)
 {
+    if (options.contains(QStringLiteral("--specfile")))
+        return EStpRpmWords::Specs;
     if (handsFilesOn(options))
-        return true;
+        return EStpRpmWords::Files;
     if (named(options, "--erase", 'e'))
-        return false;
+        return EStpRpmWords::PackageNames;
     const bool inspects = named(options, "--query", 'q') || named(options, "--verify", 'V');
-    return !inspects || named(options, "--package", 'p');
+    if (inspects && !named(options, "--package", 'p'))
+        return EStpRpmWords::InstalledPackages;
+    return EStpRpmWords::PackageFiles;
 }
 
 // The characters that make rpm expand a word itself, as the shell would.
@@ -102,9 +121,8 @@ QString characterRpmRereads(const QString &path)
 }
 
 // rpm expands with the system's glob, braces and a leading "~" included,
-// relative to the directory it runs in; a word that matches nothing stops
-// rpm, so it stops the run here.
-bool expanded(const QString &pattern, QStringList &matches, QString &fault)
+// relative to the directory it runs in. False when nothing matches.
+bool globbed(const QString &pattern, QStringList &matches)
 {
     glob_t found {};
     const int result
@@ -112,68 +130,307 @@ bool expanded(const QString &pattern, QStringList &matches, QString &fault)
     for (size_t i = 0; result == 0 && i < found.gl_pathc; ++i)
         matches.append(ulkDecodeUtf8Piece(found.gl_pathv[i]));
     ::globfree(&found);
-    if (result != 0)
-        fault = QStringLiteral("the package files %1 match no file").arg(pattern);
     return result == 0;
 }
 
-// The checked path of a file the rule passes; null, with the reason in
-// fault, when it does not.
-QString trustedPath(const QString &path, const QString &kind, QString &fault)
+bool exists(const QString &path)
 {
-    QString checkedPath;
-    const TUlkFileDescriptor opened(ulkOpenTrustedFile(path, fault, &checkedPath));
-    if (!opened.isValid() && fault.isNull())
-        fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
-    return opened.isValid() ? checkedPath : QString();
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
 }
 
-// What the rule does not decide about goes to rpm as it was.
-bool checkedFile(const QString &path, const QString &given, QStringList &checked, QString &fault)
+// A file's start tells a package from the lists rpm reads; only what is no
+// package is read whole.
+QByteArray contentUnlessPackage(TUlkFileDescriptor opened)
 {
-    if (!ulkFileRuleApplies(path)) {
-        checked.append(given);
+    QFile file;
+    if (!opened.openFile(file, QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray content = file.read(packageMagic.size());
+    return content == packageMagic ? content : content + file.readAll();
+}
+
+// Judges what rpm would read by the words of one command line, and gathers
+// the words rpm is given in their place.
+class FileCheck
+{
+public:
+    FileCheck(const QString &directory, QString &fault)
+        : m_directory(directory)
+        , m_fault(fault)
+    { }
+
+    bool word(EStpRpmWords reads, const QString &word, QStringList &checked)
+    {
+        switch (reads) {
+        case EStpRpmWords::PackageFiles:
+            return packageFiles(word, checked, 0);
+        case EStpRpmWords::Files:
+            return files(word, QStringLiteral("package file"), checked, asChecked);
+        case EStpRpmWords::Specs:
+            return files(word, QStringLiteral("spec"), checked,
+                [this](
+                    const QString &path, TUlkFileDescriptor opened, QStringList &given, int depth) {
+                    given.append(path);
+                    return includes(path, std::move(opened), depth);
+                });
+        case EStpRpmWords::InstalledPackages:
+            // rpm reads a name it finds no package of as a package file
+            // when it ends so.
+            if (word.endsWith(QLatin1String(".rpm")) && mayNameFile(word))
+                return packageFiles(word, checked, 0);
+            return packageName(word, checked);
+        case EStpRpmWords::PackageNames:
+            return packageName(word, checked);
+        }
+        return false;
+    }
+
+    // The value as rpm is to be given it; false when refused. The root is
+    // the checked one rpm is given, null when none.
+    bool value(
+        EStpRpmFileValue kind, const QString &value, const QString &root, QString &checkedValue)
+    {
+        const QString path = QDir(m_directory).absoluteFilePath(value);
+        switch (kind) {
+        case EStpRpmFileValue::FileList:
+            return fileList(value, checkedValue);
+        case EStpRpmFileValue::File:
+            checkedValue = fileOrMissing(path, path, QStringLiteral("file"));
+            break;
+        case EStpRpmFileValue::Root:
+            checkedValue = directoryOrMissing(path, path);
+            break;
+        case EStpRpmFileValue::Database:
+            // rpm keeps its database below the root.
+            checkedValue
+                = directoryOrMissing(root.isNull() ? path : ulkJoinedPath(root, path), path)
+                      .isNull()
+                ? QString()
+                : path;
+            break;
+        }
+        return !checkedValue.isNull();
+    }
+
+private:
+    // Judges what a checked file lists, and gives rpm what it is to read in
+    // its place.
+    using ListedCheck
+        = std::function<bool(const QString &, TUlkFileDescriptor, QStringList &, int)>;
+
+    static bool asChecked(const QString &path, TUlkFileDescriptor, QStringList &checked, int)
+    {
+        checked.append(path);
         return true;
     }
-    const QString checkedPath = trustedPath(path, QStringLiteral("package file"), fault);
-    if (checkedPath.isNull())
-        return false;
-    const QString reread = characterRpmRereads(checkedPath);
-    if (!reread.isNull()) {
-        fault = QStringLiteral("the package file %1 has %2 in its path").arg(checkedPath, reread);
+
+    bool refuse(const QString &fault)
+    {
+        m_fault = fault;
         return false;
     }
-    checked.append(checkedPath);
-    return true;
-}
 
-bool checkedPackageFile(
-    const QString &word, const QString &directory, QStringList &checked, QString &fault)
-{
-    const bool fromHome = word.startsWith(QLatin1Char('~'));
-    const QString path = fromHome ? word : QDir(directory).absoluteFilePath(word);
-    if (!hasWildcard(word))
-        return checkedFile(path, word, checked, fault);
-    QStringList matches;
-    if (!expanded(path, matches, fault))
-        return false;
-    return std::all_of(matches.cbegin(), matches.cend(),
-        [&](const QString &match) { return checkedFile(match, match, checked, fault); });
-}
+    QString absolute(const QString &word) const
+    {
+        return word.startsWith(QLatin1Char('~')) ? word : QDir(m_directory).absoluteFilePath(word);
+    }
 
-// rpm takes a package name as it is, so it goes as given; one that may also
-// name a file must pass the rule all the same.
-bool checkedPackageName(
-    const QString &word, const QString &directory, QStringList &checked, QString &fault)
-{
-    const QFileInfo file(QDir(directory).absoluteFilePath(word));
-    const bool mayNameFile = word.contains(QLatin1Char('/')) || file.exists() || file.isSymLink();
-    if (mayNameFile && ulkFileRuleApplies(file.filePath())
-        && trustedPath(file.filePath(), QStringLiteral("file"), fault).isNull())
-        return false;
-    checked.append(word);
-    return true;
-}
+    bool mayNameFile(const QString &word) const
+    {
+        return word.contains(QLatin1Char('/')) || exists(absolute(word));
+    }
+
+    // The word's path, or the matches of a word with a wildcard. Each comes
+    // as the path to judge and what rpm is given when the rule does not
+    // decide. A package word that matches nothing stops rpm, so it stops the
+    // run here.
+    bool expanded(const QString &word, QList<QPair<QString, QString>> &paths, bool matchNeeded)
+    {
+        const QString path = absolute(word);
+        if (!hasWildcard(word)) {
+            paths.append({ path, word });
+            return true;
+        }
+        QStringList matches;
+        if (!globbed(path, matches) && matchNeeded)
+            return refuse(QStringLiteral("the package files %1 match no file").arg(path));
+        for (const QString &match : std::as_const(matches))
+            paths.append({ match, match });
+        return true;
+    }
+
+    // The checked path of a file the rule passes, when rpm reads it as
+    // checked, with the file open; null, with the reason, when not.
+    QString trusted(const QString &path, const QString &kind, TUlkFileDescriptor &opened,
+        bool directory = false)
+    {
+        QString checkedPath;
+        opened.reset(directory ? ulkOpenTrustedDirectory(path, m_fault, &checkedPath)
+                               : ulkOpenTrustedFile(path, m_fault, &checkedPath));
+        if (!opened.isValid()) {
+            if (m_fault.isNull())
+                m_fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
+            return QString();
+        }
+        return readAsChecked(checkedPath, kind);
+    }
+
+    // The path, when rpm reads it as it stands; null, with the reason, when
+    // not.
+    QString readAsChecked(const QString &path, const QString &kind)
+    {
+        const QString reread = characterRpmRereads(path);
+        if (reread.isNull())
+            return path;
+        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, reread));
+        return QString();
+    }
+
+    // Each file the word names must pass, and then whatever it lists, when
+    // rpm reads it for names; what the rule does not decide about goes to
+    // rpm as it was.
+    bool files(const QString &word, const QString &kind, QStringList &checked,
+        const ListedCheck &listed, int depth = 0)
+    {
+        QList<QPair<QString, QString>> paths;
+        if (!expanded(word, paths, true))
+            return false;
+        for (const auto &[path, given] : std::as_const(paths)) {
+            if (!ulkFileRuleApplies(path)) {
+                checked.append(given);
+                continue;
+            }
+            TUlkFileDescriptor opened;
+            const QString checkedPath = trusted(path, kind, opened);
+            if (checkedPath.isNull() || !listed(checkedPath, std::move(opened), checked, depth))
+                return false;
+        }
+        return true;
+    }
+
+    bool packageFiles(const QString &word, QStringList &checked, int depth)
+    {
+        return files(
+            word, QStringLiteral("package file"), checked,
+            [this](const QString &path, TUlkFileDescriptor opened, QStringList &given, int level) {
+                return manifest(path, std::move(opened), given, level);
+            },
+            depth);
+    }
+
+    // rpm reads what a manifest names in its place, so rpm is given that.
+    bool manifest(const QString &path, TUlkFileDescriptor opened, QStringList &checked, int depth)
+    {
+        const SStpListedFiles listed = stpRpmManifestNames(contentUnlessPackage(std::move(opened)));
+        if (!listed.lists) {
+            checked.append(path);
+            return true;
+        }
+        return eachListed(listed, QStringLiteral("manifest"), path, depth,
+            [&](const QString &name) { return packageFiles(name, checked, depth + 1); });
+    }
+
+    // rpm reads an included file by the name the spec gives, which must
+    // pass as it stands.
+    bool includes(const QString &path, TUlkFileDescriptor opened, int depth)
+    {
+        QFile file;
+        const SStpListedFiles listed = stpRpmSpecIncludes(
+            opened.openFile(file, QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        return eachListed(listed, QStringLiteral("spec"), path, depth, [&](const QString &name) {
+            // rpm is given the spec; what it includes goes nowhere else.
+            QStringList unused;
+            return files(
+                name, QStringLiteral("included file"), unused,
+                [this](const QString &included, TUlkFileDescriptor next, QStringList &, int level) {
+                    return includes(included, std::move(next), level);
+                },
+                depth + 1);
+        });
+    }
+
+    bool eachListed(const SStpListedFiles &listed, const QString &kind, const QString &path,
+        int depth, const std::function<bool(const QString &)> &check)
+    {
+        if (!listed.fault.isNull())
+            return refuse(QStringLiteral("the %1 %2 %3").arg(kind, path, listed.fault));
+        if (depth >= MaximumDepth)
+            return refuse(QStringLiteral("the %1 %2 lies more than %3 lists deep")
+                              .arg(kind, path, QString::number(MaximumDepth)));
+        return std::all_of(listed.names.cbegin(), listed.names.cend(), check);
+    }
+
+    // rpm takes a package name as it is, so it goes as given; one that may
+    // also name a file must pass the rule all the same.
+    bool packageName(const QString &word, QStringList &checked)
+    {
+        const QString path = QDir(m_directory).absoluteFilePath(word);
+        TUlkFileDescriptor opened;
+        if (mayNameFile(word) && ulkFileRuleApplies(path)
+            && trusted(path, QStringLiteral("file"), opened).isNull())
+            return false;
+        checked.append(word);
+        return true;
+    }
+
+    // Each element of the list, a wildcard's matches in its place; one that
+    // matches nothing is passed over, as rpm passes it over.
+    bool fileList(const QString &list, QString &checkedList)
+    {
+        QStringList elements;
+        for (const QString &element : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            QList<QPair<QString, QString>> paths;
+            expanded(element, paths, false);
+            for (const auto &[path, given] : std::as_const(paths)) {
+                const QString checkedPath = fileOrMissing(path, given, QStringLiteral("file"));
+                if (checkedPath.isNull())
+                    return false;
+                if (checkedPath.contains(QLatin1Char(':')))
+                    return refuse(
+                        QStringLiteral("the file %1 has a colon in its path").arg(checkedPath));
+                elements.append(checkedPath);
+            }
+        }
+        checkedList = elements.join(QLatin1Char(':'));
+        return true;
+    }
+
+    QString fileOrMissing(
+        const QString &path, const QString &given, const QString &kind, bool directory = false)
+    {
+        if (!ulkFileRuleApplies(path))
+            return given;
+        if (!exists(path))
+            return missing(path, kind);
+        TUlkFileDescriptor opened;
+        return trusted(path, kind, opened, directory);
+    }
+
+    QString directoryOrMissing(const QString &path, const QString &given)
+    {
+        return fileOrMissing(path, given, QStringLiteral("directory"), true);
+    }
+
+    // What is not there passes when nobody but root can make it there.
+    QString missing(const QString &path, const QString &kind)
+    {
+        const QFileInfo file(path);
+        const SUlkDirectoryPath above = ulkOpenClosedDirectoryPath(file.path(), true);
+        if (!above.directory.isValid()) {
+            refuse(QStringLiteral("the %1 %2 is missing, and another user could make it: %3")
+                       .arg(kind, path, above.fault));
+            return QString();
+        }
+        return readAsChecked(
+            ulkJoinedPath(
+                above.path, (above.missing + QStringList(file.fileName())).join(QLatin1Char('/'))),
+            kind);
+    }
+
+    QString m_directory;
+    QString &m_fault;
+};
 
 } // namespace
 
@@ -185,6 +442,16 @@ const QStringList &stpRpmOptionsWithValues()
         "--macros", "--load", "--rcfile", "-r", "--root", "--dbpath", "--queryformat",
         "--excludepath", "--prefix", "--relocate", "--pipe", "--qf", "--predefine", "--i18ndomains",
         "--color", "--httpport", "--httpproxy" };
+    return options;
+}
+
+const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles()
+{
+    static const QHash<QString, EStpRpmFileValue> options {
+        { "--macros", EStpRpmFileValue::FileList }, { "--rcfile", EStpRpmFileValue::FileList },
+        { "--load", EStpRpmFileValue::File }, { "-r", EStpRpmFileValue::Root },
+        { "--root", EStpRpmFileValue::Root }, { "--dbpath", EStpRpmFileValue::Database }
+    };
     return options;
 }
 
@@ -201,12 +468,14 @@ SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments)
             optionsEnded = optionsEnded || endAtPlainWord;
         } else if (word == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (word[1] == QLatin1Char('-') ? readLongOption(word, options)
-                                               : readCluster(word, options)) {
+        } else if (word[1] == QLatin1Char('-') ? readLongOption(word, i, words, options)
+                                               : readCluster(word, i, words, options)) {
             ++i;
         }
     }
-    words.packageFiles = readsPackageFiles(options);
+    if (!words.values.isEmpty() && words.values.last().word >= arguments.size())
+        words.values.removeLast();
+    words.reads = wordsRead(options);
     return words;
 }
 
@@ -214,13 +483,32 @@ bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault)
 {
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
-    const auto checkedWord = words.packageFiles ? checkedPackageFile : checkedPackageName;
-    checked.clear();
     fault = QString();
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
+    FileCheck check(directory, fault);
+    QStringList given = arguments;
+    // The database lies below the root, which may come later.
+    QList<SStpRpmValue> values = words.values;
+    std::stable_partition(values.begin(), values.end(), [](const SStpRpmValue &value) {
+        return stpRpmOptionsWithFiles().value(value.option) == EStpRpmFileValue::Root;
+    });
+    QString root;
+    for (const SStpRpmValue &value : std::as_const(values)) {
+        const auto kind = stpRpmOptionsWithFiles().find(value.option);
+        if (kind == stpRpmOptionsWithFiles().cend())
+            continue;
+        QString &word = given[value.word];
+        QString checkedValue;
+        if (!check.value(*kind, word.mid(value.offset), root, checkedValue))
+            return false;
+        if (*kind == EStpRpmFileValue::Root)
+            root = checkedValue;
+        word = word.left(value.offset) + checkedValue;
+    }
+    checked.clear();
+    for (qsizetype i = 0; i < given.size(); ++i) {
         if (!words.plain.contains(i))
-            checked.append(arguments[i]);
-        else if (!checkedWord(arguments[i], directory, checked, fault))
+            checked.append(given[i]);
+        else if (!check.word(words.reads, given[i], checked))
             return false;
     }
     return true;

@@ -1,18 +1,43 @@
 #ifndef STPRPMPACKAGEFILES_H
 #define STPRPMPACKAGEFILES_H
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+// How rpm reads the plain words of its command line.
+enum class EStpRpmWords {
+    // Erasing takes names.
+    PackageNames,
+    // Querying or verifying installed packages takes names too, but reads
+    // a name it finds no package of as a package file when it ends in
+    // ".rpm".
+    InstalledPackages,
+    // Package files, and manifests that name more of them.
+    PackageFiles,
+    // Keys and packages rpm hands on to rpmkeys or rpmsign.
+    Files,
+    // Specs rpm parses, with the files they include.
+    Specs
+};
+
+// An option's value: the rest of the word, from the offset on.
+struct SStpRpmValue
+{
+    QString option;
+    qsizetype word = 0;
+    qsizetype offset = 0;
+};
 
 // An rpm command line as rpm itself reads it.
 struct SStpRpmWords
 {
     // The words that are neither options nor an option's value.
     QList<qsizetype> plain;
-    // Whether rpm reads those as package files; erasing, and querying or
-    // verifying installed packages, take them as package names.
-    bool packageFiles = true;
+    // The values of the options that take one, in the order given.
+    QList<SStpRpmValue> values;
+    EStpRpmWords reads = EStpRpmWords::PackageFiles;
 };
 
 SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);
@@ -21,13 +46,27 @@ SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);
 // on the command line ("--root", "-r").
 const QStringList &stpRpmOptionsWithValues();
 
-// The arguments rpm may run with, in the directory it runs in. Running as
-// root, each word that may name a file outside the work directory must pass
-// the file rule first. A package file goes to rpm as checked; a word with a
-// wildcard is expanded here as rpm would, and each file it matches must
-// pass. A checked path that rpm would take apart or expand again is
-// refused, so that rpm reads only what was checked. Answers false with the
-// reason in fault when a word is refused.
+// What rpm reads through an option's value.
+enum class EStpRpmFileValue {
+    // Files separated by ":", each expanded as a package word is.
+    FileList,
+    File,
+    Root,
+    // A directory below the root.
+    Database
+};
+
+const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles();
+
+// The arguments rpm may run with. Running as root, each word and option
+// value that may name a file outside the work directory must pass the file
+// rule first, and goes to rpm as the absolute path checked, a relative one
+// taken below the directory given. A word with a wildcard is expanded here
+// as rpm would, and each file it matches must pass; a manifest is read,
+// and what it names goes to rpm in its place. A missing file passes when
+// nobody else could make it. A checked path that rpm would take apart or
+// expand again is refused, so that rpm reads only what was checked.
+// Answers false with the reason in fault when a word is refused.
 bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault);
 

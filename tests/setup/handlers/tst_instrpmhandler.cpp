@@ -47,6 +47,7 @@ private slots:
     void packageFileWords_data();
     void packageFileWords();
     void optionsWithValuesMatchTheUsageText();
+    void optionsWithFilesMatchTheUsageText();
     void hiddenOptionsTakeTheNextWord_data();
     void hiddenOptionsTakeTheNextWord();
     void packageFilesPassTheRule_data();
@@ -55,6 +56,13 @@ private slots:
     void pathsRpmRereadsAreRefused();
     void packageNamesThatNameFiles_data();
     void packageNamesThatNameFiles();
+    void manifestsAreJudgedByWhatTheyName_data();
+    void manifestsAreJudgedByWhatTheyName();
+    void optionValuesPassTheRule_data();
+    void optionValuesPassTheRule();
+    void specIncludesPassTheRule_data();
+    void specIncludesPassTheRule();
+    void nameVerifiedFindsNoFilePlantedLater();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -76,12 +84,20 @@ private:
     // A description with one rpm component, run by a fresh manager.
     void describe(const QString &children, const QString &topLevel = QString());
     Run run();
+    // Runs the component: installed without a failure reason when the fault
+    // is empty, else failed with a reason that holds it.
+    void expectOutcome(const QString &fault);
     QString rpmOptions() const;
+    static QHash<QString, QString> usageValues();
     int rpm(const QString &arguments);
     void copyPackage(const QString &name);
     // The case's directory as a shared sticky one, where any user may add files.
     void shareTheCaseDirectory();
     void giveToNobody(const QString &name);
+    // A file of the case's directory, another user's when the owner is
+    // nobody.
+    void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
+    void copyPackageAs(const QString &package, const QString &name, bool nobodys);
     void writeInstaller(const QByteArray &script);
 
     QTemporaryDir m_dir;
@@ -204,6 +220,24 @@ void tst_InstRpmHandler::giveToNobody(const QString &name)
     QCOMPARE(::chown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
+void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &content, bool nobodys)
+{
+    QFile file(m_case->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    if (nobodys)
+        giveToNobody(name);
+}
+
+void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &name, bool nobodys)
+{
+    QVERIFY(QFile::copy(
+        m_packages + QStringLiteral("/%1-1.0-1.noarch.rpm").arg(package), m_case->filePath(name)));
+    if (nobodys)
+        giveToNobody(name);
+}
+
 // An installer of our own below the root path, found there before the
 // rpm along PATH.
 void tst_InstRpmHandler::writeInstaller(const QByteArray &script)
@@ -248,6 +282,15 @@ tst_InstRpmHandler::Run tst_InstRpmHandler::run()
     // The first update is the manager's own, before anything runs.
     updates.removeFirst();
     return { result, warnings, updates, int(aborted.count()) };
+}
+
+void tst_InstRpmHandler::expectOutcome(const QString &fault)
+{
+    const Run outcome = run();
+    const QString reason = m_manager->handlerAt(0)->failureReason();
+    QCOMPARE(outcome.result,
+        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
 }
 
 void tst_InstRpmHandler::installsPackage()
@@ -396,39 +439,60 @@ void tst_InstRpmHandler::packageFileWords_data()
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<bool>("optionsEndAtPlainWord");
     QTest::addColumn<QStringList>("plain");
-    QTest::addColumn<bool>("packageFiles");
+    QTest::addColumn<EStpRpmWords>("reads");
+    // Each option that takes a value, and the value, as "option value".
+    QTest::addColumn<QStringList>("values");
 
     const QStringList pkg { "pkg.rpm" };
+    const auto files = EStpRpmWords::PackageFiles;
     QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm" << false
-                             << QStringList { "a.rpm", "b*.rpm" } << true;
+                             << QStringList { "a.rpm", "b*.rpm" } << files
+                             << QStringList { "--root R", "--dbpath D" };
     QTest::newRow("values given both ways")
-        << "-U --root=R -r S --define \"x y\" a.rpm" << false << QStringList { "a.rpm" } << true;
-    QTest::newRow("a value letter, its value next") << "-E x pkg.rpm" << false << pkg << true;
+        << "-U --root=R -r S --define \"x y\" a.rpm" << false << QStringList { "a.rpm" } << files
+        << QStringList { "--root R", "-r S", "--define x y" };
+    QTest::newRow("a value letter, its value next")
+        << "-E x pkg.rpm" << false << pkg << files << QStringList { "-E x" };
     QTest::newRow("a value letter ending a cluster")
-        << "--root R -Ebar pkg.rpm" << false << pkg << true;
+        << "--root R -Ebar pkg.rpm" << false << pkg << files
+        << QStringList { "--root R", "-E bar" };
     QTest::newRow("an erase letter in an attached value")
-        << "-ivh -r/path/with/e pkg.rpm" << false << pkg << true;
+        << "-ivh -r/path/with/e pkg.rpm" << false << pkg << files
+        << QStringList { "-r /path/with/e" };
     QTest::newRow("a query letter in an attached value")
-        << "-ivh -rq pkg.rpm" << false << pkg << true;
+        << "-ivh -rq pkg.rpm" << false << pkg << files << QStringList { "-r q" };
     QTest::newRow("an attached value with a blank")
-        << "-D\"name body\" pkg.rpm" << false << pkg << true;
-    QTest::newRow("a long option's value after =") << "--root=X pkg.rpm" << false << pkg << true;
+        << "-D\"name body\" pkg.rpm" << false << pkg << files << QStringList { "-D name body" };
+    QTest::newRow("a long option's value after =")
+        << "--root=X pkg.rpm" << false << pkg << files << QStringList { "--root X" };
     QTest::newRow("an alias that takes a value")
-        << "-qp --color never pkg.rpm" << false << pkg << true;
-    QTest::newRow("a cluster") << "-Uvh pkg.rpm" << false << pkg << true;
-    QTest::newRow("query of a package file") << "-qp pkg.rpm" << false << pkg << true;
-    QTest::newRow("a lone dash") << "-i -" << false << QStringList { "-" } << true;
+        << "-qp --color never pkg.rpm" << false << pkg << files << QStringList { "--color never" };
+    QTest::newRow("a cluster") << "-Uvh pkg.rpm" << false << pkg << files << QStringList();
+    QTest::newRow("query of a package file")
+        << "-qp pkg.rpm" << false << pkg << files << QStringList();
+    QTest::newRow("a lone dash") << "-i -" << false << QStringList { "-" } << files
+                                 << QStringList();
     QTest::newRow("after the options' end")
-        << "-i -- -a.rpm" << false << QStringList { "-a.rpm" } << true;
+        << "-i -- -a.rpm" << false << QStringList { "-a.rpm" } << files << QStringList();
     QTest::newRow("options after a plain word")
-        << "-i a.rpm --root R" << false << QStringList { "a.rpm" } << true;
+        << "-i a.rpm --root R" << false << QStringList { "a.rpm" } << files
+        << QStringList { "--root R" };
     QTest::newRow("options after a plain word, options ending there")
-        << "-i a.rpm --root R" << true << QStringList { "a.rpm", "--root", "R" } << true;
-    QTest::newRow("erase") << "-e name" << false << QStringList { "name" } << false;
-    QTest::newRow("query") << "--query name" << false << QStringList { "name" } << false;
-    QTest::newRow("query of all") << "-qa" << false << QStringList() << false;
-    QTest::newRow("a query handed on to rpmspec")
-        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << true;
+        << "-i a.rpm --root R" << true << QStringList { "a.rpm", "--root", "R" } << files
+        << QStringList();
+    QTest::newRow("a value that never comes")
+        << "-i a.rpm --root" << false << QStringList { "a.rpm" } << files << QStringList();
+    QTest::newRow("erase") << "-e name" << false << QStringList { "name" }
+                           << EStpRpmWords::PackageNames << QStringList();
+    QTest::newRow("query") << "--query name" << false << QStringList { "name" }
+                           << EStpRpmWords::InstalledPackages << QStringList();
+    QTest::newRow("query of all") << "-qa" << false << QStringList()
+                                  << EStpRpmWords::InstalledPackages << QStringList();
+    QTest::newRow("a query of a spec")
+        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << EStpRpmWords::Specs
+        << QStringList();
+    QTest::newRow("a key handed on to rpmkeys")
+        << "-q --import K" << false << QStringList { "K" } << EStpRpmWords::Files << QStringList();
 }
 
 void tst_InstRpmHandler::packageFileWords()
@@ -448,34 +512,64 @@ void tst_InstRpmHandler::packageFileWords()
     for (const qsizetype index : read.plain)
         plain.append(arguments.at(index));
     QTEST(plain, "plain");
-    QTEST(read.packageFiles, "packageFiles");
+    QTEST(read.reads, "reads");
+    QStringList values;
+    for (const SStpRpmValue &value : read.values)
+        values.append(value.option + QLatin1Char(' ') + arguments.at(value.word).mid(value.offset));
+    QTEST(values, "values");
+}
+
+// rpm's usage text, each option that takes a value with the value's name
+// there, long and single letter alike: "  -r, --root=ROOT   use ..." gives
+// "--root" and "-r", but "--erase=<package>+", which says what the plain
+// words are, gives none.
+QHash<QString, QString> tst_InstRpmHandler::usageValues()
+{
+    QProcess usage;
+    usage.start(QStringLiteral("rpm"), { QStringLiteral("--help") });
+    if (!usage.waitForFinished(60000))
+        return {};
+    const QRegularExpression line(
+        QStringLiteral("^ +(?:(-\\S), )?(--[\\w-]+)(?:=(\\S.*?))?(?: {2,}|$)"));
+    QHash<QString, QString> listed;
+    for (const QString &text : QString::fromUtf8(usage.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch() || !match.hasCaptured(3) || match.captured(3).endsWith('+'))
+            continue;
+        listed.insert(match.captured(2), match.captured(3));
+        if (match.hasCaptured(1))
+            listed.insert(match.captured(1), match.captured(3));
+    }
+    return listed;
 }
 
 // A newer rpm's option that takes a value shows here before it can hide a
 // package file from the rule.
 void tst_InstRpmHandler::optionsWithValuesMatchTheUsageText()
 {
-    QProcess usage;
-    usage.start(QStringLiteral("rpm"), { QStringLiteral("--help") });
-    QVERIFY(usage.waitForFinished(60000));
-    // "  -r, --root=ROOT   use ...": a value, but not "--erase=<package>+",
-    // which says what the plain words are.
-    const QRegularExpression line(
-        QStringLiteral("^ +(?:(-\\S), )?(--[\\w-]+)(=\\S.*?)?(?: {2,}|$)"));
-    QSet<QString> listed;
-    for (const QString &text : QString::fromUtf8(usage.readAllStandardOutput()).split('\n')) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch() || !match.hasCaptured(3) || match.captured(3).endsWith('+'))
-            continue;
-        listed.insert(match.captured(2));
-        if (match.hasCaptured(1))
-            listed.insert(match.captured(1));
-    }
+    const QHash<QString, QString> listed = usageValues();
     QVERIFY(listed.contains(QStringLiteral("--root")));
 
     QSet<QString> table(stpRpmOptionsWithValues().cbegin(), stpRpmOptionsWithValues().cend());
     table.subtract(hiddenOptionsWithValues());
-    QCOMPARE(table, listed);
+    const auto options = listed.keys();
+    QCOMPARE(table, QSet<QString>(options.cbegin(), options.cend()));
+}
+
+// Those whose value names what rpm reads: files, a directory, the root.
+void tst_InstRpmHandler::optionsWithFilesMatchTheUsageText()
+{
+    const QRegularExpression readValue(QStringLiteral("^(<FILE.*>|DIRECTORY|ROOT)$"));
+    QSet<QString> listed;
+    const QHash<QString, QString> values = usageValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (readValue.match(it.value()).hasMatch())
+            listed.insert(it.key());
+    }
+    QVERIFY(listed.contains(QStringLiteral("--macros")));
+
+    const auto options = stpRpmOptionsWithFiles().keys();
+    QCOMPARE(QSet<QString>(options.cbegin(), options.cend()), listed);
 }
 
 // Those the usage text keeps out of sight, and two controls, as rpm reads
@@ -568,11 +662,7 @@ void tst_InstRpmHandler::packageFilesPassTheRule()
                  .arg(options, packages));
     LogCapture log;
 
-    const Run outcome = run();
-    const QString reason = m_manager->handlerAt(0)->failureReason();
-    QCOMPARE(outcome.result,
-        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
-    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
+    expectOutcome(fault);
     QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), fault.isEmpty());
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
 }
@@ -660,6 +750,10 @@ void tst_InstRpmHandler::packageNamesThatNameFiles_data()
                                                              << "tinypkg" << false;
     QTest::newRow("query of another user's file by path") << "-q -f ./notes"
                                                           << "notes" << false;
+    QTest::newRow("query of a name that is another user's file") << "-q x.rpm"
+                                                                 << "x.rpm" << false;
+    QTest::newRow("a key that is another user's file") << "-q --import K"
+                                                       << "K" << false;
 }
 
 void tst_InstRpmHandler::packageNamesThatNameFiles()
@@ -692,6 +786,174 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
             qPrintable(m_manager->handlerAt(0)->failureReason()));
     QCOMPARE(outcome.result == TStpManager::RunResult::Installed, runs);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !runs);
+}
+
+// rpm reads a package file that is no package as a list of more of them,
+// by names relative to where it runs: root's list beside another user's
+// files.
+void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<QString>("othersFile");
+    QTest::addColumn<bool>("shared");
+    // Empty when root's package installs.
+    QTest::addColumn<QString>("fault");
+
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("a relative name") << QByteArray("lf.rpm\n") << "lf.rpm" << true << owned;
+    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << true << owned;
+    QTest::newRow("a manifest in the manifest")
+        << QByteArray("inner.rpm") << "inner.rpm" << true << owned;
+    QTest::newRow("root's package in a shared directory")
+        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << true << "";
+    QTest::newRow("root's package in a root-only directory")
+        << QByteArray("pkgs-a.rpm\n") << "" << false << "";
+    QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << false
+                             << "has a quote in its names";
+}
+
+void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QByteArray, manifest);
+    QFETCH(QString, othersFile);
+    QFETCH(bool, shared);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    copyPackageAs(QStringLiteral("tinypkg"), QStringLiteral("pkgs-a.rpm"), false);
+    writeFile(QStringLiteral("list.rpm"), manifest);
+    if (othersFile == QLatin1String("inner.rpm"))
+        writeFile(othersFile, "pkgs-a.rpm\n", true);
+    else if (!othersFile.isEmpty())
+        copyPackageAs(QStringLiteral("tinyb"), othersFile, true);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} --dbpath {rpmdb} list.rpm</command_line>"));
+
+    expectOutcome(fault);
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
+    QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+}
+
+// Files rpm reads by the values of its options: root's site.macros beside
+// the program, or another user's where root has none.
+void tst_InstRpmHandler::optionValuesPassTheRule_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("rootsFile");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("othersFile");
+    // Empty when it installs.
+    QTest::addColumn<QString>("fault");
+
+    const QString macros = QStringLiteral("--macros=/usr/lib/rpm/macros:site.macros");
+    const QString load = QStringLiteral("--load site.macros");
+    const QString makeable = QStringLiteral("is missing, and another user could make it");
+    const QString owned = QStringLiteral("is owned by uid");
+    // rpm runs elsewhere, so only the absolute path given to it finds these.
+    QTest::newRow("--macros, root's file") << macros << true << true << false << "";
+    QTest::newRow("--macros, missing in a root-only directory")
+        << macros << false << false << false << "";
+    QTest::newRow("--macros, missing where others add files")
+        << macros << false << true << false << makeable;
+    QTest::newRow("--macros, another user's file") << macros << false << true << true << owned;
+    QTest::newRow("--macros, missing in root's home")
+        << "--macros=/usr/lib/rpm/macros:~/.rpmmacros" << false << true << false << "";
+    QTest::newRow("--macros, another user's by a wildcard")
+        << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
+    QTest::newRow("--rcfile, another user's file")
+        << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
+    QTest::newRow("--load, root's file") << load << true << true << false << "";
+    QTest::newRow("--load, missing where others add files")
+        << load << false << true << false << makeable;
+    QTest::newRow("--load, another user's file") << load << false << true << true << owned;
+    QTest::newRow("--root, another user's directory")
+        << "-r nobodys" << false << true << false << owned;
+}
+
+void tst_InstRpmHandler::optionValuesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, options);
+    QFETCH(bool, rootsFile);
+    QFETCH(bool, shared);
+    QFETCH(bool, othersFile);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    // The macros name the test's database, so the package lands there only
+    // when rpm read them.
+    if (rootsFile || othersFile)
+        writeFile(QStringLiteral("site.macros"),
+            "%_dbpath " + QFile::encodeName(m_case->filePath(QStringLiteral("db"))) + "\n",
+            othersFile);
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
+    giveToNobody(QStringLiteral("nobodys"));
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                            "{rpmroot} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
+                 .arg(options));
+
+    expectOutcome(fault);
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile);
+}
+
+// rpm reads what a spec includes by the name the spec gives.
+void tst_InstRpmHandler::specIncludesPassTheRule_data()
+{
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("othersFile");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("root's file in a root-only directory") << "extra.inc" << false << false << "";
+    QTest::newRow("another user's file") << "extra.inc" << true << true << "is owned by uid";
+    QTest::newRow("a missing file") << "gone.inc" << false << false << "cannot be opened";
+    QTest::newRow("a name from a macro")
+        << "%{_sourcedir}/extra.inc" << false << false << "named by a macro";
+}
+
+void tst_InstRpmHandler::specIncludesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, include);
+    QFETCH(bool, shared);
+    QFETCH(bool, othersFile);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    writeFile(
+        QStringLiteral("x.spec"), spec("tinyspec", "") + "%include " + include.toUtf8() + "\n");
+    writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n", othersFile);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
+                            "x.spec</command_line>"));
+
+    expectOutcome(fault);
+}
+
+// rpm verifies a name ending in ".rpm" that no installed package has as a
+// package file, where it runs. Another user puts one at the root path once
+// the check is done, when the installer starts; rpm does not read it there.
+void tst_InstRpmHandler::nameVerifiedFindsNoFilePlantedLater()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    shareTheCaseDirectory();
+    const QByteArray planted = QFile::encodeName(m_case->filePath(QStringLiteral("x.rpm")));
+    const QByteArray output = QFile::encodeName(m_case->filePath(QStringLiteral("rpm.out")));
+    writeInstaller("cp '" + QFile::encodeName(m_packages) + "/tinyb-1.0-1.noarch.rpm' '" + planted
+        + "'\nchown nobody '" + planted + "'\n" + "rpm \"$@\" > '" + output + "' 2>&1\n");
+    // Without a root, since rpm verifies inside one.
+    describe(QStringLiteral("<installer>bin/rpm</installer><command_line>--force-debian --dbpath "
+                            "{rpmroot}{rpmdb} -V x.rpm</command_line>"));
+    LogCapture log;
+
+    run();
+    QVERIFY(QFile::exists(m_case->filePath(QStringLiteral("x.rpm"))));
+    QFile said(m_case->filePath(QStringLiteral("rpm.out")));
+    QVERIFY(said.open(QIODevice::ReadOnly));
+    const QByteArray text = said.readAll();
+    QVERIFY2(text.contains("open of x.rpm failed") && !text.contains("tinyb"), text.constData());
+    QVERIFY(log.text().contains(QStringLiteral("instrpm: rpm runs in the private directory")));
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()

@@ -1,0 +1,29 @@
+#ifndef STPRPMLISTEDFILES_H
+#define STPRPMLISTEDFILES_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The names a file given to rpm makes it read further, found as rpm 4.18
+// finds them.
+struct SStpListedFiles
+{
+    // Whether rpm reads the file for names at all.
+    bool lists = false;
+    QStringList names;
+    // Why the names cannot be told as rpm would tell them; null when they can.
+    QString fault;
+};
+
+// A package file that is no rpm package is a manifest to rpm: white space
+// separates its names, "#" starts a comment to the end of the line, and
+// rpm expands each name as it expands a package word. A text with a line
+// that begins with a control character is no manifest.
+SStpListedFiles stpRpmManifestNames(const QByteArray &content);
+
+// The files a spec pulls in by "%include", each named by the first word
+// after it.
+SStpListedFiles stpRpmSpecIncludes(const QByteArray &content);
+
+#endif
