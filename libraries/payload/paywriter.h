@@ -28,15 +28,6 @@ int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path
 // there is no list or the name is absolute.
 int pay_find_in_path(const PayString *name, const PayString *directories, PayString *found);
 
-// Where each file will unpack: visit gets every file's name, its group and
-// its path below the destination as an unpack normalises it, in the order
-// the files are written, and may be none. The walk stops at the first
-// answer other than PAY_OK and returns it. A place that cannot be told is
-// reported as a write reports it: PAY_REPORTED.
-typedef int (*PayFilePlaceVisit)(
-    const PayString *name, const PayString *group, const PayString *path, void *context);
-int pay_visit_file_places(PayHandle *handle, PayFilePlaceVisit visit, void *context);
-
 // The longest texts a record takes, in UTF-8 bytes: a name (of a file, a
 // group or a parent group) and a path (of a file or a group's directory).
 enum { PAY_NAME_MOST = PAY_NAME_WIDTH - 3, PAY_PATH_MOST = PAY_PATH_WIDTH - 3 };
