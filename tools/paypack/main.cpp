@@ -20,7 +20,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -178,20 +177,30 @@ void setStub(PayHandle *handle, std::string_view path)
     pay_str_free(joined);
 }
 
-// The two in the order the command line gives them.
-std::string sharedPathText(const PackPlaces &places, const PackOptions &options)
+// Whether the file named first on the command line is the one named.
+bool givenFirst(std::string_view name, std::string_view other, const PackOptions &options)
 {
-    std::string_view first = places.first, second = places.second;
     for (const PackOptions::File &file : options.files) {
-        if (file.name == first)
-            break;
-        if (file.name == second) {
-            std::swap(first, second);
-            break;
-        }
+        if (file.name == name || file.name == other)
+            return file.name == name;
     }
-    return quoted("files", first) + quoted(" and", second) + quoted(" both unpack to", places.path)
-        + ": the installer would keep only one";
+    return true;
+}
+
+// The two in the order the command line gives them.
+std::string refusalText(const PackPlaces &places, const PackOptions &options)
+{
+    const bool inOrder = givenFirst(places.first.name, places.second.name, options);
+    const PackPlaces::Place &first = inOrder ? places.first : places.second;
+    const PackPlaces::Place &second = inOrder ? places.second : places.first;
+    const std::string files = quoted("files", first.name) + quoted(" and", second.name);
+    if (first.path == second.path)
+        return files + quoted(" both unpack to", first.path)
+            + ": the installer would keep only one";
+    const std::string &directory
+        = first.path.size() < second.path.size() ? first.path : second.path;
+    return files + quoted(" unpack to", first.path) + quoted(" and", second.path)
+        + quoted(": the installer cannot make", directory) + " both a file and a directory";
 }
 
 void warnWithoutDescription()
@@ -217,8 +226,8 @@ int pack(const PackOptions &options)
     PackPlaces places;
     if (readPackPlaces(handle.get(), &places) != PAY_OK)
         return kFailed;
-    if (!places.first.empty()) {
-        complain(sharedPathText(places, options));
+    if (!places.first.name.empty()) {
+        complain(refusalText(places, options));
         return kUsageError;
     }
     if (!putCustomData(handle.get(), options.customData)
