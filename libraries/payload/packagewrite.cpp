@@ -43,6 +43,8 @@ struct Writer
     PayHashTable *lastInGroup; // group name -> the entry chained last
     PayKnownEntries known; // where sources were missing
     PayString *searchPath; // the handle's, or "." for none
+    PayFilePlaceVisit visit; // shown each file's place before writing; may be none
+    void *visitContext;
     // Kept for each file in turn, so that a file costs no allocation.
     PayString *groupName;
     PayString *groupDirectory;
@@ -462,7 +464,7 @@ int prepare(Writer *writer)
     int code = makeStrings(writer) ? checkMarker(handle) : pay_out_of_memory();
     // Everything the reader would refuse or misplace is refused before writing.
     if (code == PAY_OK)
-        code = pay_visit_file_places(handle, nullptr, nullptr);
+        code = pay_visit_file_places(handle, writer->visit, writer->visitContext);
     if (code == PAY_OK)
         code = checkDirectorySize(writer);
     if (code == PAY_OK && !handle->trailer)
@@ -513,11 +515,19 @@ void release(Writer *writer)
 
 int pay_write_package(PayHandle *handle, const PayString *output)
 {
+    return pay_write_package_visiting(handle, output, nullptr, nullptr);
+}
+
+int pay_write_package_visiting(
+    PayHandle *handle, const PayString *output, PayFilePlaceVisit visit, void *context)
+{
     if (pay_str_is_empty(output))
         return pay_error(PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", "");
     Writer writer {};
     writer.handle = handle;
     writer.fd = -1;
+    writer.visit = visit;
+    writer.visitContext = context;
     writer.output = pay_str_copy(output);
     pay_path_normalize(writer.output);
     const int code = writeAll(&writer);

@@ -33,6 +33,11 @@ int pay_find_in_path(const PayString *name, const PayString *directories, PayStr
 enum { PAY_NAME_MOST = PAY_NAME_WIDTH - 3, PAY_PATH_MOST = PAY_PATH_WIDTH - 3 };
 
 int pay_write_package(PayHandle *handle, const PayString *output);
+// The same, showing visit every file's place (see pay_visit_file_places)
+// in the check before anything is written: an answer other than PAY_OK
+// ends the write there, with nothing written, and is returned.
+int pay_write_package_visiting(
+    PayHandle *handle, const PayString *output, PayFilePlaceVisit visit, void *context);
 
 // Markers of up to six characters are copied into the trailer's marker field.
 unsigned char *pay_trailer_marker(PayHandle *handle);

@@ -221,17 +221,16 @@ int pack(const PackOptions &options)
     }
     setStub(handle.get(), options.stub);
     pay_set_search_path(handle.get(), Text(options.searchPath).get());
-    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options))
+    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options)
+        || !putCustomData(handle.get(), options.customData))
         return kFailed;
     PackPlaces places;
-    if (readPackPlaces(handle.get(), &places) != PAY_OK)
-        return kFailed;
+    const int code = writeReadingPlaces(handle.get(), Text(options.output).get(), &places);
     if (!places.first.name.empty()) {
         complain(refusalText(places, options));
         return kUsageError;
     }
-    if (!putCustomData(handle.get(), options.customData)
-        || pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK)
+    if (code != PAY_OK)
         return kFailed;
     if (!places.described)
         warnWithoutDescription();

@@ -1,5 +1,7 @@
 #include "packplaces.h"
 
+#include "paywriter.h"
+
 #include <string_view>
 #include <unordered_map>
 
@@ -63,10 +65,10 @@ int visit(const PayString *name, const PayString *group, const PayString *path, 
 
 } // namespace
 
-int readPackPlaces(PayHandle *handle, PackPlaces *places)
+int writeReadingPlaces(PayHandle *handle, const PayString *output, PackPlaces *places)
 {
     Reading reading { places, {}, {} };
     reading.fileAt.reserve(size_t(pay_hash_count(handle->files)));
-    const int code = pay_visit_file_places(handle, visit, &reading);
-    return code == PAY_EXISTS ? PAY_OK : code;
+    const int code = pay_write_package_visiting(handle, output, visit, &reading);
+    return places->first.name.empty() ? code : PAY_OK;
 }

@@ -24,8 +24,10 @@ struct PackPlaces
     bool described = false;
 };
 
-// PAY_OK, else the library's code for a place it could not tell, which it
-// has reported.
-int readPackPlaces(PayHandle *handle, PackPlaces *places);
+// Writes the payload to output, reading the places the writer's check
+// walks before it writes: two files that cannot both unpack stop it, with
+// nothing written, and are named in places. PAY_OK, else the library's
+// code, which it has reported.
+int writeReadingPlaces(PayHandle *handle, const PayString *output, PackPlaces *places);
 
 #endif
