@@ -31,22 +31,42 @@ void complain(const std::string &text)
     fprintf(stderr, "paypack: %s\n", text.c_str());
 }
 
-// A library string made from argument bytes as they are; none for no bytes.
+// A library string made from argument bytes as they are; none for no
+// bytes. One is set again for each argument in turn, so that ten thousand
+// files do not cost ten thousand strings and buffers more.
 class Text
 {
 public:
-    explicit Text(std::string_view bytes)
-        : m_string(bytes.empty() ? nullptr : pay_str_new_from(bytes.data(), bytes.size(), PAY_UTF8))
+    Text()
+        : m_string(pay_str_new())
     { }
+    explicit Text(std::string_view bytes)
+        : Text()
+    {
+        set(bytes);
+    }
     ~Text() { pay_str_free(m_string); }
     Text(const Text &) = delete;
     Text &operator=(const Text &) = delete;
-    const PayString *get() const { return m_string; }
+    void set(std::string_view bytes)
+    {
+        m_none = bytes.empty() || !m_string;
+        if (!m_none)
+            pay_str_set(m_string, bytes.data(), bytes.size(), PAY_UTF8);
+    }
+    const PayString *get() const
+    {
+        return m_none ? nullptr : m_string;
+    }
     // Bytes that are not UTF-8 decode to nothing.
-    bool lost() const { return m_string && pay_str_is_empty(m_string); }
+    bool lost() const
+    {
+        return !m_none && pay_str_is_empty(m_string);
+    }
 
 private:
     PayString *m_string;
+    bool m_none = true;
 };
 
 using Handle = std::unique_ptr<PayHandle, decltype(&pay_delete)>;
@@ -75,8 +95,11 @@ bool added(int code, const char *what, std::string_view name)
 
 bool addGroups(PayHandle *handle, const PackOptions &options)
 {
+    Text name, directory, parent;
     for (const PackOptions::Group &group : options.groups) {
-        const Text name(group.name), directory(group.directory), parent(group.parent);
+        name.set(group.name);
+        directory.set(group.directory);
+        parent.set(group.parent);
         if (!readable({ &name, &directory, &parent }, "group", group.name)
             || !added(pay_add_group(handle, name.get(), directory.get(), parent.get(), group.mode, 0),
                 "group", group.name))
@@ -87,8 +110,11 @@ bool addGroups(PayHandle *handle, const PackOptions &options)
 
 bool addFiles(PayHandle *handle, const PackOptions &options)
 {
+    Text name, path, group;
     for (const PackOptions::File &file : options.files) {
-        const Text name(file.name), path(file.path), group(file.group);
+        name.set(file.name);
+        path.set(file.path);
+        group.set(file.group);
         if (!readable({ &name, &path, &group }, "file", file.name)
             || !added(pay_add_file(handle, name.get(), path.get(), group.get(), 0), "file",
                 file.name))

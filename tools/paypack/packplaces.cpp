@@ -2,8 +2,8 @@
 
 #include "paywriter.h"
 
-#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -51,16 +51,13 @@ int visit(const PayString *name, const PayString *group, const PayString *path, 
     std::string where = textOf(path);
     if (where == "setup.xml" && textOf(group) == "config")
         reading->places->described = true;
-    const auto file = reading->fileAt.find(where);
-    if (file != reading->fileAt.end())
-        return refuse(reading, { file->second, where }, { textOf(name), where });
     const auto below = reading->directoryFor.find(where);
     if (below != reading->directoryFor.end())
         return refuse(reading, below->second, { textOf(name), where });
-    const int code = enterDirectories(reading, where, textOf(name));
-    if (code == PAY_OK)
-        reading->fileAt.emplace(std::move(where), textOf(name));
-    return code;
+    const auto [file, added] = reading->fileAt.try_emplace(std::move(where), textOf(name));
+    if (!added)
+        return refuse(reading, { file->second, file->first }, { textOf(name), file->first });
+    return enterDirectories(reading, file->first, file->second);
 }
 
 } // namespace
