@@ -125,15 +125,24 @@ run_tree() { # label paypack-arguments...
     compare "unpack against tar -x" fresh_dest pay_x fresh_dest tar_x
 }
 
-# The program's own memory and time to open: a payload of one file.
+# Each tree carries a description where the installer reads it first, as
+# a real one does, so that paypack packs it without its warning.
+describe() { # directory: prints the arguments that pack its description
+    echo '<setup/>' >"$1/setup.xml"
+    printf '%s\n' -g config -f setup.xml,setup.xml,config
+}
+
+# The program's own memory and time to open: a payload of one file, the
+# description.
 mkdir -p "$work/one"
-echo one >"$work/one/one"
-env -C "$work/one" "$paypack" -f one "$stub" "$work/one.bin"
+mapfile -t described < <(describe "$work/one")
+env -C "$work/one" "$paypack" "${described[@]}" "$stub" "$work/one.bin"
 echo "machine: $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg), work in $base, $pairs pairs"
 
 small_files() {
     mkdir -p "$work/src"
-    local args=()
+    local args
+    mapfile -t args < <(describe "$work/src")
     # One process writes the files: a fork per file would dominate the set-up.
     perl -e '
         my $root = shift;
@@ -159,7 +168,8 @@ small_files() {
 
 large_files() {
     mkdir -p "$work/src"
-    local args=()
+    local args
+    mapfile -t args < <(describe "$work/src")
     for i in 1 2 3 4; do
         head -c $((256 * 1024 * 1024)) /dev/urandom >"$work/src/large$i"
         args+=(-f "large$i")

@@ -1,6 +1,7 @@
 #ifndef ARCHIVE_P_H
 #define ARCHIVE_P_H
 
+#include "fileio_p.h"
 #include "payarchive.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,18 @@
 // Shared inside the reader.
 
 unsigned char *pay_lookup(PayHashTable *table, const PayString *name);
+// Visits the records of a table in its order with their index while the
+// answers are PAY_OK, and answers the last.
+template <typename Visit>
+int pay_for_each_record(PayHashTable *table, Visit visit, bool quiet = false)
+{
+    PayHashIterator *at = pay_hash_begin(table);
+    int code = at ? PAY_OK : pay_out_of_memory_unless(quiet);
+    for (int index = 0; code == PAY_OK && !pay_hash_at_end(at); pay_hash_next(at), ++index)
+        code = visit(static_cast<unsigned char *>(pay_hash_value(at)), index);
+    pay_hash_iterator_free(at);
+    return code;
+}
 // The writer's records, and the loaded ones that cannot stay in the
 // directory, lie many to a block, freed together at reset: one large block
 // touches its memory at once, a block per record a page at a time. The

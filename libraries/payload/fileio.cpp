@@ -17,6 +17,11 @@ int pay_out_of_memory()
     return pay_error(PAY_ERROR_LEVEL, kPayOutOfMemory);
 }
 
+int pay_out_of_memory_unless(bool quiet)
+{
+    return quiet ? PAY_REPORTED : pay_out_of_memory();
+}
+
 int pay_copy_read_failed()
 {
     return pay_error(PAY_ERROR_LEVEL, "error copying file: 0X%08X\n", unsigned(errno));

@@ -17,6 +17,8 @@ const char *pay_text_of(const PayString *string);
 extern const char kPayOutOfMemory[];
 // Reports kPayOutOfMemory; answers PAY_REPORTED.
 int pay_out_of_memory();
+// The same unless quiet, which reports nothing.
+int pay_out_of_memory_unless(bool quiet);
 // Report the errno of a failed read or write of copied data; answer
 // PAY_REPORTED.
 int pay_copy_read_failed();

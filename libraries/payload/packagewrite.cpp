@@ -43,6 +43,8 @@ struct Writer
     PayHashTable *lastInGroup; // group name -> the entry chained last
     PayKnownEntries known; // where sources were missing
     PayString *searchPath; // the handle's, or "." for none
+    PayFilePlaceVisit visit; // shown each file's place before writing; may be none
+    void *visitContext;
     // Kept for each file in turn, so that a file costs no allocation.
     PayString *groupName;
     PayString *groupDirectory;
@@ -56,17 +58,6 @@ int writeFailed(const Writer *writer)
         pay_text_of(writer->temporary), unsigned(errno));
 }
 
-// Visits the records of a table in its order with their index.
-template <typename Visit> int forEach(PayHashTable *table, Visit visit)
-{
-    PayHashIterator *at = pay_hash_begin(table);
-    int code = at ? PAY_OK : pay_out_of_memory();
-    for (int index = 0; code == PAY_OK && !pay_hash_at_end(at); pay_hash_next(at), ++index)
-        code = visit(static_cast<unsigned char *>(pay_hash_value(at)), index);
-    pay_hash_iterator_free(at);
-    return code;
-}
-
 int checkMarker(const PayHandle *handle)
 {
     const int length = pay_str_length(handle->marker);
@@ -76,48 +67,11 @@ int checkMarker(const PayHandle *handle)
         PAY_ERROR_LEVEL, "Marker does not fit the trailer: %s\n", pay_text_of(handle->marker));
 }
 
-int placed(PayPlacement placement)
-{
-    return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
-}
-
 // The entry's group, its name left in the writer's scratch string.
 unsigned char *entryGroup(Writer *writer, const unsigned char *entry)
 {
     pay_take_text(writer->groupName, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
     return pay_lookup(writer->handle->groups, writer->groupName);
-}
-
-// One walk over the places of every group and file, with the texts kept
-// for each file in turn.
-struct PlaceWalk
-{
-    PayHandle *handle;
-    PayGroupPlaces *places;
-    PayString *name;
-    PayString *group;
-    PayString *path;
-};
-
-int placeGroups(PlaceWalk *walk)
-{
-    return forEach(walk->handle->groups, [walk](unsigned char *group, int) {
-        return placed(pay_place_group(walk->handle, walk->places, nullptr, group, walk->path));
-    });
-}
-
-int placeFile(PlaceWalk *walk, unsigned char *entry, PayFilePlaceVisit visit, void *context)
-{
-    pay_take_text(walk->group, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
-    if (!pay_lookup(walk->handle->groups, walk->group))
-        return pay_error(
-            PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", pay_text_of(walk->group));
-    const int code
-        = placed(pay_place_entry(walk->handle, walk->places, nullptr, entry, walk->path));
-    if (code != PAY_OK || !visit)
-        return code;
-    pay_take_text(walk->name, entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
-    return visit(walk->name, walk->group, walk->path, context);
 }
 
 bool fits(const Writer *writer, long long more)
@@ -306,12 +260,12 @@ int copyStub(Writer *writer)
 void resetTotals(Writer *writer)
 {
     PayHandle *handle = writer->handle;
-    forEach(handle->groups, [](unsigned char *group, int) -> int {
+    pay_for_each_record(handle->groups, [](unsigned char *group, int) -> int {
         for (int field : { PAY_GROUP_FIRST_FILE, PAY_GROUP_FILE_COUNT, PAY_GROUP_TOTAL_SIZE })
             pay_put_i32(group, field, 0);
         return PAY_OK;
     });
-    forEach(handle->files, [](unsigned char *entry, int) -> int {
+    pay_for_each_record(handle->files, [](unsigned char *entry, int) -> int {
         pay_put_i32(entry, PAY_ENTRY_NEXT, 0);
         return PAY_OK;
     });
@@ -409,7 +363,7 @@ int writeBytes(Writer *writer, const unsigned char *bytes, size_t length)
 // write converts the same values again.
 int writeEntries(Writer *writer)
 {
-    return forEach(writer->handle->files, [writer](unsigned char *entry, int index) {
+    return pay_for_each_record(writer->handle->files, [writer](unsigned char *entry, int index) {
         unsigned char copy[PAY_ENTRY_SIZE];
         memcpy(copy, entry, sizeof copy);
         const int32_t next = pay_get_i32(entry, PAY_ENTRY_NEXT);
@@ -422,15 +376,16 @@ int writeEntries(Writer *writer)
 int writeGroups(Writer *writer)
 {
     const int count = pay_hash_count(writer->handle->groups);
-    return forEach(writer->handle->groups, [writer, count](unsigned char *group, int index) {
-        unsigned char copy[PAY_GROUP_SIZE];
-        memcpy(copy, group, sizeof copy);
-        const long long first = pay_get_i32(group, PAY_GROUP_FIRST_FILE);
-        pay_put_i32(
-            copy, PAY_GROUP_FIRST_FILE, int32_t(writer->dataEnd + first - writer->position));
-        pay_put_i32(copy, PAY_GROUP_NEXT, index + 1 < count ? PAY_GROUP_SIZE : 0);
-        return writeBytes(writer, copy, sizeof copy);
-    });
+    return pay_for_each_record(
+        writer->handle->groups, [writer, count](unsigned char *group, int index) {
+            unsigned char copy[PAY_GROUP_SIZE];
+            memcpy(copy, group, sizeof copy);
+            const long long first = pay_get_i32(group, PAY_GROUP_FIRST_FILE);
+            pay_put_i32(
+                copy, PAY_GROUP_FIRST_FILE, int32_t(writer->dataEnd + first - writer->position));
+            pay_put_i32(copy, PAY_GROUP_NEXT, index + 1 < count ? PAY_GROUP_SIZE : 0);
+            return writeBytes(writer, copy, sizeof copy);
+        });
 }
 
 void fillTrailer(Writer *writer, long long firstGroup)
@@ -509,7 +464,7 @@ int prepare(Writer *writer)
     int code = makeStrings(writer) ? checkMarker(handle) : pay_out_of_memory();
     // Everything the reader would refuse or misplace is refused before writing.
     if (code == PAY_OK)
-        code = pay_visit_file_places(handle, nullptr, nullptr);
+        code = pay_visit_file_places(handle, writer->visit, writer->visitContext);
     if (code == PAY_OK)
         code = checkDirectorySize(writer);
     if (code == PAY_OK && !handle->trailer)
@@ -532,7 +487,7 @@ int writeAll(Writer *writer)
     if (code != PAY_OK)
         return code;
     resetTotals(writer);
-    code = forEach(writer->handle->files,
+    code = pay_for_each_record(writer->handle->files,
         [writer](unsigned char *entry, int index) { return copyFile(writer, entry, index); });
     long long trailerPosition = 0;
     if (code == PAY_OK)
@@ -558,28 +513,21 @@ void release(Writer *writer)
 
 } // namespace
 
-int pay_visit_file_places(PayHandle *handle, PayFilePlaceVisit visit, void *context)
+int pay_write_package(PayHandle *handle, const PayString *output)
 {
-    PlaceWalk walk { handle, pay_places_new(), pay_str_new(), pay_str_new(), pay_str_new() };
-    int code = walk.places && walk.name && walk.group && walk.path ? placeGroups(&walk)
-                                                                   : pay_out_of_memory();
-    if (code == PAY_OK) {
-        code = forEach(handle->files,
-            [&](unsigned char *entry, int) { return placeFile(&walk, entry, visit, context); });
-    }
-    for (PayString *string : { walk.name, walk.group, walk.path })
-        pay_str_free(string);
-    pay_places_free(walk.places);
-    return code;
+    return pay_write_package_visiting(handle, output, nullptr, nullptr);
 }
 
-int pay_write_package(PayHandle *handle, const PayString *output)
+int pay_write_package_visiting(
+    PayHandle *handle, const PayString *output, PayFilePlaceVisit visit, void *context)
 {
     if (pay_str_is_empty(output))
         return pay_error(PAY_ERROR_LEVEL, "Could not open output file for write: %s\n", "");
     Writer writer {};
     writer.handle = handle;
     writer.fd = -1;
+    writer.visit = visit;
+    writer.visitContext = context;
     writer.output = pay_str_copy(output);
     pay_path_normalize(writer.output);
     const int code = writeAll(&writer);

@@ -115,8 +115,17 @@ int pay_group_path(PayHandle *handle, const PayString *destination, unsigned cha
     PayString *path, bool create);
 int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char *entry,
     PayString *path, bool create);
+// Where each file will unpack: visit gets every file's name, its group and
+// its path below the destination as an unpack normalises it, in the order
+// of the file table, and may be none. The walk stops at the first answer
+// other than PAY_OK and returns it. A group or file that an unpack would
+// not place exactly is reported and ends the walk: PAY_REPORTED.
+typedef int (*PayFilePlaceVisit)(
+    const PayString *name, const PayString *group, const PayString *path, void *context);
+int pay_visit_file_places(PayHandle *handle, PayFilePlaceVisit visit, void *context);
 // Whether a file of the payload unpacks to the path given relative to the
-// destination.
+// destination. It only answers: nothing is reported, and a place that
+// cannot be told leaves the other files' answers as they are.
 bool pay_holds_file(PayHandle *handle, const PayString *relative);
 
 // Removal touches only what an unpack into that destination created and

@@ -28,20 +28,16 @@ int pay_add_file(PayHandle *handle, const PayString *name, const PayString *path
 // there is no list or the name is absolute.
 int pay_find_in_path(const PayString *name, const PayString *directories, PayString *found);
 
-// Where each file will unpack: visit gets every file's name, its group and
-// its path below the destination as an unpack normalises it, in the order
-// the files are written, and may be none. The walk stops at the first
-// answer other than PAY_OK and returns it. A place that cannot be told is
-// reported as a write reports it: PAY_REPORTED.
-typedef int (*PayFilePlaceVisit)(
-    const PayString *name, const PayString *group, const PayString *path, void *context);
-int pay_visit_file_places(PayHandle *handle, PayFilePlaceVisit visit, void *context);
-
 // The longest texts a record takes, in UTF-8 bytes: a name (of a file, a
 // group or a parent group) and a path (of a file or a group's directory).
 enum { PAY_NAME_MOST = PAY_NAME_WIDTH - 3, PAY_PATH_MOST = PAY_PATH_WIDTH - 3 };
 
 int pay_write_package(PayHandle *handle, const PayString *output);
+// The same, showing visit every file's place (see pay_visit_file_places)
+// in the check before anything is written: an answer other than PAY_OK
+// ends the write there, with nothing written, and is returned.
+int pay_write_package_visiting(
+    PayHandle *handle, const PayString *output, PayFilePlaceVisit visit, void *context);
 
 // Markers of up to six characters are copied into the trailer's marker field.
 unsigned char *pay_trailer_marker(PayHandle *handle);

@@ -37,11 +37,19 @@ void replaceBuffer(PayString *string, char *data, size_t size)
     string->size = size;
 }
 
-// Makes the string hold the given pieces one after another.
+// Makes the string hold the given pieces one after another. When the
+// first is its own text and the buffer has room, the rest goes after it
+// there: a path joined again and again keeps one buffer.
 void setPieces(PayString *string, const char *first, size_t firstLength, const char *second,
     size_t secondLength, const char *third, size_t thirdLength)
 {
     const size_t length = firstLength + secondLength + thirdLength;
+    if (first == string->data && length < string->size) {
+        memcpy(string->data + firstLength, second, secondLength);
+        memcpy(string->data + firstLength + secondLength, third, thirdLength);
+        string->data[length] = 0;
+        return;
+    }
     auto *data = static_cast<char *>(pay_checked_alloc(length + 1));
     if (!data)
         return;

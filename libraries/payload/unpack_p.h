@@ -8,7 +8,8 @@
 // Where each group's directory lies below the destination, worked out
 // once per group: a file costs one lookup whatever the depth of its group.
 struct PayGroupPlaces;
-PayGroupPlaces *pay_places_new();
+// Quiet places report nothing of what they cannot tell.
+PayGroupPlaces *pay_places_new(bool quiet);
 void pay_places_free(PayGroupPlaces *places);
 
 // One unpack into one destination: the archive's descriptor, the copy

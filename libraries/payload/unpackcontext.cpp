@@ -119,7 +119,7 @@ bool pay_context_open(PayUnpackContext *context, PayHandle *handle, const PayStr
     context->bufferBytes = kBufferBytes;
     context->buffer = static_cast<unsigned char *>(pay_checked_alloc(context->bufferBytes));
     context->directories = pay_hash_create(kBuckets);
-    context->places = pay_places_new();
+    context->places = pay_places_new(false);
     context->fileMask = currentFileMask();
     bool scratch = true;
     for (PayString **string : { &context->relative, &context->parent, &context->groupName,

@@ -3,7 +3,6 @@
 #include "fileio_p.h"
 #include "fileops.h"
 #include "memmanage.h"
-#include "paywriter.h"
 #include "unpack_p.h"
 
 #include <cstring>
@@ -58,18 +57,6 @@ bool namesAFile(const char *path)
 
 constexpr int kBuckets = 17;
 
-PayPlacement reportBelowDestination(const char *format, const PayString *name)
-{
-    pay_error(PAY_ERROR_LEVEL, format, pay_text_of(name));
-    return PayPlacement::BelowDestination;
-}
-
-PayPlacement reportEscape(const PayString *name)
-{
-    pay_error(PAY_ERROR_LEVEL, "Payload path leaves the destination: %s\n", pay_text_of(name));
-    return PayPlacement::Failed;
-}
-
 } // namespace
 
 // One group's place. A place is entered before its parent is known, so
@@ -91,6 +78,7 @@ struct PayGroupPlaces
     PayHashTable *byName; // group name -> its place
     PayGroupPlace **pending; // places on the way up, reused
     int pendingCapacity;
+    bool quiet; // nothing is reported
     // Kept for each lookup in turn.
     PayString *name;
     PayString *entryGroup;
@@ -98,6 +86,25 @@ struct PayGroupPlaces
 };
 
 namespace {
+
+void report(const PayGroupPlaces *places, const char *format, const char *text)
+{
+    if (!places->quiet)
+        pay_error(PAY_ERROR_LEVEL, format, text);
+}
+
+PayPlacement reportBelowDestination(
+    const PayGroupPlaces *places, const char *format, const PayString *name)
+{
+    report(places, format, pay_text_of(name));
+    return PayPlacement::BelowDestination;
+}
+
+PayPlacement reportEscape(const PayGroupPlaces *places, const PayString *name)
+{
+    report(places, "Payload path leaves the destination: %s\n", pay_text_of(name));
+    return PayPlacement::Failed;
+}
 
 PayGroupPlace *cachedPlace(PayGroupPlaces *places, const PayString *name)
 {
@@ -270,11 +277,12 @@ bool makePlace(PayUnpackContext *context, PayGroupPlace *place)
 
 } // namespace
 
-PayGroupPlaces *pay_places_new()
+PayGroupPlaces *pay_places_new(bool quiet)
 {
     auto *places = static_cast<PayGroupPlaces *>(pay_checked_alloc(sizeof(PayGroupPlaces)));
     if (!places)
         return nullptr;
+    places->quiet = quiet;
     places->byName = pay_hash_create(kBuckets);
     places->name = pay_str_new();
     places->entryGroup = pay_str_new();
@@ -311,11 +319,11 @@ PayPlacement pay_place_group(PayHandle *handle, PayGroupPlaces *places, PayUnpac
     truncate(relative);
     PayGroupPlace *place = findPlace(handle, places, group);
     if (!place) {
-        pay_out_of_memory();
+        report(places, "%s", kPayOutOfMemory);
         return PayPlacement::Failed;
     }
     if (place->placement != PayPlacement::Exact) {
-        pay_error(PAY_ERROR_LEVEL, place->report, pay_text_of(place->reported));
+        report(places, place->report, pay_text_of(place->reported));
         return place->placement;
     }
     if (context && !makePlace(context, place))
@@ -332,7 +340,7 @@ PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpac
     unsigned char *group = pay_lookup(handle->groups, places->entryGroup);
     PayPlacement placement = group
         ? pay_place_group(handle, places, context, group, relative)
-        : reportBelowDestination("Payload group does not exist :%s\n", places->entryGroup);
+        : reportBelowDestination(places, "Payload group does not exist :%s\n", places->entryGroup);
     if (placement == PayPlacement::Failed)
         return placement;
     if (!group)
@@ -340,10 +348,10 @@ PayPlacement pay_place_entry(PayHandle *handle, PayGroupPlaces *places, PayUnpac
     pay_take_text(places->entryPath, entry, PAY_ENTRY_PATH, PAY_PATH_WIDTH);
     const char *text = pay_text_of(places->entryPath);
     if (!namesAFile(text)) {
-        pay_error(PAY_ERROR_LEVEL, "Payload path names no file: %s\n", text);
+        report(places, "Payload path names no file: %s\n", text);
         return PayPlacement::Failed;
     }
-    return appendNormalized(relative, text) ? placement : reportEscape(places->entryPath);
+    return appendNormalized(relative, text) ? placement : reportEscape(places, places->entryPath);
 }
 
 namespace {
@@ -364,7 +372,7 @@ bool startPlacing(Placing *placing, PayHandle *handle, const PayString *destinat
     if (create && pay_context_open(&placing->context, handle, destination))
         placing->places = placing->context.places;
     else if (!create)
-        placing->places = pay_places_new();
+        placing->places = pay_places_new(false);
     if (placing->places)
         return true;
     pay_out_of_memory();
@@ -433,6 +441,74 @@ int pay_file_path(PayHandle *handle, const PayString *destination, unsigned char
 
 namespace {
 
+// One walk over the places of the files, with the texts kept for each
+// file in turn. A strict walk refuses what an unpack would misplace, as a
+// write must before it starts; a quiet one only answers, and passes over
+// what an unpack would not write.
+struct PlaceWalk
+{
+    PayHandle *handle;
+    PayGroupPlaces *places;
+    PayString *name;
+    PayString *group;
+    PayString *path;
+};
+
+int placeGroups(PlaceWalk *walk)
+{
+    return pay_for_each_record(walk->handle->groups, [walk](unsigned char *group, int) {
+        const PayPlacement placement
+            = pay_place_group(walk->handle, walk->places, nullptr, group, walk->path);
+        return placement == PayPlacement::Exact ? PAY_OK : PAY_REPORTED;
+    });
+}
+
+// An unpack writes a file whose group's directory is unknown below the
+// destination itself.
+bool passedOver(const PlaceWalk *walk, PayPlacement placement)
+{
+    return walk->places->quiet ? placement == PayPlacement::Failed
+                               : placement != PayPlacement::Exact;
+}
+
+int placeFile(PlaceWalk *walk, unsigned char *entry, PayFilePlaceVisit visit, void *context)
+{
+    const bool quiet = walk->places->quiet;
+    pay_take_text(walk->group, entry, PAY_ENTRY_GROUP, PAY_NAME_WIDTH);
+    if (!quiet && !pay_lookup(walk->handle->groups, walk->group))
+        return pay_error(
+            PAY_ERROR_LEVEL, "File contains invalid group name: %s\n", pay_text_of(walk->group));
+    const PayPlacement placement
+        = pay_place_entry(walk->handle, walk->places, nullptr, entry, walk->path);
+    if (passedOver(walk, placement))
+        return quiet ? PAY_OK : PAY_REPORTED;
+    if (!visit)
+        return PAY_OK;
+    pay_take_text(walk->name, entry, PAY_ENTRY_NAME, PAY_NAME_WIDTH);
+    return visit(walk->name, walk->group, walk->path, context);
+}
+
+int walkPlaces(PayHandle *handle, bool quiet, PayFilePlaceVisit visit, void *context)
+{
+    PlaceWalk walk { handle, pay_places_new(quiet), pay_str_new(), pay_str_new(), pay_str_new() };
+    int code = walk.places && walk.name && walk.group && walk.path
+        ? PAY_OK
+        : pay_out_of_memory_unless(quiet);
+    // Every group is placed first, so that one no file needs is refused too.
+    if (code == PAY_OK && !quiet)
+        code = placeGroups(&walk);
+    if (code == PAY_OK) {
+        code = pay_for_each_record(
+            handle->files,
+            [&](unsigned char *entry, int) { return placeFile(&walk, entry, visit, context); },
+            quiet);
+    }
+    for (PayString *string : { walk.name, walk.group, walk.path })
+        pay_str_free(string);
+    pay_places_free(walk.places);
+    return code;
+}
+
 int stopAtPath(const PayString *, const PayString *, const PayString *path, void *wanted)
 {
     return pay_str_compare(path, static_cast<const PayString *>(wanted)) == 0 ? PAY_EXISTS : PAY_OK;
@@ -440,11 +516,16 @@ int stopAtPath(const PayString *, const PayString *, const PayString *path, void
 
 } // namespace
 
+int pay_visit_file_places(PayHandle *handle, PayFilePlaceVisit visit, void *context)
+{
+    return walkPlaces(handle, false, visit, context);
+}
+
 bool pay_holds_file(PayHandle *handle, const PayString *relative)
 {
     PayString *wanted = pay_str_new();
     const bool held = wanted && appendNormalized(wanted, pay_text_of(relative))
-        && pay_visit_file_places(handle, stopAtPath, wanted) == PAY_EXISTS;
+        && walkPlaces(handle, true, stopAtPath, wanted) == PAY_EXISTS;
     pay_str_free(wanted);
     return held;
 }

@@ -52,6 +52,7 @@ private slots:
     void boundedCopiesStayInTheirBuffer();
     void joinAndPrepend_data();
     void joinAndPrepend();
+    void joinsAStringToItself();
     void splits_data();
     void splits();
     void editing();
@@ -264,6 +265,21 @@ void tst_Str::joinAndPrepend()
     const PayStringPtr prefix = payText(front);
     pay_str_prepend(prepended.get(), prefix.get(), "/");
     QCOMPARE(payBytes(prepended.get()), expected);
+
+    // Into the buffer a longer text left, which has room.
+    const PayStringPtr roomy = payText(QByteArray(64, 'o'));
+    pay_str_set_utf8(roomy.get(), front.constData());
+    pay_str_join(roomy.get(), part.get(), "/");
+    QCOMPARE(payBytes(roomy.get()), expected);
+}
+
+// In a buffer with room for both, as joining in place would use it.
+void tst_Str::joinsAStringToItself()
+{
+    const PayStringPtr twice = payText(QByteArray(64, 'o'));
+    pay_str_set_utf8(twice.get(), "part");
+    pay_str_join(twice.get(), twice.get(), "/");
+    QCOMPARE(payBytes(twice.get()), QByteArray("part/part"));
 }
 
 void tst_Str::splits_data()

@@ -1,4 +1,6 @@
 #include "allocationcheck.h"
+#include "archivebuilder.h"
+#include "errorcapture.h"
 #include "filetree.h"
 #include "memmanage.h"
 #include "packedarchive.h"
@@ -52,6 +54,7 @@ private:
         return m_dir->filePath(name);
     }
     QString packSample(const QByteArray &custom = QByteArray());
+    QString layOutMisplacingGroups();
 
     AllocationCheck m_allocations;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -103,29 +106,63 @@ void tst_TPayload::opensAndAnswers()
 
 void tst_TPayload::holdsTheFilesItUnpacks_data()
 {
+    QTest::addColumn<bool>("misplacing");
     QTest::addColumn<QString>("relativePath");
-    QTest::newRow("a file at the top") << "readme.txt";
-    QTest::newRow("a file in a group's directory") << "docs/guide.txt";
-    QTest::newRow("the same, written otherwise") << "./docs//guide.txt";
-    QTest::newRow("a way back up") << "docs/../readme.txt";
-    QTest::newRow("a file's name alone") << "guide.txt";
-    QTest::newRow("a group's directory") << "docs";
-    QTest::newRow("nothing of the payload") << "setup.xml";
+    QTest::newRow("a file at the top") << false << "readme.txt";
+    QTest::newRow("a file in a group's directory") << false << "docs/guide.txt";
+    QTest::newRow("the same, written otherwise") << false << "./docs//guide.txt";
+    QTest::newRow("a way back up") << false << "docs/../readme.txt";
+    QTest::newRow("a file's name alone") << false << "guide.txt";
+    QTest::newRow("a group's directory") << false << "docs";
+    QTest::newRow("nothing of the payload") << false << "setup.xml";
+    QTest::newRow("misplacing: a file at the top") << true << "readme.txt";
+    QTest::newRow("misplacing: a file in a group's directory") << true << "docs/guide.txt";
+    QTest::newRow("misplacing: a file whose group's parent is missing") << true << "lost.txt";
+    QTest::newRow("misplacing: a file whose group leaves the destination") << true << "../away.txt";
+    QTest::newRow("misplacing: that file inside the destination") << true << "away.txt";
 }
 
-// Answers what the unpack then makes.
+// An archive the writer would refuse: one group lacks its parent, so an
+// unpack puts its files below the destination itself, and one leads out
+// of the destination, so an unpack writes none of its files.
+QString tst_TPayload::layOutMisplacingGroups()
+{
+    ArchiveBuilder laidOut;
+    laidOut.addGroup({ "top", "", "" })
+        .addGroup({ "docs", "docs", "" })
+        .addGroup({ "lost", "lost", "gone" })
+        .addGroup({ "away", "..", "" })
+        .addFile({ "readme", "top", "readme.txt", "r" })
+        .addFile({ "guide", "docs", "guide.txt", "g" })
+        .addFile({ "orphan", "lost", "lost.txt", "o" })
+        .addFile({ "escape", "away", "away.txt", "e" });
+    const QString archive = path(QStringLiteral("archive"));
+    return writeFile(archive, laidOut.build()) ? archive : QString();
+}
+
+// Answers what the unpack then makes, and asking leaves no trace.
 void tst_TPayload::holdsTheFilesItUnpacks()
 {
+    QFETCH(bool, misplacing);
     QFETCH(QString, relativePath);
     TPayload payload("pAyLodE");
     QVERIFY(!payload.holdsFile(relativePath));
-    QVERIFY(payload.open(packSample()));
+    QVERIFY(payload.open(misplacing ? layOutMisplacingGroups() : packSample()));
     const QString unpacked = path(QStringLiteral("unpacked"));
     QVERIFY(QDir().mkdir(unpacked));
-    QVERIFY(payload.unpack(TStr::null, unpacked));
+    {
+        const ErrorCapture unpackErrors;
+        QCOMPARE(payload.unpack(TStr::null, unpacked), !misplacing);
+    }
+    const QString lastMessage = payload.lastMessage().toQString();
+    const int lastError = payload.lastError();
 
+    const ErrorCapture errors;
     QCOMPARE(
         payload.holdsFile(relativePath), QFileInfo(QDir(unpacked).filePath(relativePath)).isFile());
+    QCOMPARE(errors.text(), QByteArray());
+    QCOMPARE(payload.lastMessage().toQString(), lastMessage);
+    QCOMPARE(payload.lastError(), lastError);
 }
 
 void tst_TPayload::remembersTheLastError()

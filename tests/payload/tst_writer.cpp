@@ -107,6 +107,7 @@ private slots:
     void packsOntoARealProgram();
     void addsGroupsAndFiles();
     void visitsEveryFileWhereItUnpacks();
+    void showsThePlacesBeforeWriting();
     void keepsEveryRecordOfALargeArchive();
     void refusesTextsThatDoNotFit_data();
     void refusesTextsThatDoNotFit();
@@ -380,6 +381,36 @@ void tst_Writer::visitsEveryFileWhereItUnpacks()
     QCOMPARE(pay_visit_file_places(handle.get(), recordVisit, &none), int(PAY_REPORTED));
     QCOMPARE(errors.text(), QByteArray("Payload group does not exist :nobody\n"));
     QVERIFY(none.seen.isEmpty());
+}
+
+// The check before writing shows each place; an answer against one stops
+// the write before anything is made.
+void tst_Writer::showsThePlacesBeforeWriting()
+{
+    PackedArchive packed(m_dir->path());
+    packed.addFile({ "one", "", "one.txt", "1" });
+    QCOMPARE(packed.write(path(QStringLiteral("unused"))), 0);
+    const PayHandlePtr handle = newHandle();
+    pay_set_stub_file(handle.get(), payPath(packed.stubPath()).get());
+    pay_set_search_path(handle.get(), payPath(packed.sources()).get());
+    QCOMPARE(addFile(handle.get(), "one", "one.txt"), 0);
+    QCOMPARE(addFile(handle.get(), "two", "./one.txt"), 0);
+
+    Visits all;
+    const QString written = path(QStringLiteral("written"));
+    QCOMPARE(
+        pay_write_package_visiting(handle.get(), payPath(written).get(), recordVisit, &all), 0);
+    all.seen.sort();
+    QCOMPARE(all.seen, QStringList({ "one default one.txt", "two default one.txt" }));
+    QVERIFY(load(written));
+
+    const QStringList before = entries();
+    Visits stopped { {}, 2 };
+    QCOMPARE(pay_write_package_visiting(handle.get(),
+                 payPath(path(QStringLiteral("refused"))).get(), recordVisit, &stopped),
+        int(PAY_EXISTS));
+    QCOMPARE(stopped.seen.size(), 2);
+    QCOMPARE(entries(), before);
 }
 
 void tst_Writer::keepsEveryRecordOfALargeArchive()

@@ -221,6 +221,20 @@ void tst_PayPack::refusesBadRequests_data()
     QTest::newRow("two groups' files at one path") << QStringList {
         "-g", "docs,docs", "-f", "guide,guide.txt,docs", "-f", "copy,docs\\guide.txt", stub, out
     } << 2 << "files \"guide\" and \"copy\" both unpack to \"docs/guide.txt\"";
+    // The installer's unpack page would stop at the file in the way.
+    QTest::newRow("a file's path is another file's directory")
+        << QStringList { "-f", "a,docs", "-f", "b,docs/guide.txt", stub, out } << 2
+        << "paypack: files \"a\" and \"b\" unpack to \"docs\" and \"docs/guide.txt\": the "
+           "installer cannot make \"docs\" both a file and a directory\n";
+    QTest::newRow("a file's directory is another file's path")
+        << QStringList { "-f", "a,docs/guide.txt", "-f", "b,docs", stub, out } << 2
+        << "files \"a\" and \"b\" unpack to \"docs/guide.txt\" and \"docs\"";
+    QTest::newRow("a file's path is another's directory, named in their order")
+        << QStringList { "-f", "b,docs/guide.txt", "-f", "a,docs", stub, out } << 2
+        << "files \"b\" and \"a\" unpack to \"docs/guide.txt\" and \"docs\"";
+    QTest::newRow("a file's path is a directory further up") << QStringList {
+        "-g", "docs,docs", "-f", "index,html/index.htm,docs", "-f", "html,docs/html", stub, out
+    } << 2 << "files \"index\" and \"html\" unpack to \"docs/html/index.htm\" and \"docs/html\"";
     QTest::newRow("path leaves the destination") << QStringList { "-f", "up,../requirements.xml",
         stub, out } << 1 << "Payload path leaves the destination";
     QTest::newRow("source is a fifo") << QStringList { "-f", "pipe", stub, out } << 1

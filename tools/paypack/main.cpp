@@ -20,7 +20,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -32,22 +31,42 @@ void complain(const std::string &text)
     fprintf(stderr, "paypack: %s\n", text.c_str());
 }
 
-// A library string made from argument bytes as they are; none for no bytes.
+// A library string made from argument bytes as they are; none for no
+// bytes. One is set again for each argument in turn, so that ten thousand
+// files do not cost ten thousand strings and buffers more.
 class Text
 {
 public:
-    explicit Text(std::string_view bytes)
-        : m_string(bytes.empty() ? nullptr : pay_str_new_from(bytes.data(), bytes.size(), PAY_UTF8))
+    Text()
+        : m_string(pay_str_new())
     { }
+    explicit Text(std::string_view bytes)
+        : Text()
+    {
+        set(bytes);
+    }
     ~Text() { pay_str_free(m_string); }
     Text(const Text &) = delete;
     Text &operator=(const Text &) = delete;
-    const PayString *get() const { return m_string; }
+    void set(std::string_view bytes)
+    {
+        m_none = bytes.empty() || !m_string;
+        if (!m_none)
+            pay_str_set(m_string, bytes.data(), bytes.size(), PAY_UTF8);
+    }
+    const PayString *get() const
+    {
+        return m_none ? nullptr : m_string;
+    }
     // Bytes that are not UTF-8 decode to nothing.
-    bool lost() const { return m_string && pay_str_is_empty(m_string); }
+    bool lost() const
+    {
+        return !m_none && pay_str_is_empty(m_string);
+    }
 
 private:
     PayString *m_string;
+    bool m_none = true;
 };
 
 using Handle = std::unique_ptr<PayHandle, decltype(&pay_delete)>;
@@ -76,8 +95,11 @@ bool added(int code, const char *what, std::string_view name)
 
 bool addGroups(PayHandle *handle, const PackOptions &options)
 {
+    Text name, directory, parent;
     for (const PackOptions::Group &group : options.groups) {
-        const Text name(group.name), directory(group.directory), parent(group.parent);
+        name.set(group.name);
+        directory.set(group.directory);
+        parent.set(group.parent);
         if (!readable({ &name, &directory, &parent }, "group", group.name)
             || !added(pay_add_group(handle, name.get(), directory.get(), parent.get(), group.mode, 0),
                 "group", group.name))
@@ -88,8 +110,11 @@ bool addGroups(PayHandle *handle, const PackOptions &options)
 
 bool addFiles(PayHandle *handle, const PackOptions &options)
 {
+    Text name, path, group;
     for (const PackOptions::File &file : options.files) {
-        const Text name(file.name), path(file.path), group(file.group);
+        name.set(file.name);
+        path.set(file.path);
+        group.set(file.group);
         if (!readable({ &name, &path, &group }, "file", file.name)
             || !added(pay_add_file(handle, name.get(), path.get(), group.get(), 0), "file",
                 file.name))
@@ -178,20 +203,30 @@ void setStub(PayHandle *handle, std::string_view path)
     pay_str_free(joined);
 }
 
-// The two in the order the command line gives them.
-std::string sharedPathText(const PackPlaces &places, const PackOptions &options)
+// Whether the file named first on the command line is the one named.
+bool givenFirst(std::string_view name, std::string_view other, const PackOptions &options)
 {
-    std::string_view first = places.first, second = places.second;
     for (const PackOptions::File &file : options.files) {
-        if (file.name == first)
-            break;
-        if (file.name == second) {
-            std::swap(first, second);
-            break;
-        }
+        if (file.name == name || file.name == other)
+            return file.name == name;
     }
-    return quoted("files", first) + quoted(" and", second) + quoted(" both unpack to", places.path)
-        + ": the installer would keep only one";
+    return true;
+}
+
+// The two in the order the command line gives them.
+std::string refusalText(const PackPlaces &places, const PackOptions &options)
+{
+    const bool inOrder = givenFirst(places.first.name, places.second.name, options);
+    const PackPlaces::Place &first = inOrder ? places.first : places.second;
+    const PackPlaces::Place &second = inOrder ? places.second : places.first;
+    const std::string files = quoted("files", first.name) + quoted(" and", second.name);
+    if (first.path == second.path)
+        return files + quoted(" both unpack to", first.path)
+            + ": the installer would keep only one";
+    const std::string &directory
+        = first.path.size() < second.path.size() ? first.path : second.path;
+    return files + quoted(" unpack to", first.path) + quoted(" and", second.path)
+        + quoted(": the installer cannot make", directory) + " both a file and a directory";
 }
 
 void warnWithoutDescription()
@@ -212,17 +247,16 @@ int pack(const PackOptions &options)
     }
     setStub(handle.get(), options.stub);
     pay_set_search_path(handle.get(), Text(options.searchPath).get());
-    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options))
+    if (!addGroups(handle.get(), options) || !addFiles(handle.get(), options)
+        || !putCustomData(handle.get(), options.customData))
         return kFailed;
     PackPlaces places;
-    if (readPackPlaces(handle.get(), &places) != PAY_OK)
-        return kFailed;
-    if (!places.first.empty()) {
-        complain(sharedPathText(places, options));
+    const int code = writeReadingPlaces(handle.get(), Text(options.output).get(), &places);
+    if (!places.first.name.empty()) {
+        complain(refusalText(places, options));
         return kUsageError;
     }
-    if (!putCustomData(handle.get(), options.customData)
-        || pay_write_package(handle.get(), Text(options.output).get()) != PAY_OK)
+    if (code != PAY_OK)
         return kFailed;
     if (!places.described)
         warnWithoutDescription();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
 
 namespace {
 
@@ -81,15 +82,17 @@ struct Sized
     bool path;
 };
 
-// The archive's records take no longer texts.
-std::string firstTooLong(const std::string &owner, std::initializer_list<Sized> texts)
+// The archive's records take no longer texts. The complaint names their
+// owner (what, and its name), which is quoted only then.
+std::string firstTooLong(
+    const char *what, std::string_view owner, std::initializer_list<Sized> texts)
 {
     for (const Sized &sized : texts) {
         const size_t most = sized.path ? PAY_PATH_MOST : PAY_NAME_MOST;
         if (sized.text.size() > most)
-            return owner + " has a " + sized.field + " of " + std::to_string(sized.text.size())
-                + " bytes, more than the " + std::to_string(most) + " a "
-                + (sized.path ? "path" : "name") + " takes";
+            return quoted(what, owner) + " has a " + sized.field + " of "
+                + std::to_string(sized.text.size()) + " bytes, more than the "
+                + std::to_string(most) + " a " + (sized.path ? "path" : "name") + " takes";
     }
     return std::string();
 }
@@ -99,7 +102,7 @@ std::string readGroup(const char *value, PackOptions *options)
     Fields fields;
     std::string error = fieldsOf(value, 4, "group", &fields);
     if (error.empty())
-        error = firstTooLong(quoted("group", fields.at[0]),
+        error = firstTooLong("group", fields.at[0],
             { { "name", fields.at[0], false }, { "directory", fields.at[1], true },
                 { "parent", fields.at[2], false } });
     if (!error.empty())
@@ -119,8 +122,8 @@ std::string readGroup(const char *value, PackOptions *options)
 std::string checkFileLengths(const Fields &fields)
 {
     const std::string_view name = fields.at[0];
-    std::string error = firstTooLong(
-        quoted("file", name), { { "name", name, false }, { "path", fields.at[1], true } });
+    std::string error
+        = firstTooLong("file", name, { { "name", name, false }, { "path", fields.at[1], true } });
     if (name.size() > PAY_NAME_MOST)
         error += "; a long file name goes into PATH, under a short NAME: -f NAME,PATH";
     return error;
@@ -180,23 +183,15 @@ std::string readOption(Option option, const char *value, PackOptions *options)
     return std::string();
 }
 
-bool declared(std::string_view group, const PackOptions &options)
-{
-    if (group.empty() || group == "default")
-        return true;
-    for (const PackOptions::Group &known : options.groups) {
-        if (known.name == group)
-            return true;
-    }
-    return false;
-}
-
 // The library would make a group for an unknown name, whose files then
 // unpack into the destination itself: a typo would move them silently.
 std::string checkFileGroups(const PackOptions &options)
 {
+    std::unordered_set<std::string_view> declared { "", "default" };
+    for (const PackOptions::Group &group : options.groups)
+        declared.insert(group.name);
     for (const PackOptions::File &file : options.files) {
-        if (!declared(file.group, options))
+        if (!declared.count(file.group))
             return quoted("file", file.name) + ": " + quoted("group", file.group)
                 + " is not declared with -g";
     }
