@@ -5,6 +5,7 @@
 #include "stplistview.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "stprunend.h"
 #include "stprunoutcome.h"
 #include "ulkfiledescriptor.h"
 #include "ulkframe.h"
@@ -191,7 +192,7 @@ void TStpListPage::_startImpl()
     const TStpManager::RunResult result = runManager();
     if (owner)
         owner->setUninterruptible(false);
-    finishRun(stpEndRun(result));
+    finishRun(stpFinishRun(result));
     m_started = false;
 }
 
@@ -236,8 +237,8 @@ void TStpListPage::finishRun(TStpRunOutcome outcome)
         m_heading->setText(
             ulkDropUnfilledNames(ulkSubstitute(heading(outcome), configRoot(), setupManager())));
     setLastPage(!reboot);
-    if (action()->pointerSymbol(QStringLiteral("__payload__")))
-        m_installAction->removeUnpacked();
+    // The end of the run took the unpacked files along.
+    m_installAction->setUnpacked(false);
     const bool always = setupManager()->stringValue(QStringLiteral("display_status")).toLower()
         == QLatin1String("always");
     emit enableNext(true);
