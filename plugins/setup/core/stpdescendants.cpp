@@ -33,6 +33,8 @@ struct SHolder
 // A new process that forked from one being ended may escape a round.
 constexpr int EndingRounds = 3;
 
+std::function<void(const QString &)> endingNotice;
+
 // Debian 12's C library declares these without C linkage for C++.
 int openProcess(pid_t pid)
 {
@@ -194,8 +196,11 @@ void stpEndDescendantsUsing(const QString &directory)
         const std::vector<SHolder> holders = holdersOf(path);
         if (holders.empty())
             return;
-        ulkLog(QStringLiteral("Processes left running from %1 are ended: %2")
-                   .arg(directory, named(holders)));
+        const QString names = named(holders);
+        ulkLog(
+            QStringLiteral("Processes left running from %1 are ended: %2").arg(directory, names));
+        if (endingNotice)
+            endingNotice(names);
         if (!endAll(holders))
             break;
     }
@@ -209,4 +214,9 @@ void stpEndDescendantsUsing(const QString &directory)
 QString stpRunningDescendants()
 {
     return named(runningDescendants([](pid_t) { return true; }));
+}
+
+void stpSetEndingNotice(std::function<void(const QString &processes)> notice)
+{
+    endingNotice = std::move(notice);
 }

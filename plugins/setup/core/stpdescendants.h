@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Ends the processes below this one that still run from the directory or
 // hold it: their working directory, program, root, an open descriptor or a
 // mapped file lies in it. They came to the wizard as the subreaper of installers that
@@ -17,5 +19,9 @@ void stpEndDescendantsUsing(const QString &directory);
 // log names them: "PID (NAME), ..."; empty when none does. Those that ended
 // and came to us unreaped are reaped first.
 QString stpRunningDescendants();
+
+// Told which processes are about to be waited for, each time some are
+// ended, so that the window can show what it waits for; none by default.
+void stpSetEndingNotice(std::function<void(const QString &processes)> notice);
 
 #endif
