@@ -140,6 +140,17 @@ bool isKeptPrivate(const QString &path)
         && QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// A work directory below a temporary base of the test's own.
+struct HeldWork
+{
+    QTemporaryDir base;
+    TStpWorkDirectory directory;
+    bool made = base.isValid() && directory.make(base.path());
+    QString work = directory.path();
+    // Where the test's installer writes what it started.
+    QString record = base.filePath("record");
+};
+
 // The script run as the installer from the work directory, with the
 // arguments given; false when it did not run to its end.
 bool runInstaller(const QString &work, const QByteArray &text, const QStringList &arguments)
@@ -297,32 +308,24 @@ void tst_WorkDirectoryRemoval::escapedHelpersEndFirst()
     QFETCH(QByteArray, helper);
     QFETCH(QString, name);
 
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory directory;
-    QVERIFY(directory.make(base.path()));
-    const QString work = directory.path();
-    const QString installed = base.filePath("installed-daemon");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QString installed = held.base.filePath("installed-daemon");
     QVERIFY(QFile::copy("/bin/sleep", installed));
-    QVERIFY(QFile::copy("/bin/sleep", work + "/sleeper"));
+    QVERIFY(QFile::copy("/bin/sleep", held.work + "/sleeper"));
     QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner));
-    QVERIFY(QFile::setPermissions(work + "/sleeper", QFile::ReadOwner | QFile::ExeOwner));
-    const QString script = work + "/installer.sh";
-    QVERIFY(writeFile(script,
+    QVERIFY(QFile::setPermissions(held.work + "/sleeper", QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(runInstaller(held.work,
         "#!/bin/sh\n"
         "work=$(pwd)\n"
         "setsid sh -c 'echo $$ > \"$1\"; work=\"$2\"; "
             + helper
             + "' sh \"$1.helper\" \"$work\" &\n"
               "setsid sh -c 'cd / && echo $$ > \"$1\" && exec \"$0\" 30' \"$2\" \"$1.daemon\" &\n"
-              "while [ ! -s \"$1.helper\" ] || [ ! -s \"$1.daemon\" ]; do sleep 0.01; done\n"));
-    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
-    const QString record = base.filePath("record");
-    QProcess installer;
-    QVERIFY(stpStartChildProcess(installer, script, { record, installed }, work));
-    QVERIFY(stpWaitForChildProcess(installer, "instexe"));
-    const pid_t escaped = writtenProcess(record + ".helper");
-    const pid_t daemon = writtenProcess(record + ".daemon");
+              "while [ ! -s \"$1.helper\" ] || [ ! -s \"$1.daemon\" ]; do sleep 0.01; done\n",
+        { held.record, installed }));
+    const pid_t escaped = writtenProcess(held.record + ".helper");
+    const pid_t daemon = writtenProcess(held.record + ".daemon");
     const auto endDaemon = qScopeGuard([daemon] {
         if (daemon > 0 && ::kill(daemon, SIGKILL) == 0)
             ::waitpid(daemon, nullptr, 0);
@@ -333,16 +336,16 @@ void tst_WorkDirectoryRemoval::escapedHelpersEndFirst()
     QCOMPARE(parentOf(escaped), ::getpid());
     const LogCapture log;
 
-    directory.remove();
+    held.directory.remove();
 
     QVERIFY(!runs(escaped));
     QVERIFY(runs(daemon));
-    QVERIFY2(log.lines().contains("Processes left running from " + work
+    QVERIFY2(log.lines().contains("Processes left running from " + held.work
                  + " are ended: " + QString::number(escaped) + " (" + name + ")"),
         qPrintable(log.text()));
-    QVERIFY(isKeptPrivate(work));
+    QVERIFY(isKeptPrivate(held.work));
     QVERIFY2(log.lines().contains("Processes started during the run still run: "
-                 + QString::number(daemon) + " (installed-daemo). The work directory " + work
+                 + QString::number(daemon) + " (installed-daemo). The work directory " + held.work
                  + " is kept, empty, so that its name stays root's; remove it once they have "
                    "ended"),
         qPrintable(log.text()));
@@ -368,58 +371,50 @@ void tst_WorkDirectoryRemoval::stubbornHelpersEnd()
     QFETCH(QByteArray, helper);
     QFETCH(bool, startsAnother);
 
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory directory;
-    QVERIFY(directory.make(base.path()));
-    const QString work = directory.path();
-    const QString record = base.filePath("record");
-    QVERIFY(runInstaller(work,
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(runInstaller(held.work,
         "#!/bin/sh\n"
         "setsid sh -c 'echo $$ > \"$1\"; eval \"$2\"' sh \"$1\" \"$2\" >/dev/null 2>&1 &\n"
         "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
-        { record, QString::fromUtf8(helper) }));
-    const pid_t escaped = writtenProcess(record);
+        { held.record, QString::fromUtf8(helper) }));
+    const pid_t escaped = writtenProcess(held.record);
     QVERIFY(runs(escaped));
     const LogCapture log;
 
-    directory.remove();
+    held.directory.remove();
 
     QVERIFY(!runs(escaped));
     if (startsAnother) {
-        const pid_t second = writtenProcess(record + ".second");
+        const pid_t second = writtenProcess(held.record + ".second");
         QVERIFY(second > 0);
         QVERIFY(!runs(second));
     }
-    QVERIFY2(log.text().contains("Processes left running from " + work + " are ended: "),
+    QVERIFY2(log.text().contains("Processes left running from " + held.work + " are ended: "),
         qPrintable(log.text()));
     QVERIFY2(!log.text().contains("could not be ended"), qPrintable(log.text()));
-    QVERIFY(!QFileInfo::exists(work));
+    QVERIFY(!QFileInfo::exists(held.work));
 }
 
 // A helper that came to us and has ended, before the removal, is reaped:
 // it neither lingers nor keeps the directory.
 void tst_WorkDirectoryRemoval::endedHelperIsReaped()
 {
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory directory;
-    QVERIFY(directory.make(base.path()));
-    const QString work = directory.path();
-    const QString record = base.filePath("record");
-    QVERIFY(runInstaller(work,
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(runInstaller(held.work,
         "#!/bin/sh\n"
         "setsid sh -c 'echo $$ > \"$1\"; cd /; "
         "while kill -0 \"$2\" 2>/dev/null; do sleep 0.01; done' sh \"$1\" $$ &\n"
         "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
-        { record }));
-    const pid_t ended = writtenProcess(record);
+        { held.record }));
+    const pid_t ended = writtenProcess(held.record);
     QVERIFY(endsUnreaped(ended));
 
-    directory.remove();
+    held.directory.remove();
 
     QVERIFY(!runs(ended));
-    QVERIFY(!QFileInfo::exists(work));
+    QVERIFY(!QFileInfo::exists(held.work));
 }
 
 // The helper of the report: it leaves the directory at once and later runs
