@@ -7,10 +7,10 @@
 
 // Ends the processes below this one that still run from the directory or
 // hold it: their working directory, program, root, an open descriptor or a
-// mapped file lies in it. They came to the wizard as the subreaper of installers that
-// left them running outside their process group, and must not outlive the
-// files they use, nor find another user's files at the same path once it
-// is made anew. Each is asked to terminate and, after the grace, killed, as
+// mapped file lies in it. They came to the wizard as the subreaper of
+// installers that left them running outside their process group, and must
+// not outlive the files they use, nor find another user's files at the
+// same path once it is made anew. Each is asked to terminate and, after the grace, killed, as
 // an installer's group is; the log names them. Other processes, a daemon
 // started from an installed path among them, are left alone.
 void stpEndDescendantsUsing(const QString &directory);

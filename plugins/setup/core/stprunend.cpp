@@ -5,7 +5,7 @@
 #include "stpworkdirectory.h"
 #include "ulklog.h"
 
-#include <optional>
+#include <functional>
 
 namespace {
 
@@ -17,23 +17,23 @@ namespace {
 //     go (TStpWorkDirectory::remove);
 //  4. the outcome is decided and logged;
 //  5. the caller exits with the outcome's code.
-TStpRunOutcome finish(const std::optional<TStpManager::RunResult> &result, TStpRunEnding ending)
+TStpRunOutcome finish(const std::function<TStpRunOutcome()> &decide)
 {
     stpEndWaitedChildProcess();
     stpRunExitCleanups();
     if (stpRemoveHeldWorkDirectories())
         ulkLog(QStringLiteral("The unpacked files are removed"));
-    return result ? stpEndRun(*result) : stpEndRun(ending);
+    return decide();
 }
 
 } // namespace
 
 TStpRunOutcome stpFinishRun(TStpManager::RunResult result)
 {
-    return finish(result, TStpRunEnding::Left);
+    return finish([result] { return stpEndRun(result); });
 }
 
 TStpRunOutcome stpFinishRun(TStpRunEnding ending)
 {
-    return finish(std::nullopt, ending);
+    return finish([ending] { return stpEndRun(ending); });
 }
