@@ -10,6 +10,7 @@
 #include "stpplugin.h"
 #include "stpqtlibrarypaths.h"
 #include "stpquitsignals.h"
+#include "stprunend.h"
 #include "stprunoutcome.h"
 #include "ulkapppath.h"
 #include "ulkcommandline.h"
@@ -59,7 +60,7 @@ int main(int argc, char *argv[])
 
     // Refusing to install is a failure that calling scripts must see.
     if (!stpCheckSuperUser())
-        return static_cast<int>(stpExitCode(stpEndRun(TStpRunEnding::RootRefused)));
+        return static_cast<int>(stpExitCode(stpFinishRun(TStpRunEnding::RootRefused)));
     stpRegisterRpmHandler();
     const QString applicationDirectory = ulkAppPath();
 
@@ -76,5 +77,5 @@ int main(int argc, char *argv[])
     const TStpExitGuard exitGuard;
     app.exec();
     // The run's own end came first when it had one.
-    return static_cast<int>(stpExitCode(stpEndRun(TStpRunEnding::WindowClosed)));
+    return static_cast<int>(stpExitCode(stpFinishRun(TStpRunEnding::WindowClosed)));
 }

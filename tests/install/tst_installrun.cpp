@@ -1194,10 +1194,11 @@ void tst_InstallRun::escapedHelperEndsBeforeTheFilesGo()
         "#!/bin/sh\n"
         "echo 'echo ran > \"$1\"' > stage2.sh\n"
         "setsid sh -c 'echo $$ > \"$1\"; sleep 30; sh ./stage2.sh \"$0\"' \"$1\" \"$2\" &\n"
-        "(cd / && exec setsid \"$3\" 30) &\n"
-        "echo $! > \"$4\"\n"
+        "setsid sh -c 'cd / && echo $$ > \"$1\" && exec \"$0\" 30' \"$3\" \"$4\" &\n"
         "i=0\n"
-        "while [ ! -s \"$2\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done\n"));
+        "while { [ ! -s \"$2\" ] || [ ! -s \"$4\" ]; } && [ $i -lt 1000 ]; do\n"
+        "    sleep 0.01; i=$((i + 1))\n"
+        "done\n"));
     QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
     const QString daemon = installer.path("bin/kvdaemon");
     QVERIFY(QFile::copy("/bin/sleep", daemon));
@@ -1221,12 +1222,28 @@ void tst_InstallRun::escapedHelperEndsBeforeTheFilesGo()
     QVERIFY(!QFileInfo::exists(stage));
     QFile pid(helperFile);
     QVERIFY(pid.open(QIODevice::ReadOnly));
+    const QString tmp = QFileInfo(installer.path("tmp")).canonicalFilePath();
     const QRegularExpression ended("^\\S+ \\S+ : Processes left running from "
-            + QRegularExpression::escape(QFileInfo(installer.path("tmp")).canonicalFilePath())
-            + "/setup-\\w+ are ended: " + pid.readAll().trimmed() + " \\(sh\\)",
+            + QRegularExpression::escape(tmp) + "/setup-\\w+ are ended: " + pid.readAll().trimmed()
+            + " \\(sh\\)",
         QRegularExpression::MultilineOption);
     QVERIFY2(ended.match(run.log).hasMatch(), qPrintable(run.log));
-    QVERIFY(installer.leftNothing());
+    // The daemon ran below the wizard to its end: the name stayed root's.
+    const QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), 1);
+    const QString kept = tmp + '/' + left.first();
+    QVERIFY(QDir(kept).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(kept).constData(), &status) == 0);
+    QCOMPARE(status.st_uid, 0u);
+    QCOMPARE(status.st_mode & 07777, 0700u);
+    QFile daemonPid(daemonFile);
+    QVERIFY(daemonPid.open(QIODevice::ReadOnly));
+    QVERIFY2(run.log.contains(" : Processes started during the run still run: "
+                 + daemonPid.readAll().trimmed() + " (kvdaemon). The work directory " + kept
+                 + " is kept, empty, so that its name stays root's; remove it once they have "
+                   "ended\n"),
+        qPrintable(run.log));
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

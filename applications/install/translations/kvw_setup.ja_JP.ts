@@ -150,6 +150,10 @@
         <source>{product} Setup was stopped before it installed all of the following software.</source>
         <translation>{product} セットアップは次のソフトウェアをすべてインストールする前に停止されました。</translation>
     </message>
+    <message>
+        <source>Waiting for the programs left running to end: %1</source>
+        <translation>実行中のまま残されたプログラムが終了するのを待っています: %1</translation>
+    </message>
 </context>
 <context>
     <name>TStpInstExeHandler</name>

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -31,6 +32,8 @@ struct SHolder
 
 // A new process that forked from one being ended may escape a round.
 constexpr int EndingRounds = 3;
+
+std::function<void(const QString &)> endingNotice;
 
 // Debian 12's C library declares these without C linkage for C++.
 int openProcess(pid_t pid)
@@ -85,6 +88,18 @@ bool isBelow(const QByteArray &path, const QByteArray &directory)
     return path == directory || path.startsWith(directory + '/');
 }
 
+// A link of each open descriptor, or of each mapped range of a file.
+bool holdsBelow(const QByteArray &links, const QByteArray &directory)
+{
+    const TUlkFileDescriptor listed(::open(links, ulkDirectoryOpenFlags));
+    const std::optional<QByteArrayList> names = ulkListDirectory(listed.get());
+    for (const QByteArray &name : names.value_or(QByteArrayList())) {
+        if (isBelow(ulkLinkText(AT_FDCWD, links + '/' + name), directory))
+            return true;
+    }
+    return false;
+}
+
 bool uses(pid_t pid, const QByteArray &directory)
 {
     const QByteArray process = "/proc/" + QByteArray::number(pid);
@@ -92,13 +107,7 @@ bool uses(pid_t pid, const QByteArray &directory)
         if (isBelow(ulkLinkText(AT_FDCWD, process + link), directory))
             return true;
     }
-    const TUlkFileDescriptor descriptors(::open(process + "/fd", ulkDirectoryOpenFlags));
-    const std::optional<QByteArrayList> names = ulkListDirectory(descriptors.get());
-    for (const QByteArray &name : names.value_or(QByteArrayList())) {
-        if (isBelow(ulkLinkText(AT_FDCWD, process + "/fd/" + name), directory))
-            return true;
-    }
-    return false;
+    return holdsBelow(process + "/fd", directory) || holdsBelow(process + "/map_files", directory);
 }
 
 bool hasEnded(const SHolder &holder)
@@ -107,20 +116,40 @@ bool hasEnded(const SHolder &holder)
     return ::poll(&watched, 1, 0) == 1;
 }
 
-// Held before it is looked at, so that what it was found using is what the
-// descriptor names; one that ended meanwhile is none.
-std::vector<SHolder> holdersOf(const QByteArray &directory)
+// One that came to us is ours to reap; the others their own parents reap.
+void reap(const SHolder &holder)
+{
+    siginfo_t ended {};
+    ::waitid(P_PIDFD, id_t(holder.process.get()), &ended, WEXITED | WNOHANG);
+}
+
+// The descendants that still run and are chosen. Each is held
+// before it is looked at, so that what it was chosen for is what the
+// descriptor names; one that ended meanwhile is none, and is reaped.
+std::vector<SHolder> runningDescendants(const std::function<bool(pid_t)> &chosen)
 {
     std::vector<SHolder> holders;
     for (const pid_t pid : descendants()) {
         SHolder holder { pid, QString(), TUlkFileDescriptor(openProcess(pid)) };
-        if (!holder.process.isValid() || !uses(pid, directory) || hasEnded(holder))
+        if (!holder.process.isValid())
+            continue;
+        const bool isChosen = chosen(pid);
+        if (hasEnded(holder)) {
+            reap(holder);
+            continue;
+        }
+        if (!isChosen)
             continue;
         holder.name
             = QString::fromUtf8(fileText("/proc/" + QByteArray::number(pid) + "/comm").trimmed());
         holders.push_back(std::move(holder));
     }
     return holders;
+}
+
+std::vector<SHolder> holdersOf(const QByteArray &directory)
+{
+    return runningDescendants([&directory](pid_t pid) { return uses(pid, directory); });
 }
 
 QString named(const std::vector<SHolder> &holders)
@@ -131,7 +160,6 @@ QString named(const std::vector<SHolder> &holders)
     return names.join(QStringLiteral(", "));
 }
 
-// Those that came to us are reaped; the others their own parents reap.
 bool allEnd(const std::vector<SHolder> &holders, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
@@ -139,8 +167,7 @@ bool allEnd(const std::vector<SHolder> &holders, int milliseconds)
         pollfd watched { holder.process.get(), POLLIN, 0 };
         if (::poll(&watched, 1, int(deadline.remainingTime())) != 1)
             return false;
-        siginfo_t ended {};
-        ::waitid(P_PIDFD, id_t(holder.process.get()), &ended, WEXITED | WNOHANG);
+        reap(holder);
     }
     return true;
 }
@@ -169,8 +196,11 @@ void stpEndDescendantsUsing(const QString &directory)
         const std::vector<SHolder> holders = holdersOf(path);
         if (holders.empty())
             return;
-        ulkLog(QStringLiteral("Processes left running from %1 are ended: %2")
-                   .arg(directory, named(holders)));
+        const QString names = named(holders);
+        ulkLog(
+            QStringLiteral("Processes left running from %1 are ended: %2").arg(directory, names));
+        if (endingNotice)
+            endingNotice(names);
         if (!endAll(holders))
             break;
     }
@@ -179,4 +209,14 @@ void stpEndDescendantsUsing(const QString &directory)
         ulkLogInstance()->error(
             QStringLiteral("Processes left running from %1 could not be ended: %2")
                 .arg(directory, named(left)));
+}
+
+QString stpRunningDescendants()
+{
+    return named(runningDescendants([](pid_t) { return true; }));
+}
+
+void stpSetEndingNotice(std::function<void(const QString &processes)> notice)
+{
+    endingNotice = std::move(notice);
 }

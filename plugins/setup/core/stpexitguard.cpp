@@ -1,9 +1,7 @@
 #include "stpexitguard.h"
 
-#include "stpchildprocess.h"
-#include "stpexitcleanup.h"
+#include "stprunend.h"
 #include "stprunoutcome.h"
-#include "stpworkdirectory.h"
 #include "ulklog.h"
 
 #include <QGuiApplication>
@@ -55,12 +53,8 @@ void endAfterExit()
     watching = false;
     const bool display = displayGone();
     logCause(display);
-    stpEndWaitedChildProcess();
-    stpRunExitCleanups();
-    if (stpRemoveHeldWorkDirectories())
-        ulkLog(QStringLiteral("The unpacked files are removed"));
     const TStpRunOutcome outcome
-        = stpEndRun(display ? TStpRunEnding::DisplayLost : TStpRunEnding::ExitCalled);
+        = stpFinishRun(display ? TStpRunEnding::DisplayLost : TStpRunEnding::ExitCalled);
     std::fflush(nullptr);
     _exit(static_cast<int>(stpExitCode(outcome)));
 }

@@ -7,7 +7,7 @@
 // is left of its process group is ended, work left half done is undone (see
 // TStpExitCleanup), and only then are the work directories still held
 // removed. The program then ends with the run's outcome (see
-// stpEndRun) instead of the code given, which would read as a refused
+// stpFinishRun) instead of the code given, which would read as a refused
 // start: the one recorded when the run had ended already, else a lost
 // display or, for another exit(), a failure. Made around the event loop.
 class TStpExitGuard

@@ -230,19 +230,42 @@ void TStpWorkDirectory::remove()
     stpEndDescendantsUsing(m_path);
     if (!emptyDirectory(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot empty the work directory %1").arg(m_path));
+    removeOrKeepDirectory();
+    close(m_fd);
+    m_fd = -1;
+    m_path = QString();
+}
+
+// A process started from the run may still use the directory by its name
+// alone: while any runs, the name stays this process's, empty and private,
+// so that nobody else's directory can take its place.
+void TStpWorkDirectory::removeOrKeepDirectory() const
+{
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status;
     if (lstat(path.constData(), &status) != 0 || status.st_dev != m_device
-        || status.st_ino != m_inode)
+        || status.st_ino != m_inode) {
         ulkLogInstance()->error(
             QStringLiteral("The work directory %1 no longer leads to the directory made; "
                            "it is left alone")
                 .arg(m_path));
-    else if (rmdir(path.constData()) != 0)
-        ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1").arg(m_path));
-    close(m_fd);
-    m_fd = -1;
-    m_path = QString();
+        return;
+    }
+    const QString running = stpRunningDescendants();
+    if (running.isEmpty()) {
+        if (rmdir(path.constData()) != 0)
+            ulkLogInstance()->error(
+                QStringLiteral("Cannot remove the work directory %1").arg(m_path));
+        return;
+    }
+    // An installer run as root may have opened it up to others.
+    if (fchown(m_fd, geteuid(), getegid()) != 0 || fchmod(m_fd, 0700) != 0)
+        ulkLogInstance()->error(
+            QStringLiteral("Cannot make the kept work directory %1 private").arg(m_path));
+    ulkLog(QStringLiteral("Processes started during the run still run: %1. The work directory %2 "
+                          "is kept, empty, so that its name stays root's; remove it once they "
+                          "have ended")
+               .arg(running, m_path));
 }
 
 bool stpRemoveHeldWorkDirectories()

@@ -29,11 +29,15 @@ public:
     QString path() const;
     // -1 when none is held.
     int descriptor() const;
-    // Everything below it, then the directory itself when its path still
-    // leads to it; a path that leads elsewhere is left alone.
+    // Ends what still uses it, removes everything below it, then the
+    // directory itself when its path still leads to it; a path that leads
+    // elsewhere is left alone. While processes below this one still run,
+    // the directory stays, empty and private, and the log says where.
     void remove();
 
 private:
+    void removeOrKeepDirectory() const;
+
     QString m_path;
     int m_fd = -1;
     dev_t m_device = 0;

@@ -1,10 +1,12 @@
 #include "stplistpage.h"
 
+#include "stpdescendants.h"
 #include "stphandler.h"
 #include "stpinstallaction.h"
 #include "stplistview.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
+#include "stprunend.h"
 #include "stprunoutcome.h"
 #include "ulkfiledescriptor.h"
 #include "ulkframe.h"
@@ -17,6 +19,7 @@
 #include "ulkplugin.h"
 #include "ulkpluginmanager.h"
 #include "ulksubstitute.h"
+#include "ulkwaitcursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -189,10 +194,30 @@ void TStpListPage::_startImpl()
     if (owner)
         owner->setUninterruptible(true);
     const TStpManager::RunResult result = runManager();
+    const TStpRunOutcome outcome = endRun(result);
     if (owner)
         owner->setUninterruptible(false);
-    finishRun(stpEndRun(result));
+    finishRun(outcome);
     m_started = false;
+}
+
+// Ending what the installers left running may take rounds of the grace:
+// meanwhile the page says what it waits for, under the wait cursor, and
+// then shows again what it showed.
+TStpRunOutcome TStpListPage::endRun(TStpManager::RunResult result)
+{
+    const QString shown = m_methodMessage ? m_methodMessage->text() : QString();
+    std::optional<TUlkWaitCursor> cursor;
+    stpSetEndingNotice([this, &cursor](const QString &processes) {
+        if (!cursor)
+            cursor.emplace();
+        progMessage(tr("Waiting for the programs left running to end: %1").arg(processes));
+    });
+    const TStpRunOutcome outcome = stpFinishRun(result);
+    stpSetEndingNotice(nullptr);
+    if (cursor && m_methodMessage)
+        m_methodMessage->setText(shown);
+    return outcome;
 }
 
 TStpManager::RunResult TStpListPage::runManager()
@@ -236,8 +261,8 @@ void TStpListPage::finishRun(TStpRunOutcome outcome)
         m_heading->setText(
             ulkDropUnfilledNames(ulkSubstitute(heading(outcome), configRoot(), setupManager())));
     setLastPage(!reboot);
-    if (action()->pointerSymbol(QStringLiteral("__payload__")))
-        m_installAction->removeUnpacked();
+    // The end of the run took the unpacked files along.
+    m_installAction->setUnpacked(false);
     const bool always = setupManager()->stringValue(QStringLiteral("display_status")).toLower()
         == QLatin1String("always");
     emit enableNext(true);

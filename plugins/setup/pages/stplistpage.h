@@ -54,6 +54,7 @@ protected slots:
 
 private:
     TStpManager::RunResult runManager();
+    TStpRunOutcome endRun(TStpManager::RunResult result);
     void connectManager();
     void finishRun(TStpRunOutcome outcome);
     QString heading(TStpRunOutcome outcome) const;

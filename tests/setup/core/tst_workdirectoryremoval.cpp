@@ -1,4 +1,5 @@
 #include "../../foundation/logcapture.h"
+#include "rootonly.h"
 #include "stpchildprocess.h"
 #include "stpworkdirectory.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,6 +116,66 @@ bool runs(pid_t process)
     return process > 0 && ::kill(process, 0) == 0;
 }
 
+// Once the process has ended and waits to be reaped.
+bool endsUnreaped(pid_t process)
+{
+    const QDeadlineTimer deadline(20000);
+    QFile status("/proc/" + QString::number(process) + "/stat");
+    while (!deadline.hasExpired() && status.open(QIODevice::ReadOnly)) {
+        const QByteArray text = status.readAll();
+        status.close();
+        if (text.mid(text.lastIndexOf(')') + 2, 1) == "Z")
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Made for it alone: empty, this process's, no one else's rights.
+bool isKeptPrivate(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700
+        && QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// A work directory below a temporary base of the test's own.
+struct HeldWork
+{
+    QTemporaryDir base;
+    TStpWorkDirectory directory;
+    bool made = base.isValid() && directory.make(base.path());
+    QString work = directory.path();
+    // Where the test's installer writes what it started.
+    QString record = base.filePath("record");
+};
+
+// The script run as the installer from the work directory, with the
+// arguments given; false when it did not run to its end.
+bool runInstaller(const QString &work, const QByteArray &text, const QStringList &arguments)
+{
+    const QString script = work + "/installer.sh";
+    if (!writeFile(script, text)
+        || !QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner))
+        return false;
+    QProcess installer;
+    return stpStartChildProcess(installer, script, arguments, work)
+        && stpWaitForChildProcess(installer, "instexe");
+}
+
+// The command run as the other account, nobody; its exit code.
+int runAsNobody(const QString &command, const QStringList &arguments)
+{
+    QProcess process;
+    process.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(127);
+    });
+    process.start("/bin/sh", QStringList { "-c", command, "sh" } + arguments);
+    return process.waitForFinished(20000) ? process.exitCode() : -1;
+}
+
 } // namespace
 
 class tst_WorkDirectoryRemoval : public QObject
@@ -126,6 +189,10 @@ private slots:
     void directoryMovedDuringTheWalk();
     void escapedHelpersEndFirst_data();
     void escapedHelpersEndFirst();
+    void stubbornHelpersEnd_data();
+    void stubbornHelpersEnd();
+    void endedHelperIsReaped();
+    void nameStaysWhileAHelperUsesIt();
 };
 
 void tst_WorkDirectoryRemoval::linksGoAsLinks_data()
@@ -219,50 +286,46 @@ void tst_WorkDirectoryRemoval::directoryMovedDuringTheWalk()
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
 {
     QTest::addColumn<QByteArray>("helper");
+    QTest::addColumn<QString>("name");
 
     // Started in a session of its own from the installer's directory, as
     // an installer's "setsid sh -c 'sleep 6; sh stage2.sh' &" is.
-    QTest::newRow("working directory") << QByteArray("exec sleep 30");
-    QTest::newRow("program") << QByteArray("cd / && exec \"$work/sleeper\" 30");
+    QTest::newRow("working directory") << QByteArray("exec sleep 30") << "sleep";
+    QTest::newRow("program") << QByteArray("cd / && exec \"$work/sleeper\" 30") << "sleeper";
     QTest::newRow("open descriptor")
-        << QByteArray("cd / && exec sleep 30 3<\"$work/installer.sh\"");
+        << QByteArray("cd / && exec sleep 30 3<\"$work/installer.sh\"") << "sleep";
+    QTest::newRow("memory mapping only")
+        << QByteArray("exec \"" ULK_MAPPING_HOLDER "\" \"$work/installer.sh\"") << "mappingholder";
 }
 
 // An installer starts a helper outside its process group and ends, and the
 // helper comes to us: it is ended before the work directory goes, and the
 // log says so. A daemon the installer started from an installed copy, away
-// from the work directory, is left running.
+// from the work directory, is left running, and while it runs the
+// directory's name stays taken: it is kept, empty and private.
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst()
 {
     QFETCH(QByteArray, helper);
+    QFETCH(QString, name);
 
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory directory;
-    QVERIFY(directory.make(base.path()));
-    const QString work = directory.path();
-    const QString installed = base.filePath("installed-daemon");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QString installed = held.base.filePath("installed-daemon");
     QVERIFY(QFile::copy("/bin/sleep", installed));
-    QVERIFY(QFile::copy("/bin/sleep", work + "/sleeper"));
+    QVERIFY(QFile::copy("/bin/sleep", held.work + "/sleeper"));
     QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner));
-    QVERIFY(QFile::setPermissions(work + "/sleeper", QFile::ReadOwner | QFile::ExeOwner));
-    const QString script = work + "/installer.sh";
-    QVERIFY(writeFile(script,
+    QVERIFY(QFile::setPermissions(held.work + "/sleeper", QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(runInstaller(held.work,
         "#!/bin/sh\n"
         "work=$(pwd)\n"
         "setsid sh -c 'echo $$ > \"$1\"; work=\"$2\"; "
             + helper
             + "' sh \"$1.helper\" \"$work\" &\n"
-              "(cd / && exec setsid \"$2\" 30) &\n"
-              "echo $! > \"$1.daemon\"\n"
-              "while [ ! -s \"$1.helper\" ]; do sleep 0.01; done\n"));
-    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
-    const QString record = base.filePath("record");
-    QProcess installer;
-    QVERIFY(stpStartChildProcess(installer, script, { record, installed }, work));
-    QVERIFY(stpWaitForChildProcess(installer, "instexe"));
-    const pid_t escaped = writtenProcess(record + ".helper");
-    const pid_t daemon = writtenProcess(record + ".daemon");
+              "setsid sh -c 'cd / && echo $$ > \"$1\" && exec \"$0\" 30' \"$2\" \"$1.daemon\" &\n"
+              "while [ ! -s \"$1.helper\" ] || [ ! -s \"$1.daemon\" ]; do sleep 0.01; done\n",
+        { held.record, installed }));
+    const pid_t escaped = writtenProcess(held.record + ".helper");
+    const pid_t daemon = writtenProcess(held.record + ".daemon");
     const auto endDaemon = qScopeGuard([daemon] {
         if (daemon > 0 && ::kill(daemon, SIGKILL) == 0)
             ::waitpid(daemon, nullptr, 0);
@@ -273,15 +336,133 @@ void tst_WorkDirectoryRemoval::escapedHelpersEndFirst()
     QCOMPARE(parentOf(escaped), ::getpid());
     const LogCapture log;
 
-    directory.remove();
+    held.directory.remove();
 
     QVERIFY(!runs(escaped));
     QVERIFY(runs(daemon));
-    QVERIFY2(
-        log.lines().contains("Processes left running from " + work + " are ended: "
-            + QString::number(escaped) + (helper.contains("sleeper") ? " (sleeper)" : " (sleep)")),
+    QVERIFY2(log.lines().contains("Processes left running from " + held.work
+                 + " are ended: " + QString::number(escaped) + " (" + name + ")"),
         qPrintable(log.text()));
-    QVERIFY(!QFileInfo::exists(work));
+    QVERIFY(isKeptPrivate(held.work));
+    QVERIFY2(log.lines().contains("Processes started during the run still run: "
+                 + QString::number(daemon) + " (installed-daemo). The work directory " + held.work
+                 + " is kept, empty, so that its name stays root's; remove it once they have "
+                   "ended"),
+        qPrintable(log.text()));
+}
+
+void tst_WorkDirectoryRemoval::stubbornHelpersEnd_data()
+{
+    QTest::addColumn<QByteArray>("helper");
+    QTest::addColumn<bool>("startsAnother");
+
+    QTest::newRow("ignores the request to terminate")
+        << QByteArray("trap '' TERM; exec sleep 30") << false;
+    // The new one is not among those the first round ends.
+    QTest::newRow("starts a new holder when asked to terminate") << QByteArray(
+        "trap 'sleep 30 & echo $! > \"$1.second\"; exit 0' TERM; "
+        "while :; do sleep 0.05; done") << true;
+}
+
+// However the helper that uses the directory meets the request to
+// terminate, nothing started from it runs once the directory has gone.
+void tst_WorkDirectoryRemoval::stubbornHelpersEnd()
+{
+    QFETCH(QByteArray, helper);
+    QFETCH(bool, startsAnother);
+
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(runInstaller(held.work,
+        "#!/bin/sh\n"
+        "setsid sh -c 'echo $$ > \"$1\"; eval \"$2\"' sh \"$1\" \"$2\" >/dev/null 2>&1 &\n"
+        "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
+        { held.record, QString::fromUtf8(helper) }));
+    const pid_t escaped = writtenProcess(held.record);
+    QVERIFY(runs(escaped));
+    const LogCapture log;
+
+    held.directory.remove();
+
+    QVERIFY(!runs(escaped));
+    if (startsAnother) {
+        const pid_t second = writtenProcess(held.record + ".second");
+        QVERIFY(second > 0);
+        QVERIFY(!runs(second));
+    }
+    QVERIFY2(log.text().contains("Processes left running from " + held.work + " are ended: "),
+        qPrintable(log.text()));
+    QVERIFY2(!log.text().contains("could not be ended"), qPrintable(log.text()));
+    QVERIFY(!QFileInfo::exists(held.work));
+}
+
+// A helper that came to us and has ended, before the removal, is reaped:
+// it neither lingers nor keeps the directory.
+void tst_WorkDirectoryRemoval::endedHelperIsReaped()
+{
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(runInstaller(held.work,
+        "#!/bin/sh\n"
+        "setsid sh -c 'echo $$ > \"$1\"; cd /; "
+        "while kill -0 \"$2\" 2>/dev/null; do sleep 0.01; done' sh \"$1\" $$ &\n"
+        "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
+        { held.record }));
+    const pid_t ended = writtenProcess(held.record);
+    QVERIFY(endsUnreaped(ended));
+
+    held.directory.remove();
+
+    QVERIFY(!runs(ended));
+    QVERIFY(!QFileInfo::exists(held.work));
+}
+
+// The helper of the report: it leaves the directory at once and later runs
+// a file by its path there. In a shared temporary directory, the other
+// account would make a directory of that name and put its own file there,
+// to be run as root. The name stays root's, so nobody can, even after the
+// installer opened the directory up to others.
+void tst_WorkDirectoryRemoval::nameStaysWhileAHelperUsesIt()
+{
+    ULK_REQUIRE_ROOT("the other account's attempt needs root to start it");
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 01777) == 0);
+    TStpWorkDirectory directory;
+    QVERIFY(directory.make(base.path()));
+    const QString work = directory.path();
+    const QString record = base.filePath("record");
+    const QString go = base.filePath("go");
+    const QString ran = base.filePath("stage2-ran");
+    const auto release = qScopeGuard([&go] { writeFile(go, ""); });
+    QVERIFY(runInstaller(work,
+        "#!/bin/sh\n"
+        "chmod 0777 . && chown 65534 .\n"
+        "d=\"$(pwd)\"\n"
+        "setsid sh -c 'echo $$ > \"$1\"; cd /; i=0; "
+        "while [ ! -e \"$2\" ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i + 1)); done; "
+        "sh \"$3/stage2.sh\"' sh \"$1\" \"$2\" \"$d\" </dev/null >/dev/null 2>&1 &\n"
+        "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
+        { record, go }));
+    const pid_t helper = writtenProcess(record);
+    QVERIFY(runs(helper));
+    const LogCapture log;
+
+    directory.remove();
+
+    QVERIFY(isKeptPrivate(work));
+    // Its passing children may be named after it.
+    const QRegularExpression kept(
+        "^Processes started during the run still run: " + QString::number(helper)
+        + " \\(sh\\).*\\. The work directory " + QRegularExpression::escape(work)
+        + " is kept, empty, so that its name stays root's; remove it once they have ended$");
+    QVERIFY2(log.lines().indexOf(kept) >= 0, qPrintable(log.text()));
+    QVERIFY(
+        runAsNobody("mkdir -p \"$1\" && echo \"echo ran > '$2'\" > \"$1/stage2.sh\"", { work, ran })
+        != 0);
+    QVERIFY(writeFile(go, ""));
+    QCOMPARE(::waitpid(helper, nullptr, 0), helper);
+    QVERIFY(!QFileInfo::exists(ran));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)

@@ -26,7 +26,9 @@ namespace {
 
 // Writes what it was started with to $EXE_RECORD, then does what
 // $EXE_BEHAVIOUR says: "leaves-orphan" leaves a process whose parent ends
-// at once and which records who took it over, "term-member-marks" runs
+// at once and which records who took it over once it has (bash expands a
+// background command's words after the fork, so the parent's $BASHPID is
+// read before), "term-member-marks" runs
 // beside a member of its group that leaves a mark when asked to terminate.
 // (moc misreads a backslash before a quote in it.)
 const char installScript[] = R"(#!/bin/bash
@@ -57,11 +59,12 @@ leaves-child)
     sleep 30 &
     echo "$!" > "$EXE_RECORD.left" ;;
 leaves-orphan)
-    ( sh -c 'parent() { read -r _ _ _ ppid _ < /proc/$$/stat; }
+    ( subshell=$BASHPID
+      sh -c 'parent() { read -r _ _ _ ppid _ < /proc/$$/stat; }
         parent
         while [ "$ppid" = "$1" ]; do sleep 0.01; parent; done
         echo "parent:$ppid" >> "$0"
-        exec sleep 30' "$EXE_RECORD" "$BASHPID" &
+        exec sleep 30' "$EXE_RECORD" "$subshell" &
       echo "$!" > "$EXE_RECORD.left" )
     i=0
     while ! grep -q '^parent:' "$EXE_RECORD" && [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done ;;

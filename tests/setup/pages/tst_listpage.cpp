@@ -4,6 +4,7 @@
 #include "installfixture.h"
 #include "scriptedhandler.h"
 #include "stpimages.h"
+#include "stpinstexehandler.h"
 #include "stplistpage.h"
 #include "stprunoutcome.h"
 #include "ulkframe.h"
@@ -12,11 +13,13 @@
 #include "ulkpixmap.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -60,6 +63,7 @@ private slots:
     void rebootLeadsOn();
     void messagesListedAndLogged();
     void unpackedFilesGoWhileThePageShows();
+    void waitsForWhatIsLeftRunningInView();
     void statisticsFile();
     void statisticsPathRefused_data();
     void statisticsPathRefused();
@@ -85,6 +89,7 @@ void tst_ListPage::initTestCase()
     qInitImages_plugins_setup();
     stpRegisterDefaultHandler();
     stpRegisterHandlerFactory("scripted", newScriptedHandler);
+    stpRegisterExeHandler();
 }
 
 // Each test is a program's run of its own.
@@ -245,6 +250,49 @@ void tst_ListPage::unpackedFilesGoWhileThePageShows()
     QVERIFY(unpacked.startsWith(fixture.path("tmp/")));
     QVERIFY(!QFileInfo::exists(unpacked));
     QVERIFY(!fixture.action()->isUnpacked());
+}
+
+// An installer leaves a helper running from the unpacked files. While the
+// run ends it, the page says so under the wait cursor, and then shows
+// again what it showed.
+void tst_ListPage::waitsForWhatIsLeftRunningInView()
+{
+    InstallFixture fixture;
+    const QByteArray setup = description(
+        "<component name=\"leaves\"><handler>instexe</handler><display_name>Leaves</display_name>"
+        "<installer>leave.sh</installer></component>",
+        "<display_status>always</display_status>");
+    const QByteArray script
+        = "#!/bin/sh\n"
+          "setsid sh -c 'echo $$ > left.pid; exec sleep 30' </dev/null >/dev/null "
+          "2>&1 &\n"
+          "while [ ! -s left.pid ]; do sleep 0.01; done\n";
+    QVERIFY(fixture.makePlugin(fixture.pack(setup, { { "leave.sh", "", "", script, 0755 } })));
+    QSignalSpy captions(&fixture.widget(), &TUlkPluginWidget::buttonCaption);
+    auto *page = fixture.page<TStpListPage>("StpListPage");
+    QStringList seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        const auto *message
+            = page->frame() ? page->frame()->findChild<QLabel *>("methodMsg") : nullptr;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        if (message && cursor && cursor->shape() == Qt::WaitCursor)
+            seen.append(message->text());
+    });
+    watch.start(0);
+    const LogCapture log;
+    fixture.enter();
+    QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3);
+    watch.stop();
+
+    const QRegularExpression ended(
+        "^Processes left running from .* are ended: (\\d+ \\(sleep\\))$");
+    const QRegularExpressionMatch helper = ended.match(log.lines().filter(ended).value(0));
+    QVERIFY2(helper.hasMatch(), qPrintable(log.text()));
+    QVERIFY2(seen.contains("Waiting for the programs left running to end: " + helper.captured(1)),
+        qPrintable(seen.join('\n')));
+    QCOMPARE(page->frame()->findChild<QLabel *>("methodMsg")->text(), QString());
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void tst_ListPage::statisticsFile()
