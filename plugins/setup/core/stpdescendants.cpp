@@ -123,9 +123,9 @@ void reap(const SHolder &holder)
     ::waitid(P_PIDFD, id_t(holder.process.get()), &ended, WEXITED | WNOHANG);
 }
 
-// The descendants that still run and are chosen. Each is held
-// before it is looked at, so that what it was chosen for is what the
-// descriptor names; one that ended meanwhile is none, and is reaped.
+// The descendants that still run and are chosen. Each is held before it
+// is looked at, so that what it was chosen for is what the descriptor
+// names; one that ended meanwhile is none, and is reaped.
 std::vector<SHolder> runningDescendants(const std::function<bool(pid_t)> &chosen)
 {
     std::vector<SHolder> holders;

@@ -10,9 +10,10 @@
 // mapped file lies in it. They came to the wizard as the subreaper of
 // installers that left them running outside their process group, and must
 // not outlive the files they use, nor find another user's files at the
-// same path once it is made anew. Each is asked to terminate and, after the grace, killed, as
-// an installer's group is; the log names them. Other processes, a daemon
-// started from an installed path among them, are left alone.
+// same path once it is made anew. Each is asked to terminate and, after
+// the grace, killed, as an installer's group is; the log names them. Other
+// processes, a daemon started from an installed path among them, are left
+// alone.
 void stpEndDescendantsUsing(const QString &directory);
 
 // The processes below this one that still run, whatever they use, as the
