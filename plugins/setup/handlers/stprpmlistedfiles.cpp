@@ -6,10 +6,7 @@
 
 namespace {
 
-bool isPackage(const QByteArray &content)
-{
-    return content.startsWith("\xed\xab\xee\xdb");
-}
+const QByteArray packageMagic("\xed\xab\xee\xdb");
 
 // rpm takes a manifest's text apart as a shell would; only names that need
 // no quoting are told here as rpm tells them.
@@ -24,11 +21,13 @@ QString quoting(const QString &text)
 
 } // namespace
 
-SStpListedFiles stpRpmManifestNames(const QByteArray &content)
+SStpListedFiles stpRpmManifestNames(QIODevice &file)
 {
     SStpListedFiles listed;
-    if (isPackage(content))
+    QByteArray content = file.read(packageMagic.size());
+    if (content == packageMagic)
         return listed;
+    content += file.readAll();
     QString text;
     for (const QByteArray &line : content.split('\n')) {
         const qsizetype comment = line.indexOf('#');

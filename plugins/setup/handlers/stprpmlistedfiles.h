@@ -2,6 +2,7 @@
 #define STPRPMLISTEDFILES_H
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,9 @@ struct SStpListedFiles
 // A package file that is no rpm package is a manifest to rpm: white space
 // separates its names, "#" starts a comment to the end of the line, and
 // rpm expands each name as it expands a package word. A text with a line
-// that begins with a control character is no manifest.
-SStpListedFiles stpRpmManifestNames(const QByteArray &content);
+// that begins with a control character is no manifest. Of a package only
+// the start is read.
+SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
 // The files a spec pulls in by "%include", each named by the first word
 // after it.

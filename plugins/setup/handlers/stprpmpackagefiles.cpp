@@ -25,8 +25,6 @@ using OptionSet = QSet<QString>;
 // itself.
 constexpr int MaximumDepth = 16;
 
-const QByteArray packageMagic("\xed\xab\xee\xdb");
-
 // A cluster such as "-ivh" names an option a letter, up to the first one
 // that takes a value: the rest of the word is that value, or else the next
 // word is. Answers whether the next word is.
@@ -139,17 +137,6 @@ bool exists(const QString &path)
     return file.exists() || file.isSymLink();
 }
 
-// A file's start tells a package from the lists rpm reads; only what is no
-// package is read whole.
-QByteArray contentUnlessPackage(TUlkFileDescriptor opened)
-{
-    QFile file;
-    if (!opened.openFile(file, QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray content = file.read(packageMagic.size());
-    return content == packageMagic ? content : content + file.readAll();
-}
-
 // Judges what rpm would read by the words of one command line, and gathers
 // the words rpm is given in their place.
 class FileCheck
@@ -201,14 +188,13 @@ public:
         case EStpRpmFileValue::Root:
             checkedValue = directoryOrMissing(path, path);
             break;
-        case EStpRpmFileValue::Database:
-            // rpm keeps its database below the root.
-            checkedValue
-                = directoryOrMissing(root.isNull() ? path : ulkJoinedPath(root, path), path)
-                      .isNull()
-                ? QString()
-                : path;
+        case EStpRpmFileValue::Database: {
+            // rpm keeps its database below the root: judged there, given as it is.
+            const QString below = root.isNull() ? path : ulkJoinedPath(root, path);
+            if (!directoryOrMissing(below, below).isNull())
+                checkedValue = path;
             break;
+        }
         }
         return !checkedValue.isNull();
     }
@@ -322,7 +308,11 @@ private:
     // rpm reads what a manifest names in its place, so rpm is given that.
     bool manifest(const QString &path, TUlkFileDescriptor opened, QStringList &checked, int depth)
     {
-        const SStpListedFiles listed = stpRpmManifestNames(contentUnlessPackage(std::move(opened)));
+        QFile file;
+        // One that cannot be read again goes to rpm as it is.
+        const SStpListedFiles listed = opened.openFile(file, QIODevice::ReadOnly)
+            ? stpRpmManifestNames(file)
+            : SStpListedFiles();
         if (!listed.lists) {
             checked.append(path);
             return true;
