@@ -5,8 +5,6 @@
 #include "stpworkdirectory.h"
 #include "ulklog.h"
 
-#include <functional>
-
 namespace {
 
 // The order of the end, on every way out:
@@ -15,25 +13,26 @@ namespace {
 //  2. work left half done is undone;
 //  3. what still uses the unpacked files is ended, and the work directories
 //     go (TStpWorkDirectory::remove);
-//  4. the outcome is decided and logged;
+//  4. the outcome is decided and logged (stpEndRun, by the caller of this);
 //  5. the caller exits with the outcome's code.
-TStpRunOutcome finish(const std::function<TStpRunOutcome()> &decide)
+void endWhatRuns()
 {
     stpEndWaitedChildProcess();
     stpRunExitCleanups();
     if (stpRemoveHeldWorkDirectories())
         ulkLog(QStringLiteral("The unpacked files are removed"));
-    return decide();
 }
 
 } // namespace
 
 TStpRunOutcome stpFinishRun(TStpManager::RunResult result)
 {
-    return finish([result] { return stpEndRun(result); });
+    endWhatRuns();
+    return stpEndRun(result);
 }
 
 TStpRunOutcome stpFinishRun(TStpRunEnding ending)
 {
-    return finish([ending] { return stpEndRun(ending); });
+    endWhatRuns();
+    return stpEndRun(ending);
 }

@@ -261,8 +261,9 @@ void TStpListPage::finishRun(TStpRunOutcome outcome)
         m_heading->setText(
             ulkDropUnfilledNames(ulkSubstitute(heading(outcome), configRoot(), setupManager())));
     setLastPage(!reboot);
-    // The end of the run took the unpacked files along.
-    m_installAction->setUnpacked(false);
+    // The end of the run removed the unpacked files; the action forgets
+    // them and their base.
+    m_installAction->removeUnpacked();
     const bool always = setupManager()->stringValue(QStringLiteral("display_status")).toLower()
         == QLatin1String("always");
     emit enableNext(true);
