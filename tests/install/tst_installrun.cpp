@@ -297,6 +297,8 @@ private slots:
     void displayLostDuringTheRun_data();
     void displayLostDuringTheRun();
     void displayLostDuringTheDocumentationCopy();
+    void displayLostWhileLeftoversEnd_data();
+    void displayLostWhileLeftoversEnd();
     void escapedHelperEndsBeforeTheFilesGo();
 };
 
@@ -1178,6 +1180,87 @@ void tst_InstallRun::displayLostDuringTheDocumentationCopy()
         QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
     }
     QVERIFY(installer.leftNothing());
+}
+
+void tst_InstallRun::displayLostWhileLeftoversEnd_data()
+{
+    QTest::addColumn<bool>("duringTheInstaller");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("after the last installer ended")
+        << false << succeeded << "installed, exit code 0";
+    QTest::newRow("while the installer runs")
+        << true << int(TStpExitCode::DisplayLost) << "display lost, exit code 4";
+}
+
+// The installer leaves a helper in a session of its own, running from the
+// unpacked files, that starts a new holder of them when asked to terminate:
+// ending it takes a second round. The display goes while the installer
+// runs, or once it has ended, while its helper is being ended. Either way
+// the end of the run is finished: nothing runs on from the files, they go,
+// and the run ends as it stood.
+void tst_InstallRun::displayLostWhileLeftoversEnd()
+{
+    QFETCH(bool, duringTheInstaller);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outcome);
+
+    ULK_REQUIRE_XVFB();
+    VirtualDisplay display;
+    const QString name = display.start();
+    QVERIFY2(!name.isNull(), "Xvfb did not start");
+
+    Installer installer;
+    const QString script = installer.path("scripts/leave.sh");
+    QVERIFY(writeFile(script,
+        "#!/bin/sh\n"
+        "setsid sh -c 'trap \"sleep 60 & echo \\$! > \\\"$0.second\\\"\" TERM; echo $$ > \"$0\"; "
+        "while :; do sleep 0.2; done' \"$2\" </dev/null >/dev/null 2>&1 &\n"
+        "while [ ! -s \"$2\" ]; do sleep 0.01; done\n"
+        "[ \"$1\" = - ] && exit 0\n"
+        "kill \"$1\"\n"
+        "i=0\n"
+        "while ! grep -qF 'by the display going away' \"$3\" && [ $i -lt 600 ]; do "
+        "sleep 0.1; i=$((i + 1)); done\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QString helper = installer.path("helper.pid");
+    const QString log = installer.path("setup.log");
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"leave\"><handler>instexe</handler>"
+          "<display_name>Leave</display_name><installer>leave.sh</installer><command_line>"
+        + (duringTheInstaller ? QByteArray::number(display.processId()) : QByteArray("-")) + ' '
+        + QFile::encodeName(helper) + ' ' + QFile::encodeName(log)
+        + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { script }));
+    const auto takeDisplayWhileLeftoversEnd = [&](pid_t) {
+        if (duringTheInstaller)
+            return;
+        const QDeadlineTimer deadline(30000);
+        QFile file(log);
+        while (!deadline.hasExpired()
+            && !(file.open(QIODevice::ReadOnly)
+                && file.readAll().contains("Processes left running"))) {
+            file.close();
+            QThread::msleep(10);
+        }
+        display.stop();
+    };
+
+    const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } },
+        QString(), {}, takeDisplayWhileLeftoversEnd);
+
+    const bool helperRuns = leftProcessRuns(helper);
+    const bool secondRuns = leftProcessRuns(helper + ".second");
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
+    QVERIFY(!helperRuns);
+    QVERIFY(!secondRuns);
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
+    const qsizetype removed = run.log.indexOf(" : The unpacked files are removed\n");
+    QVERIFY2(removed >= 0 && removed < run.log.indexOf(" : The installation run ended: "),
+        qPrintable(run.log));
+    QVERIFY2(installer.leftNothing(), qPrintable(run.log));
 }
 
 // An installer leaves a helper in a session of its own that would run a

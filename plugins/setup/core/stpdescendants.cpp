@@ -25,15 +25,12 @@ namespace {
 // so that no process that takes its number later is signalled.
 struct SHolder
 {
-    pid_t pid;
-    QString name;
-    TUlkFileDescriptor process;
+    SStpProcess process;
+    TUlkFileDescriptor handle;
 };
 
 // A new process that forked from one being ended may escape a round.
 constexpr int EndingRounds = 3;
-
-std::function<void(const QString &)> endingNotice;
 
 // Debian 12's C library declares these without C linkage for C++.
 int openProcess(pid_t pid)
@@ -110,37 +107,30 @@ bool uses(pid_t pid, const QByteArray &directory)
     return holdsBelow(process + "/fd", directory) || holdsBelow(process + "/map_files", directory);
 }
 
-bool hasEnded(const SHolder &holder)
+bool hasEnded(const TUlkFileDescriptor &handle)
 {
-    pollfd watched { holder.process.get(), POLLIN, 0 };
+    pollfd watched { handle.get(), POLLIN, 0 };
     return ::poll(&watched, 1, 0) == 1;
 }
 
 // One that came to us is ours to reap; the others their own parents reap.
-void reap(const SHolder &holder)
+void reap(const TUlkFileDescriptor &handle)
 {
     siginfo_t ended {};
-    ::waitid(P_PIDFD, id_t(holder.process.get()), &ended, WEXITED | WNOHANG);
+    ::waitid(P_PIDFD, id_t(handle.get()), &ended, WEXITED | WNOHANG);
 }
 
 // The descendants that still run and are chosen. Each is held before it
 // is looked at, so that what it was chosen for is what the descriptor
-// names; one that ended meanwhile is none, and is reaped.
+// names; one that ended meanwhile is none.
 std::vector<SHolder> runningDescendants(const std::function<bool(pid_t)> &chosen)
 {
     std::vector<SHolder> holders;
     for (const pid_t pid : descendants()) {
-        SHolder holder { pid, QString(), TUlkFileDescriptor(openProcess(pid)) };
-        if (!holder.process.isValid())
+        SHolder holder { { pid, QString() }, TUlkFileDescriptor(openProcess(pid)) };
+        if (!holder.handle.isValid() || !chosen(pid) || hasEnded(holder.handle))
             continue;
-        const bool isChosen = chosen(pid);
-        if (hasEnded(holder)) {
-            reap(holder);
-            continue;
-        }
-        if (!isChosen)
-            continue;
-        holder.name
+        holder.process.name
             = QString::fromUtf8(fileText("/proc/" + QByteArray::number(pid) + "/comm").trimmed());
         holders.push_back(std::move(holder));
     }
@@ -154,20 +144,20 @@ std::vector<SHolder> holdersOf(const QByteArray &directory)
 
 QString named(const std::vector<SHolder> &holders)
 {
-    QStringList names;
+    std::vector<SStpProcess> processes;
     for (const SHolder &holder : holders)
-        names.append(QStringLiteral("%1 (%2)").arg(QString::number(holder.pid), holder.name));
-    return names.join(QStringLiteral(", "));
+        processes.push_back(holder.process);
+    return stpProcessNames(processes);
 }
 
 bool allEnd(const std::vector<SHolder> &holders, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     for (const SHolder &holder : holders) {
-        pollfd watched { holder.process.get(), POLLIN, 0 };
+        pollfd watched { holder.handle.get(), POLLIN, 0 };
         if (::poll(&watched, 1, int(deadline.remainingTime())) != 1)
             return false;
-        reap(holder);
+        reap(holder.handle);
     }
     return true;
 }
@@ -175,7 +165,7 @@ bool allEnd(const std::vector<SHolder> &holders, int milliseconds)
 void signalAll(const std::vector<SHolder> &holders, int signal)
 {
     for (const SHolder &holder : holders)
-        sendSignal(holder.process.get(), signal);
+        sendSignal(holder.handle.get(), signal);
 }
 
 bool endAll(const std::vector<SHolder> &holders)
@@ -189,7 +179,7 @@ bool endAll(const std::vector<SHolder> &holders)
 
 } // namespace
 
-void stpEndDescendantsUsing(const QString &directory)
+void stpEndDescendantsUsing(const QString &directory, const TStpEndingNotice &notice)
 {
     const QByteArray path = QFile::encodeName(directory);
     for (int round = 0; round < EndingRounds; ++round) {
@@ -199,8 +189,8 @@ void stpEndDescendantsUsing(const QString &directory)
         const QString names = named(holders);
         ulkLog(
             QStringLiteral("Processes left running from %1 are ended: %2").arg(directory, names));
-        if (endingNotice)
-            endingNotice(names);
+        if (notice)
+            notice(names);
         if (!endAll(holders))
             break;
     }
@@ -211,12 +201,27 @@ void stpEndDescendantsUsing(const QString &directory)
                 .arg(directory, named(left)));
 }
 
-QString stpRunningDescendants()
+std::vector<SStpProcess> stpRunningDescendants()
 {
-    return named(runningDescendants([](pid_t) { return true; }));
+    std::vector<SStpProcess> processes;
+    for (SHolder &holder : runningDescendants([](pid_t) { return true; }))
+        processes.push_back(std::move(holder.process));
+    return processes;
 }
 
-void stpSetEndingNotice(std::function<void(const QString &processes)> notice)
+QString stpProcessNames(const std::vector<SStpProcess> &processes)
 {
-    endingNotice = std::move(notice);
+    QStringList names;
+    for (const SStpProcess &process : processes)
+        names.append(QStringLiteral("%1 (%2)").arg(QString::number(process.pid), process.name));
+    return names.join(QStringLiteral(", "));
+}
+
+void stpReapEndedDescendants()
+{
+    for (const pid_t pid : descendants()) {
+        const TUlkFileDescriptor handle(openProcess(pid));
+        if (handle.isValid() && hasEnded(handle))
+            reap(handle);
+    }
 }

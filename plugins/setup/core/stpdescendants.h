@@ -3,7 +3,14 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <functional>
+#include <vector>
+
+// Told which processes are about to be waited for, each time some are
+// ended, so that the window can show what it waits for.
+using TStpEndingNotice = std::function<void(const QString &processes)>;
 
 // Ends the processes below this one that still run from the directory or
 // hold it: their working directory, program, root, an open descriptor or a
@@ -14,15 +21,24 @@
 // the grace, killed, as an installer's group is; the log names them. Other
 // processes, a daemon started from an installed path among them, are left
 // alone.
-void stpEndDescendantsUsing(const QString &directory);
+void stpEndDescendantsUsing(const QString &directory, const TStpEndingNotice &notice = {});
 
-// The processes below this one that still run, whatever they use, as the
-// log names them: "PID (NAME), ..."; empty when none does. Those that ended
-// and came to us unreaped are reaped first.
-QString stpRunningDescendants();
+// A process below this one, with the name the system gives it.
+struct SStpProcess
+{
+    pid_t pid;
+    QString name;
+};
 
-// Told which processes are about to be waited for, each time some are
-// ended, so that the window can show what it waits for; none by default.
-void stpSetEndingNotice(std::function<void(const QString &processes)> notice);
+// The processes below this one that still run, whatever they use. One that
+// has ended and waits to be reaped runs no more.
+std::vector<SStpProcess> stpRunningDescendants();
+
+// As the log names them: "PID (NAME), ...".
+QString stpProcessNames(const std::vector<SStpProcess> &processes);
+
+// Reaps those below this one that have ended and came to it as their
+// subreaper; the others their own parents reap.
+void stpReapEndedDescendants();
 
 #endif

@@ -25,14 +25,21 @@ bool displayGone()
     return connection && xcb_connection_has_error(connection) != 0;
 }
 
-// Once the run has ended its outcome stands, so the exit() is no error of
-// the run's.
+// Once the run has ended, or its installers have and it is ending, its
+// outcome stands, so the exit() is no error of the run's.
 void logCause(bool display)
 {
     if (stpRunHasEnded()) {
         ulkLog(display ? QStringLiteral("The display went away after the run had ended")
                        : QStringLiteral("The program was ended by an exit() after the run "
                                         "had ended"));
+        return;
+    }
+    if (stpRunIsEnding()) {
+        ulkLog(display ? QStringLiteral("The display went away while the run was ending; "
+                                        "its end is finished first")
+                       : QStringLiteral("The program was ended by an exit() while the run was "
+                                        "ending; its end is finished first"));
         return;
     }
     ulkLogInstance()->error(display
@@ -45,7 +52,8 @@ void logCause(bool display)
 // exit() comes on the GUI thread, where the installer being waited for
 // lives, from within a pass of the event loop that never comes back: no
 // further installer starts, and the running one, which still runs from the
-// work directory, is waited for here before that goes.
+// work directory, is waited for here before that goes. An end of the run
+// that the exit() cut short is finished as it was begun.
 void endAfterExit()
 {
     if (!watching)
@@ -54,7 +62,7 @@ void endAfterExit()
     const bool display = displayGone();
     logCause(display);
     const TStpRunOutcome outcome
-        = stpFinishRun(display ? TStpRunEnding::DisplayLost : TStpRunEnding::ExitCalled);
+        = stpFinishRunAfterExit(display ? TStpRunEnding::DisplayLost : TStpRunEnding::ExitCalled);
     std::fflush(nullptr);
     _exit(static_cast<int>(stpExitCode(outcome)));
 }

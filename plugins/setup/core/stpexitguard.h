@@ -7,9 +7,10 @@
 // is left of its process group is ended, work left half done is undone (see
 // TStpExitCleanup), and only then are the work directories still held
 // removed. The program then ends with the run's outcome (see
-// stpFinishRun) instead of the code given, which would read as a refused
-// start: the one recorded when the run had ended already, else a lost
-// display or, for another exit(), a failure. Made around the event loop.
+// stpFinishRunAfterExit) instead of the code given, which would read as a
+// refused start: the one recorded when the run had ended already, the one
+// its end was begun for when it was ending, else a lost display or, for
+// another exit(), a failure. Made around the event loop.
 class TStpExitGuard
 {
 public:

@@ -5,7 +5,15 @@
 #include "stpworkdirectory.h"
 #include "ulklog.h"
 
+#include <QScopedValueRollback>
+
+#include <optional>
+
 namespace {
+
+// How the run came to the end in progress: an exit() meanwhile finishes
+// that end, not one of its own.
+std::optional<TStpRunOutcome> endBegunAs;
 
 // The order of the end, on every way out:
 //  1. the installer being waited for ends by itself, then what is left of
@@ -13,26 +21,39 @@ namespace {
 //  2. work left half done is undone;
 //  3. what still uses the unpacked files is ended, and the work directories
 //     go (TStpWorkDirectory::remove);
-//  4. the outcome is decided and logged (stpEndRun, by the caller of this);
+//  4. the outcome is decided and logged;
 //  5. the caller exits with the outcome's code.
-void endWhatRuns()
+// Each step can be run again from the start: what an end cut short left
+// undone is still there to do.
+TStpRunOutcome finish(TStpRunOutcome happened, const TStpEndingNotice &notice)
 {
+    const QScopedValueRollback<std::optional<TStpRunOutcome>> begun(endBegunAs, happened);
     stpEndWaitedChildProcess();
     stpRunExitCleanups();
-    if (stpRemoveHeldWorkDirectories())
+    if (stpRemoveHeldWorkDirectories(notice))
         ulkLog(QStringLiteral("The unpacked files are removed"));
+    return stpRecordRunOutcome(happened);
 }
 
 } // namespace
 
-TStpRunOutcome stpFinishRun(TStpManager::RunResult result)
+TStpRunOutcome stpFinishRun(TStpManager::RunResult result, const TStpEndingNotice &notice)
 {
-    endWhatRuns();
-    return stpEndRun(result);
+    return finish(stpRunOutcomeOf(result), notice);
 }
 
 TStpRunOutcome stpFinishRun(TStpRunEnding ending)
 {
-    endWhatRuns();
-    return stpEndRun(ending);
+    return finish(stpRunOutcomeOf(ending), {});
+}
+
+// No notice: showing what the end waits for could run the events again.
+TStpRunOutcome stpFinishRunAfterExit(TStpRunEnding ending)
+{
+    return finish(endBegunAs.value_or(stpRunOutcomeOf(ending)), {});
+}
+
+bool stpRunIsEnding()
+{
+    return endBegunAs.has_value();
 }

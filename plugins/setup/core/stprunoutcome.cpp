@@ -9,39 +9,6 @@ namespace {
 std::optional<TStpRunOutcome> recorded;
 bool failureStands = false;
 
-TStpRunOutcome outcomeOf(TStpManager::RunResult result)
-{
-    switch (result) {
-    case TStpManager::RunResult::Installed:
-        return TStpRunOutcome::Installed;
-    case TStpManager::RunResult::NothingToDo:
-        return TStpRunOutcome::NothingToDo;
-    case TStpManager::RunResult::Cancelled:
-        return TStpRunOutcome::Cancelled;
-    case TStpManager::RunResult::Failed:
-    case TStpManager::RunResult::StoppedShort:
-        break;
-    }
-    return TStpRunOutcome::Failed;
-}
-
-// A lost display is its own outcome; an exit() that was none cut the run
-// off as a failure.
-TStpRunOutcome outcomeOf(TStpRunEnding ending)
-{
-    switch (ending) {
-    case TStpRunEnding::WindowClosed:
-        return TStpRunOutcome::Cancelled;
-    case TStpRunEnding::DisplayLost:
-        return TStpRunOutcome::DisplayLost;
-    case TStpRunEnding::ExitCalled:
-        return TStpRunOutcome::CutOffByExit;
-    case TStpRunEnding::RootRefused:
-        break;
-    }
-    return TStpRunOutcome::NotRoot;
-}
-
 // The one rule. A refusal to start comes before any page, so no failure of
 // a run can stand against it.
 TStpRunOutcome decideOutcome(TStpRunOutcome happened, bool failure)
@@ -72,17 +39,40 @@ QString outcomeText(TStpRunOutcome outcome)
     return QStringLiteral("refused without root rights");
 }
 
-TStpRunOutcome endRun(TStpRunOutcome happened)
+} // namespace
+
+TStpRunOutcome stpRunOutcomeOf(TStpManager::RunResult result)
 {
-    if (recorded)
-        return *recorded;
-    recorded = decideOutcome(happened, failureStands);
-    ulkLog(QStringLiteral("The installation run ended: %1, exit code %2")
-               .arg(outcomeText(*recorded), QString::number(int(stpExitCode(*recorded)))));
-    return *recorded;
+    switch (result) {
+    case TStpManager::RunResult::Installed:
+        return TStpRunOutcome::Installed;
+    case TStpManager::RunResult::NothingToDo:
+        return TStpRunOutcome::NothingToDo;
+    case TStpManager::RunResult::Cancelled:
+        return TStpRunOutcome::Cancelled;
+    case TStpManager::RunResult::Failed:
+    case TStpManager::RunResult::StoppedShort:
+        break;
+    }
+    return TStpRunOutcome::Failed;
 }
 
-} // namespace
+// A lost display is its own outcome; an exit() that was none cut the run
+// off as a failure.
+TStpRunOutcome stpRunOutcomeOf(TStpRunEnding ending)
+{
+    switch (ending) {
+    case TStpRunEnding::WindowClosed:
+        return TStpRunOutcome::Cancelled;
+    case TStpRunEnding::DisplayLost:
+        return TStpRunOutcome::DisplayLost;
+    case TStpRunEnding::ExitCalled:
+        return TStpRunOutcome::CutOffByExit;
+    case TStpRunEnding::RootRefused:
+        break;
+    }
+    return TStpRunOutcome::NotRoot;
+}
 
 TStpExitCode stpExitCode(TStpRunOutcome outcome)
 {
@@ -113,14 +103,14 @@ bool stpFailureStands()
     return failureStands;
 }
 
-TStpRunOutcome stpEndRun(TStpManager::RunResult result)
+TStpRunOutcome stpRecordRunOutcome(TStpRunOutcome happened)
 {
-    return endRun(outcomeOf(result));
-}
-
-TStpRunOutcome stpEndRun(TStpRunEnding ending)
-{
-    return endRun(outcomeOf(ending));
+    if (recorded)
+        return *recorded;
+    recorded = decideOutcome(happened, failureStands);
+    ulkLog(QStringLiteral("The installation run ended: %1, exit code %2")
+               .arg(outcomeText(*recorded), QString::number(int(stpExitCode(*recorded)))));
+    return *recorded;
 }
 
 bool stpRunHasEnded()

@@ -39,14 +39,18 @@ TStpExitCode stpExitCode(TStpRunOutcome outcome);
 void stpSetStandingFailure(bool standing);
 bool stpFailureStands();
 
-// The end of this program's run. The first end reported decides the
-// outcome, by one rule: a refusal to start is no run; else a failure that
-// stands fails it; else the manager's result decides once it returned one,
-// else the way the program left the run. It writes the log's line "The
-// installation run ended: OUTCOME, exit code N". Any later end changes
-// nothing: each answers the outcome decided first.
-TStpRunOutcome stpEndRun(TStpManager::RunResult result);
-TStpRunOutcome stpEndRun(TStpRunEnding ending);
+// How the run came to its end, before the rule below: the manager's result
+// once it returned one, else the way the program left the run.
+TStpRunOutcome stpRunOutcomeOf(TStpManager::RunResult result);
+TStpRunOutcome stpRunOutcomeOf(TStpRunEnding ending);
+
+// Decides the outcome of this program's run and logs it. The first outcome
+// recorded stands, decided by one rule: a refusal to start is no run; else
+// a failure that stands fails it; else what happened decides. It writes the
+// log's line "The installation run ended: OUTCOME, exit code N". Any later
+// call changes nothing: each answers the outcome decided first. The steps
+// of the end run before it (see stpFinishRun).
+TStpRunOutcome stpRecordRunOutcome(TStpRunOutcome happened);
 bool stpRunHasEnded();
 
 // For tests, which run more than once in a process: no end recorded and no

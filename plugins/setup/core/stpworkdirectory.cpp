@@ -63,8 +63,17 @@ bool removeFiles(int fd, Level &level)
     return true;
 }
 
+// Made this process's alone through the descriptor: the rights are checked
+// at each use, also of a descriptor another user opened before, so from
+// then on nobody else adds an entry to it.
+bool closeToOthers(int fd)
+{
+    return fchown(fd, geteuid(), getegid()) == 0 && fchmod(fd, 0700) == 0;
+}
+
 // Depth first, never through a link, holding a descriptor for the level it
 // is at only: going back up is checked to lead to the level it came from.
+// Each level is closed to others before it is emptied.
 class TreeRemoval
 {
 public:
@@ -95,6 +104,8 @@ private:
         TUlkFileDescriptor below(
             openat(m_current.get(), name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
         Level next;
+        if (below.isValid())
+            closeToOthers(below.get());
         if (!below.isValid() || !identify(below.get(), name, next)
             || !removeFiles(below.get(), next)) {
             level.kept = true;
@@ -126,11 +137,6 @@ private:
     std::vector<Level> m_levels;
 };
 
-bool emptyDirectory(int fd)
-{
-    return TreeRemoval().empty(fd);
-}
-
 // Made before main, so that it is still there for a removal on the way out
 // of an exit().
 std::vector<TStpWorkDirectory *> heldDirectories;
@@ -141,6 +147,28 @@ bool isPrivate(const struct stat &status)
     return S_ISDIR(status.st_mode) && status.st_uid == geteuid()
         && (status.st_mode & 07777) == 0700;
 }
+
+// Private and holding nothing, as the descriptor sees it now.
+bool isPrivateAndEmpty(int fd)
+{
+    struct stat status;
+    const std::optional<QByteArrayList> names = ulkListDirectory(fd);
+    return fstat(fd, &status) == 0 && isPrivate(status) && names && names->isEmpty();
+}
+
+QString shownNames(const QByteArrayList &names)
+{
+    QStringList shown;
+    for (const QByteArray &name : names)
+        shown.append(QFile::decodeName(name));
+    shown.sort();
+    return shown.join(QStringLiteral(", "));
+}
+
+// A process of the run's that still runs as root may add to the directory,
+// or open it up again, while it is emptied: each pass closes it and empties
+// it again, and it is seen to be private and empty after the last.
+constexpr int EmptyingPasses = 3;
 
 constexpr int NameAttempts = 100;
 
@@ -219,27 +247,49 @@ int TStpWorkDirectory::descriptor() const
     return m_fd;
 }
 
-void TStpWorkDirectory::remove()
+void TStpWorkDirectory::remove(const TStpEndingNotice &notice)
 {
     if (m_fd < 0)
         return;
-    ulkRemovePrivateDirectory(m_path);
-    heldDirectories.erase(std::find(heldDirectories.begin(), heldDirectories.end(), this));
     // Nothing may run from it once it is gone, or from another user's
     // directory of the name made in its place.
-    stpEndDescendantsUsing(m_path);
-    if (!emptyDirectory(m_fd))
-        ulkLogInstance()->error(QStringLiteral("Cannot empty the work directory %1").arg(m_path));
-    removeOrKeepDirectory();
-    close(m_fd);
-    m_fd = -1;
-    m_path = QString();
+    stpEndDescendantsUsing(m_path, notice);
+    stpReapEndedDescendants();
+    removeOrKeepDirectory(emptyPrivately());
+    // Held until here, so that an exit() that cuts the removal short
+    // finds it still to be done.
+    forget();
+}
+
+bool TStpWorkDirectory::makePrivate() const
+{
+    return closeToOthers(m_fd);
+}
+
+bool TStpWorkDirectory::emptyPrivately() const
+{
+    for (int pass = 0; pass < EmptyingPasses; ++pass) {
+        makePrivate();
+        TreeRemoval().empty(m_fd);
+        if (isPrivateAndEmpty(m_fd))
+            return true;
+    }
+    // Whatever stays in it, nobody else may add to it or reach it.
+    if (!makePrivate())
+        ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
+                                    .arg(m_path, ulkSystemError(errno)));
+    const std::optional<QByteArrayList> left = ulkListDirectory(m_fd);
+    const QString why
+        = left ? QStringLiteral("it still holds %1").arg(shownNames(*left)) : ulkSystemError(errno);
+    ulkLogInstance()->error(
+        QStringLiteral("Cannot empty the work directory %1: %2").arg(m_path, why));
+    return false;
 }
 
 // A process started from the run may still use the directory by its name
-// alone: while any runs, the name stays this process's, empty and private,
-// so that nobody else's directory can take its place.
-void TStpWorkDirectory::removeOrKeepDirectory() const
+// alone: while any runs, the name stays this process's, private, so that
+// nobody else's directory can take its place.
+void TStpWorkDirectory::removeOrKeepDirectory(bool empty) const
 {
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status;
@@ -251,31 +301,39 @@ void TStpWorkDirectory::removeOrKeepDirectory() const
                 .arg(m_path));
         return;
     }
-    const QString running = stpRunningDescendants();
-    if (running.isEmpty()) {
+    const std::vector<SStpProcess> running = stpRunningDescendants();
+    if (running.empty()) {
         if (rmdir(path.constData()) != 0)
-            ulkLogInstance()->error(
-                QStringLiteral("Cannot remove the work directory %1").arg(m_path));
+            ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
+                                        .arg(m_path, ulkSystemError(errno)));
         return;
     }
-    // An installer run as root may have opened it up to others.
-    if (fchown(m_fd, geteuid(), getegid()) != 0 || fchmod(m_fd, 0700) != 0)
-        ulkLogInstance()->error(
-            QStringLiteral("Cannot make the kept work directory %1 private").arg(m_path));
-    ulkLog(QStringLiteral("Processes started during the run still run: %1. The work directory %2 "
-                          "is kept, empty, so that its name stays root's; remove it once they "
-                          "have ended")
-               .arg(running, m_path));
+    ulkLog((empty ? QStringLiteral("Processes started during the run still run: %1. The work "
+                                   "directory %2 is kept, empty, so that its name stays root's; "
+                                   "remove it once they have ended")
+                  : QStringLiteral("Processes started during the run still run: %1. The work "
+                                   "directory %2 is kept, private, so that its name stays "
+                                   "root's; remove it once they have ended"))
+               .arg(stpProcessNames(running), m_path));
 }
 
-bool stpRemoveHeldWorkDirectories()
+void TStpWorkDirectory::forget()
+{
+    ulkRemovePrivateDirectory(m_path);
+    heldDirectories.erase(
+        std::remove(heldDirectories.begin(), heldDirectories.end(), this), heldDirectories.end());
+    close(m_fd);
+    m_fd = -1;
+    m_path = QString();
+}
+
+bool stpRemoveHeldWorkDirectories(const TStpEndingNotice &notice)
 {
     const bool held = !heldDirectories.empty();
     while (!heldDirectories.empty())
-        heldDirectories.back()->remove();
+        heldDirectories.back()->remove(notice);
     return held;
 }
-
 void stpSetRemovalLevelHook(void (*hook)(int directoryFd))
 {
     removalLevelHook = hook;

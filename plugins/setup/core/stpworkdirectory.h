@@ -1,6 +1,8 @@
 #ifndef STPWORKDIRECTORY_H
 #define STPWORKDIRECTORY_H
 
+#include "stpdescendants.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -29,14 +31,19 @@ public:
     QString path() const;
     // -1 when none is held.
     int descriptor() const;
-    // Ends what still uses it, removes everything below it, then the
-    // directory itself when its path still leads to it; a path that leads
-    // elsewhere is left alone. While processes below this one still run,
-    // the directory stays, empty and private, and the log says where.
-    void remove();
+    // Closes it to others, ends what still uses it (telling the notice
+    // what it waits for), removes everything below it and sees it empty,
+    // then removes the directory itself when its path still leads to it; a
+    // path that leads elsewhere is left alone. While processes below this
+    // one still run, the directory stays, private, and the log says where.
+    // It is held until all that is done.
+    void remove(const TStpEndingNotice &notice = {});
 
 private:
-    void removeOrKeepDirectory() const;
+    bool makePrivate() const;
+    bool emptyPrivately() const;
+    void removeOrKeepDirectory(bool empty) const;
+    void forget();
 
     QString m_path;
     int m_fd = -1;
@@ -46,7 +53,7 @@ private:
 
 // Removes every work directory still held, for a way out of the process
 // that runs no destructor; false when none was held.
-bool stpRemoveHeldWorkDirectories();
+bool stpRemoveHeldWorkDirectories(const TStpEndingNotice &notice = {});
 
 // Called each time a removal is about to go up from a directory it emptied,
 // with that directory open, so that a test can move it away then; none by

@@ -89,12 +89,6 @@ TStpInstallAction::TStpInstallAction(TStpPlugin *plugin, const QString &payloadF
     addPage(new TStpListPage(this));
     addPage(new TStpRebootPage(this));
     bridgeMissingPages();
-
-    // The action outlives the event loop: a run left early must not leave the
-    // unpacked files behind.
-    if (QCoreApplication *application = QCoreApplication::instance())
-        connect(
-            application, &QCoreApplication::aboutToQuit, this, &TStpInstallAction::removeUnpacked);
 }
 
 // The work directory goes with its member.
@@ -197,11 +191,16 @@ void TStpInstallAction::setUnpacked(bool unpacked)
     m_unpacked = unpacked;
 }
 
-void TStpInstallAction::removeUnpacked()
+void TStpInstallAction::forgetUnpacked()
 {
     m_unpacked = false;
-    m_workDirectory.remove();
     m_workBase.clear();
+}
+
+void TStpInstallAction::removeUnpacked()
+{
+    m_workDirectory.remove();
+    forgetUnpacked();
 }
 
 void TStpInstallAction::updatePriority()

@@ -47,12 +47,15 @@ public:
     // Whether this run unpacked the whole payload into the work directory.
     bool isUnpacked() const;
     void setUnpacked(bool unpacked);
+    // Everything unpacking created, and the work directory with it.
+    void removeUnpacked();
+    // Once the end of the run removed the work directory: nothing counts as
+    // unpacked any more, and the next use makes a work directory anew.
+    void forgetUnpacked();
 
 public slots:
     void updatePriority() override;
     bool pageChanging(TUlkPluginPage *from, TUlkPluginPage *&to, bool forward) override;
-    // Everything unpacking created, and the work directory with it.
-    void removeUnpacked();
 
 private:
     void openPayload();

@@ -1,6 +1,5 @@
 #include "stplistpage.h"
 
-#include "stpdescendants.h"
 #include "stphandler.h"
 #include "stpinstallaction.h"
 #include "stplistview.h"
@@ -194,29 +193,28 @@ void TStpListPage::_startImpl()
     if (owner)
         owner->setUninterruptible(true);
     const TStpManager::RunResult result = runManager();
-    const TStpRunOutcome outcome = endRun(result);
+    const TStpRunOutcome outcome = finishRunShowingWaits(result);
     if (owner)
         owner->setUninterruptible(false);
-    finishRun(outcome);
+    presentOutcome(outcome);
     m_started = false;
 }
 
 // Ending what the installers left running may take rounds of the grace:
 // meanwhile the page says what it waits for, under the wait cursor, and
-// then shows again what it showed.
-TStpRunOutcome TStpListPage::endRun(TStpManager::RunResult result)
+// then shows again what it showed. The text is painted without a pass of
+// the events, from which Qt may end the program in the middle of the end.
+TStpRunOutcome TStpListPage::finishRunShowingWaits(TStpManager::RunResult result)
 {
     const QString shown = m_methodMessage ? m_methodMessage->text() : QString();
     std::optional<TUlkWaitCursor> cursor;
-    stpSetEndingNotice([this, &cursor](const QString &processes) {
+    const TStpRunOutcome outcome = stpFinishRun(result, [this, &cursor](const QString &processes) {
         if (!cursor)
             cursor.emplace();
-        progMessage(tr("Waiting for the programs left running to end: %1").arg(processes));
+        paintMethodMessage(tr("Waiting for the programs left running to end: %1").arg(processes));
     });
-    const TStpRunOutcome outcome = stpFinishRun(result);
-    stpSetEndingNotice(nullptr);
-    if (cursor && m_methodMessage)
-        m_methodMessage->setText(shown);
+    if (cursor)
+        paintMethodMessage(shown);
     return outcome;
 }
 
@@ -248,7 +246,7 @@ void TStpListPage::connectManager()
     };
 }
 
-void TStpListPage::finishRun(TStpRunOutcome outcome)
+void TStpListPage::presentOutcome(TStpRunOutcome outcome)
 {
     const bool failed = outcome == TStpRunOutcome::Failed;
     progressEnd();
@@ -261,9 +259,8 @@ void TStpListPage::finishRun(TStpRunOutcome outcome)
         m_heading->setText(
             ulkDropUnfilledNames(ulkSubstitute(heading(outcome), configRoot(), setupManager())));
     setLastPage(!reboot);
-    // The end of the run removed the unpacked files; the action forgets
-    // them and their base.
-    m_installAction->removeUnpacked();
+    // The end of the run removed the unpacked files.
+    m_installAction->forgetUnpacked();
     const bool always = setupManager()->stringValue(QStringLiteral("display_status")).toLower()
         == QLatin1String("always");
     emit enableNext(true);
@@ -320,11 +317,16 @@ void TStpListPage::progUpdate(int done, int total)
 
 void TStpListPage::progMessage(const QString &text)
 {
-    if (m_methodMessage) {
-        m_methodMessage->setText(text);
-        m_methodMessage->repaint();
-    }
+    paintMethodMessage(text);
     QCoreApplication::processEvents();
+}
+
+void TStpListPage::paintMethodMessage(const QString &text)
+{
+    if (!m_methodMessage)
+        return;
+    m_methodMessage->setText(text);
+    m_methodMessage->repaint();
 }
 
 void TStpListPage::stateChange(STP::eStatus status, TStpHandler *handler)

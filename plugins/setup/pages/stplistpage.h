@@ -54,9 +54,10 @@ protected slots:
 
 private:
     TStpManager::RunResult runManager();
-    TStpRunOutcome endRun(TStpManager::RunResult result);
+    TStpRunOutcome finishRunShowingWaits(TStpManager::RunResult result);
     void connectManager();
-    void finishRun(TStpRunOutcome outcome);
+    void presentOutcome(TStpRunOutcome outcome);
+    void paintMethodMessage(const QString &text);
     QString heading(TStpRunOutcome outcome) const;
     TUlkFreeDiskSpaceMonitorCollection *monitors() const;
 

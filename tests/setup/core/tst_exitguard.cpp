@@ -1,10 +1,63 @@
+#include "leftprocess.h"
 #include "stpexitcode.h"
 #include "virtualdisplay.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Ended
+{
+    int exitCode = -1;
+    QString log;
+    QString errors;
+};
+
+// The program, ended as the arguments after the log's say; a lost display
+// is a virtual X server of its own that the program kills.
+Ended runProgram(const QString &log, const QString &before, const QString &how)
+{
+    QStringList arguments { log, before, how };
+    VirtualDisplay display;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (how == QLatin1String("display")) {
+        const QString name = display.start();
+        if (name.isNull())
+            return Ended();
+        arguments << QString::number(display.processId());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", name);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(ULK_EXIT_GUARD_PROGRAM, arguments);
+    Ended ended;
+    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+        return ended;
+    ended.exitCode = program.exitCode();
+    ended.errors = QString::fromUtf8(program.readAllStandardError());
+    QFile file(log);
+    if (file.open(QIODevice::ReadOnly))
+        ended.log = QString::fromUtf8(file.readAll());
+    return ended;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
 
 class tst_ExitGuard : public QObject
 {
@@ -13,6 +66,8 @@ class tst_ExitGuard : public QObject
 private slots:
     void endsWithTheRunsOutcome_data();
     void endsWithTheRunsOutcome();
+    void endInProgressIsFinished_data();
+    void endInProgressIsFinished();
 };
 
 void tst_ExitGuard::endsWithTheRunsOutcome_data()
@@ -63,32 +118,16 @@ void tst_ExitGuard::endsWithTheRunsOutcome()
     QFETCH(QString, cause);
     QFETCH(QString, outcome);
 
+    if (how == QLatin1String("display"))
+        ULK_REQUIRE_XVFB();
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString log = work.filePath("exit.log");
-    QStringList arguments { log, before, how };
-    VirtualDisplay display;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    if (how == QLatin1String("display")) {
-        ULK_REQUIRE_XVFB();
-        const QString name = display.start();
-        QVERIFY2(!name.isNull(), "Xvfb did not start");
-        arguments << QString::number(display.processId());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", name);
-    }
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(ULK_EXIT_GUARD_PROGRAM, arguments);
-    QVERIFY(program.waitForFinished(60000));
-    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    const Ended program = runProgram(log, before, how);
+    const QString &errors = program.errors;
 
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
-    QFile file(log);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(program.exitCode == exitCode, qPrintable(errors));
+    const QString &text = program.log;
     const QString ended = " : The installation run ended: " + outcome + "\n";
     QCOMPARE(text.count(" : The installation run ended: "), 1);
     const qsizetype outcomeAt = text.indexOf(ended);
@@ -101,6 +140,72 @@ void tst_ExitGuard::endsWithTheRunsOutcome()
         QVERIFY2(text.endsWith(ended), qPrintable(text));
     }
     QVERIFY2(!errors.contains("Sanitizer"), qPrintable(errors));
+}
+
+void tst_ExitGuard::endInProgressIsFinished_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("cause");
+
+    const QString display
+        = "The display went away while the run was ending; its end is finished first";
+    const QString exit
+        = "The program was ended by an exit() while the run was ending; its end is finished first";
+    QTest::newRow("display lost") << "display" << false << display;
+    QTest::newRow("another exit()") << "exit" << false << exit;
+    QTest::newRow("display lost, a daemon runs on") << "display" << true << display;
+    QTest::newRow("another exit(), a daemon runs on") << "exit" << true << exit;
+}
+
+// The run installed, and its end is ending the helper an installer left
+// running from the work directory, a second round for the holder it
+// started, when the way out comes. The end is finished as it was begun:
+// the helpers end, the directory goes (or stays, empty and private, while
+// the daemon runs), and the run ends as installed, once.
+void tst_ExitGuard::endInProgressIsFinished()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, kept);
+    QFETCH(QString, cause);
+
+    if (how == QLatin1String("display"))
+        ULK_REQUIRE_XVFB();
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString log = base.filePath("exit.log");
+
+    const Ended ended = runProgram(log, kept ? "ending-kept" : "ending", how);
+
+    const bool helperRuns = leftProcessRuns(log + ".helper");
+    const bool secondRuns = leftProcessRuns(log + ".helper.second");
+    const bool daemonRuns = leftProcessRuns(log + ".daemon");
+    QVERIFY2(ended.exitCode == int(TStpExitCode::Succeeded), qPrintable(ended.errors + ended.log));
+    QVERIFY(!helperRuns);
+    QVERIFY(QFileInfo::exists(log + ".helper.second"));
+    QVERIFY(!secondRuns);
+    QCOMPARE(daemonRuns, kept);
+    const QString &text = ended.log;
+    QCOMPARE(text.count(" : The installation run ended: "), 1);
+    const QString outcome = " : The installation run ended: installed, exit code 0\n";
+    QVERIFY2(text.endsWith(outcome), qPrintable(text));
+    const qsizetype causeAt = text.indexOf(" : " + cause + "\n");
+    const qsizetype removedAt = text.indexOf(" : The unpacked files are removed\n");
+    QVERIFY2(causeAt >= 0 && removedAt > causeAt, qPrintable(text));
+    QVERIFY2(!text.contains(" : ERROR "), qPrintable(text));
+    const QString work = readText(log + ".work");
+    QVERIFY(!work.isEmpty());
+    struct stat status;
+    if (kept) {
+        QVERIFY(::lstat(QFile::encodeName(work).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        QVERIFY(QDir(work).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY2(
+            text.contains("The work directory " + work + " is kept, empty,"), qPrintable(text));
+    } else {
+        QVERIFY(!QFileInfo::exists(work));
+    }
+    QVERIFY2(!ended.errors.contains("Sanitizer"), qPrintable(ended.errors));
 }
 
 QTEST_GUILESS_MAIN(tst_ExitGuard)

@@ -35,7 +35,8 @@ Happening left(TStpRunEnding ending)
 
 TStpRunOutcome endWith(const Happening &happening)
 {
-    return happening.result ? stpEndRun(*happening.result) : stpEndRun(happening.ending);
+    return stpRecordRunOutcome(
+        happening.result ? stpRunOutcomeOf(*happening.result) : stpRunOutcomeOf(happening.ending));
 }
 
 void row(const char *name, const Happening &happening, bool failureStands, TStpRunOutcome outcome,
@@ -142,11 +143,11 @@ void tst_RunOutcome::endsTheRun()
 void tst_RunOutcome::laterEndsChangeNothing()
 {
     const LogCapture log;
-    QCOMPARE(stpEndRun(RunResult::Installed), TStpRunOutcome::Installed);
+    QCOMPARE(stpRecordRunOutcome(TStpRunOutcome::Installed), TStpRunOutcome::Installed);
 
     stpSetStandingFailure(true);
-    QCOMPARE(stpEndRun(TStpRunEnding::ExitCalled), TStpRunOutcome::Installed);
-    QCOMPARE(stpEndRun(RunResult::Failed), TStpRunOutcome::Installed);
+    QCOMPARE(stpRecordRunOutcome(TStpRunOutcome::CutOffByExit), TStpRunOutcome::Installed);
+    QCOMPARE(stpRecordRunOutcome(TStpRunOutcome::Failed), TStpRunOutcome::Installed);
 
     QCOMPARE(endLines(log),
         QStringList(QStringLiteral("The installation run ended: installed, exit code 0")));

@@ -1,4 +1,5 @@
 #include "../../foundation/logcapture.h"
+#include "../../foundation/tmpfsmount.h"
 #include "rootonly.h"
 #include "stpchildprocess.h"
 #include "stpworkdirectory.h"
@@ -59,6 +60,43 @@ void moveAway(int directoryFd)
     const QString current = QFile::symLinkTarget("/proc/self/fd/" + QString::number(directoryFd));
     QFile::rename(current, movedTo);
     movedTo.clear();
+}
+
+// The other account, which may add to what it can write.
+constexpr uid_t Nobody = 65534;
+
+// The work directory whose emptying the hook undoes, once or each time, as
+// a process of the run's that runs as root could: it opens the directory up
+// again and puts the other account's entries in it.
+QString plantedWork;
+bool plantEachTime = false;
+
+void plantAfterTheEmptying(int)
+{
+    if (plantedWork.isEmpty())
+        return;
+    const QString work = plantEachTime ? plantedWork : std::exchange(plantedWork, QString());
+    ::chmod(QFile::encodeName(work).constData(), 0777);
+    for (const QString name : { "planted", "dir/file" }) {
+        const QString path = work + '/' + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile(path).open(QIODevice::WriteOnly);
+    }
+    for (const QString name : { "planted", "dir/file", "dir" })
+        ::lchown(QFile::encodeName(work + '/' + name).constData(), Nobody, Nobody);
+}
+
+// The other account, holding the directory the removal has just emptied
+// open, adds an entry to it again, each time.
+void addThroughAHeldDescriptor(int directoryFd)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(127);
+        ::_exit(::openat(directoryFd, "evil", O_CREAT | O_WRONLY | O_CLOEXEC, 0644) >= 0 ? 0 : 1);
+    }
+    ::waitpid(child, nullptr, 0);
 }
 
 // The soft limit on open descriptors, while it lives.
@@ -193,6 +231,8 @@ private slots:
     void stubbornHelpersEnd();
     void endedHelperIsReaped();
     void nameStaysWhileAHelperUsesIt();
+    void emptiedWhileClosedToOthers_data();
+    void emptiedWhileClosedToOthers();
 };
 
 void tst_WorkDirectoryRemoval::linksGoAsLinks_data()
@@ -463,6 +503,93 @@ void tst_WorkDirectoryRemoval::nameStaysWhileAHelperUsesIt()
     QVERIFY(writeFile(go, ""));
     QCOMPARE(::waitpid(helper, nullptr, 0), helper);
     QVERIFY(!QFileInfo::exists(ran));
+}
+
+void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers_data()
+{
+    QTest::addColumn<QString>("adding");
+    QTest::addColumn<bool>("daemon");
+    QTest::addColumn<bool>("mountPoint");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("planted after the emptying") << "once" << false << false << QString();
+    QTest::newRow("planted after the emptying, kept for a daemon")
+        << "once" << true << false << QString();
+    QTest::newRow("added through a descriptor held on an open directory")
+        << "descriptor" << false << false << QString();
+    QTest::newRow("planted each time, with a mount point that cannot go")
+        << "each time" << false << true << "dir, mnt, planted";
+    QTest::newRow("a mount point that cannot go, kept for a daemon")
+        << "once" << true << true << "mnt";
+}
+
+// The other account's entries come into the directory after the emptying,
+// with its mode opened up again, or through a descriptor it holds on a
+// directory inside that is open to it. Whatever comes, the directory is
+// private and empty once the removal is done, and goes when nothing runs;
+// what cannot be removed is named, and even then the directory is left
+// private.
+void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
+{
+    QFETCH(QString, adding);
+    QFETCH(bool, daemon);
+    QFETCH(bool, mountPoint);
+    QFETCH(QString, left);
+
+    ULK_REQUIRE_ROOT("the other account's entries need root to make them");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QByteArray open = QFile::encodeName(held.work + "/x");
+    QVERIFY(::mkdir(open.constData(), 0777) == 0 && ::chmod(open.constData(), 0777) == 0);
+    QVERIFY(writeFile(held.work + "/x/evil", "echo ran\n"));
+    QVERIFY(::chown(open.constData(), Nobody, Nobody) == 0);
+    std::optional<TmpfsMount> mount;
+    if (mountPoint) {
+        QVERIFY(QDir().mkdir(held.work + "/mnt"));
+        mount.emplace(held.work + "/mnt", "1m");
+        ULK_REQUIRE_MOUNT(*mount);
+    }
+    QProcess running;
+    if (daemon) {
+        running.setWorkingDirectory("/");
+        running.start("sleep", { "30" });
+        QVERIFY(running.waitForStarted());
+    }
+    const bool throughADescriptor = adding == QLatin1String("descriptor");
+    plantedWork = throughADescriptor ? QString() : held.work;
+    plantEachTime = adding == QLatin1String("each time");
+    stpSetRemovalLevelHook(throughADescriptor ? addThroughAHeldDescriptor : plantAfterTheEmptying);
+    const auto unhook = qScopeGuard([] {
+        stpSetRemovalLevelHook(nullptr);
+        plantedWork.clear();
+    });
+    const LogCapture log;
+
+    held.directory.remove();
+
+    running.kill();
+    running.waitForFinished();
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
+    if (left.isEmpty() && !daemon) {
+        QVERIFY2(!QFileInfo::exists(held.work), qPrintable(log.text()));
+        QVERIFY2(errors.isEmpty(), qPrintable(log.text()));
+        return;
+    }
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(held.work).constData(), &status) == 0);
+    QCOMPARE(status.st_uid, ::geteuid());
+    QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    const QStringList entries
+        = QDir(held.work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(entries.join(", "), left);
+    if (daemon)
+        QVERIFY2(log.text().contains("The work directory " + held.work + " is kept, "
+                     + (left.isEmpty() ? "empty," : "private,")),
+            qPrintable(log.text()));
+    if (!left.isEmpty())
+        QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
+                     + ": it still holds " + left),
+            qPrintable(log.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)

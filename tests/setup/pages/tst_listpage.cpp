@@ -6,6 +6,7 @@
 #include "stpimages.h"
 #include "stpinstexehandler.h"
 #include "stplistpage.h"
+#include "stprunend.h"
 #include "stprunoutcome.h"
 #include "ulkframe.h"
 #include "ulkfreediskspacemonitor.h"
@@ -48,6 +49,23 @@ QString pictureOf(const QTreeWidgetItem *item)
     }
     return QString();
 }
+
+// What the page's message reads each time it is painted under the wait
+// cursor.
+class WaitingTexts : public QObject
+{
+public:
+    QStringList painted;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("methodMsg")
+            && cursor && cursor->shape() == Qt::WaitCursor)
+            painted.append(static_cast<QLabel *>(watched)->text());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -254,7 +272,8 @@ void tst_ListPage::unpackedFilesGoWhileThePageShows()
 
 // An installer leaves a helper running from the unpacked files. While the
 // run ends it, the page says so under the wait cursor, and then shows
-// again what it showed.
+// again what it showed. The text is painted at once: no events are handled
+// meanwhile, since one may end the program in the middle of the end.
 void tst_ListPage::waitsForWhatIsLeftRunningInView()
 {
     InstallFixture fixture;
@@ -270,27 +289,29 @@ void tst_ListPage::waitsForWhatIsLeftRunningInView()
     QVERIFY(fixture.makePlugin(fixture.pack(setup, { { "leave.sh", "", "", script, 0755 } })));
     QSignalSpy captions(&fixture.widget(), &TUlkPluginWidget::buttonCaption);
     auto *page = fixture.page<TStpListPage>("StpListPage");
-    QStringList seen;
+    // Painted as the wizard's window is, on screen.
+    fixture.widget().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.widget()));
+    WaitingTexts waiting;
+    qApp->installEventFilter(&waiting);
+    bool eventsWhileEnding = false;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, [&] {
-        const auto *message
-            = page->frame() ? page->frame()->findChild<QLabel *>("methodMsg") : nullptr;
-        const QCursor *cursor = QGuiApplication::overrideCursor();
-        if (message && cursor && cursor->shape() == Qt::WaitCursor)
-            seen.append(message->text());
-    });
+    connect(&watch, &QTimer::timeout, [&] { eventsWhileEnding |= stpRunIsEnding(); });
     watch.start(0);
     const LogCapture log;
     fixture.enter();
     QTRY_VERIFY(!captions.isEmpty() && captions.last().first().toInt() == 3);
     watch.stop();
+    qApp->removeEventFilter(&waiting);
 
     const QRegularExpression ended(
         "^Processes left running from .* are ended: (\\d+ \\(sleep\\))$");
     const QRegularExpressionMatch helper = ended.match(log.lines().filter(ended).value(0));
     QVERIFY2(helper.hasMatch(), qPrintable(log.text()));
-    QVERIFY2(seen.contains("Waiting for the programs left running to end: " + helper.captured(1)),
-        qPrintable(seen.join('\n')));
+    QVERIFY2(waiting.painted.contains(
+                 "Waiting for the programs left running to end: " + helper.captured(1)),
+        qPrintable(waiting.painted.join('\n')));
+    QVERIFY(!eventsWhileEnding);
     QCOMPARE(page->frame()->findChild<QLabel *>("methodMsg")->text(), QString());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
