@@ -54,6 +54,13 @@ QByteArray textInBuffer(const PayString *string)
                : QByteArray(string->data, int(string->size)) + " (unterminated)";
 }
 
+// What the buffer holds behind the terminator.
+QByteArray afterText(const PayString *string)
+{
+    const size_t used = strlen(string->data) + 1;
+    return QByteArray(string->data + used, int(string->size - used));
+}
+
 } // namespace
 
 class tst_Str : public QObject
@@ -74,6 +81,7 @@ private slots:
     void boundedCopiesStayInTheirBuffer();
     void joinAndPrepend_data();
     void joinAndPrepend();
+    void joinClearsBehindItsText();
     void joinsAStringToItself();
     void splits_data();
     void splits();
@@ -307,6 +315,16 @@ void tst_Str::joinAndPrepend()
     const PayStringPtr prepended = textWithRoom(back, room);
     pay_str_prepend(prepended.get(), payText(front).get(), "/");
     QCOMPARE(textInBuffer(prepended.get()), expected);
+}
+
+// Nothing of what the buffer held before stays behind the joined text, as
+// after a split.
+void tst_Str::joinClearsBehindItsText()
+{
+    const PayStringPtr path = textWithRoom("a/b", 64);
+    pay_str_join(path.get(), payText("c").get(), "/");
+    QCOMPARE(textInBuffer(path.get()), QByteArray("a/b/c"));
+    QCOMPARE(afterText(path.get()), QByteArray(64 - 6, '\0'));
 }
 
 // In a buffer with room for both, as joining in place would use it.
