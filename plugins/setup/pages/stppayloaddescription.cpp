@@ -3,7 +3,7 @@
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
-#include "stptmppathpage.h"
+#include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "tpayload.h"
 #include "ulklog.h"
@@ -58,7 +58,7 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
     // along when it goes, keep others' files out of the description.
     // Only read, never run: a base mounted noexec serves as well.
     const QString base
-        = TStpTmpPathPage::findLocation(payload->groupSize(configGroup, 1024), false);
+        = TStpTmpLocation::findLocation(payload->groupSize(configGroup, 1024), false);
     TStpWorkDirectory directory;
     if (base.isEmpty() || !directory.make(base)
         || !payload->unpackAt(configGroup, directory.path(), directory.descriptor()))
