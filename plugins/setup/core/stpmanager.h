@@ -96,8 +96,9 @@ public:
     QString substitute(const QString &text, TUlkXmlNode *element);
     // The component's "installer" as its handler runs it: configValue's
     // reading. For a component of a description not read yet (the
-    // payload's, before the unpack), the top-level values are that
-    // description's, as they will be once it is read.
+    // payload's, before the unpack), the top-level values it has are that
+    // description's, as they will be once it is read; every other name is
+    // the manager's.
     QString componentInstaller(TUlkXmlNode *component);
     // The component page has always known no inline picture and trusted its last place unchecked.
     enum class SidebarLookup { Checked, ComponentPage };
