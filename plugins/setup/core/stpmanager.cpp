@@ -196,6 +196,11 @@ TUlkXmlNode *stpReadDescriptionAt(
     return stpReadDescription(file, fileName, fault);
 }
 
+QString stpDescriptionRoot(TUlkXmlNode *description)
+{
+    return description ? topLevelValue(description, QStringLiteral("root")) : QString();
+}
+
 void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory)
 {
     handlerFactories().insert(name, factory);

@@ -34,6 +34,10 @@ TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName, QString &f
 TUlkXmlNode *stpReadDescriptionAt(
     int directory, const QString &name, const QString &fileName, QString &fault);
 
+// The description's "root", below which handlers look for their files:
+// null without one, or without a description.
+QString stpDescriptionRoot(TUlkXmlNode *description);
+
 // Reads the installation description, makes one handler per component and
 // runs them. Its symbols hold the description's top-level values, so that
 // texts can name them in braces.

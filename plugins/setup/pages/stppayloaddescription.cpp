@@ -37,14 +37,14 @@ TUlkXmlNode *notUnpacked()
 
 // The handler looks for its installer below the unpacked files, and below
 // the description's relative "root" there.
-bool holdsInstaller(const TPayload &payload, const QString &installer, const TUlkXmlNode *root)
+bool holdsInstaller(const TPayload &payload, const QString &installer, const QString &root)
 {
     if (installer.isEmpty() || QDir::isAbsolutePath(installer))
         return false;
     if (payload.holdsFile(installer))
         return true;
-    return ulkIsNotNullXmlNode(root) && QDir::isRelativePath(root->text())
-        && payload.holdsFile(QDir(root->text()).filePath(installer));
+    return !root.isNull() && QDir::isRelativePath(root)
+        && payload.holdsFile(QDir(root).filePath(installer));
 }
 
 } // namespace
@@ -82,7 +82,7 @@ bool stpRunsPayloadInstallers(
     if (!description)
         return false;
     const QString component = QStringLiteral("component");
-    const TUlkXmlNode *root = description->child(QStringLiteral("root"));
+    const QString root = stpDescriptionRoot(description);
     for (auto it = description->begin(component); it != description->end(); it.next()) {
         const QString kind = it.current()->child(QStringLiteral("handler"))->text();
         if (kind == QLatin1String("instexe"))
