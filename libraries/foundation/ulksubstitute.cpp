@@ -63,14 +63,14 @@ QString substituteNames(const QString &text, const QRegularExpression &pattern, 
     return result;
 }
 
-QString documentOrParameter(
-    const QString &name, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse)
+QString documentOrValue(
+    const QString &name, TUlkXmlNode *node, const TUlkValueLookup &values, bool recurse)
 {
     QString value;
     if (node && ulkIsNotNullXmlNode(node))
         value = ulkXmlSubstitution(name, node, recurse);
-    if (value.isEmpty() && object)
-        value = preferFilled(value, ulkParameter(name, object, recurse));
+    if (value.isEmpty() && values)
+        value = preferFilled(value, values(name));
     return value;
 }
 
@@ -123,10 +123,18 @@ QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse)
 
 QString ulkSubstitute(const QString &text, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse)
 {
+    const TUlkValueLookup parameters
+        = [object, recurse](const QString &name) { return ulkParameter(name, object, recurse); };
+    return ulkSubstituteWith(text, node, object ? parameters : TUlkValueLookup(), recurse);
+}
+
+QString ulkSubstituteWith(
+    const QString &text, TUlkXmlNode *node, const TUlkValueLookup &values, bool recurse)
+{
     static const QRegularExpression placeholder(
         QStringLiteral("\\{(%1)\\}").arg(QLatin1String(pathName)));
-    return substituteNames(text, placeholder, [node, object, recurse](const QString &name) {
-        return documentOrParameter(name, node, object, recurse);
+    return substituteNames(text, placeholder, [node, &values, recurse](const QString &name) {
+        return documentOrValue(name, node, values, recurse);
     });
 }
 

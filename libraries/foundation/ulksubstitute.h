@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TUlkPluginBase;
 class TUlkXmlNode;
 
@@ -31,6 +33,12 @@ QString ulkXmlSubstitution(const QString &name, TUlkXmlNode *node, bool recurse)
 // value, from ulkParameter. Node and object may each be null.
 QString ulkSubstitute(
     const QString &text, TUlkXmlNode *node, TUlkPluginBase *object, bool recurse = true);
+
+// The same with the values beyond the document answered by the lookup, a
+// null string for a name it does not know; recurse applies to the document.
+using TUlkValueLookup = std::function<QString(const QString &name)>;
+QString ulkSubstituteWith(
+    const QString &text, TUlkXmlNode *node, const TUlkValueLookup &values, bool recurse = true);
 
 // The last stage of a text substituted in stages, for what the user reads: a
 // name still in braces reads as empty, and so do the blanks before it (after

@@ -39,7 +39,8 @@ void replaceBuffer(PayString *string, char *data, size_t size)
 
 // Makes the string hold the given pieces one after another. When the
 // first is its own text and the buffer has room, the rest goes after it
-// there: a path joined again and again keeps one buffer.
+// there: a path joined again and again keeps one buffer. What an earlier
+// text left behind the new end is cleared, as a split clears it.
 void setPieces(PayString *string, const char *first, size_t firstLength, const char *second,
     size_t secondLength, const char *third, size_t thirdLength)
 {
@@ -47,7 +48,7 @@ void setPieces(PayString *string, const char *first, size_t firstLength, const c
     if (first == string->data && length < string->size) {
         memcpy(string->data + firstLength, second, secondLength);
         memcpy(string->data + firstLength + secondLength, third, thirdLength);
-        string->data[length] = 0;
+        memset(string->data + length, 0, string->size - length);
         return;
     }
     auto *data = static_cast<char *>(pay_checked_alloc(length + 1));

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,33 @@ QByteArray encoded(const PayString *string, int encoding)
 
 const QByteArray sample = QByteArray("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 
+// The text in a buffer of at least that many bytes, as a longer text left
+// it; a room of 0 gives the buffer a fresh string has.
+PayStringPtr textWithRoom(const QByteArray &text, int room)
+{
+    PayStringPtr string = payText(QByteArray(qMax(room - 1, 0), 'o'));
+    pay_str_set_utf8(string.get(), text.constData());
+    return string;
+}
+
+// The text as far as its buffer holds it; one that runs to the buffer's end
+// without its terminator reads as all the buffer holds, marked.
+QByteArray textInBuffer(const PayString *string)
+{
+    if (!string->data)
+        return QByteArray();
+    const auto *end = static_cast<const char *>(memchr(string->data, 0, string->size));
+    return end ? QByteArray(string->data, int(end - string->data))
+               : QByteArray(string->data, int(string->size)) + " (unterminated)";
+}
+
+// What the buffer holds behind the terminator.
+QByteArray afterText(const PayString *string)
+{
+    const size_t used = strlen(string->data) + 1;
+    return QByteArray(string->data + used, int(string->size - used));
+}
+
 } // namespace
 
 class tst_Str : public QObject
@@ -52,6 +81,7 @@ private slots:
     void boundedCopiesStayInTheirBuffer();
     void joinAndPrepend_data();
     void joinAndPrepend();
+    void joinClearsBehindItsText();
     void joinsAStringToItself();
     void splits_data();
     void splits();
@@ -241,13 +271,34 @@ void tst_Str::joinAndPrepend_data()
     QTest::addColumn<QByteArray>("front");
     QTest::addColumn<QByteArray>("back");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("room");
 
-    QTest::newRow("neither") << QByteArray("/tmp") << QByteArray("x") << QByteArray("/tmp/x");
-    QTest::newRow("front has") << QByteArray("/tmp/") << QByteArray("x") << QByteArray("/tmp/x");
-    QTest::newRow("back has") << QByteArray("/tmp") << QByteArray("/x") << QByteArray("/tmp/x");
-    QTest::newRow("both have") << QByteArray("/tmp/") << QByteArray("/x") << QByteArray("/tmp/x");
-    QTest::newRow("empty back") << QByteArray("/tmp") << QByteArray() << QByteArray("/tmp");
-    QTest::newRow("empty front") << QByteArray() << QByteArray("x") << QByteArray("x");
+    struct Parts
+    {
+        const char *name;
+        QByteArray front;
+        QByteArray back;
+        QByteArray expected;
+    };
+    const Parts parts[] = {
+        { "neither", "/tmp", "x", "/tmp/x" },
+        { "front has", "/tmp/", "x", "/tmp/x" },
+        { "back has", "/tmp", "/x", "/tmp/x" },
+        { "both have", "/tmp/", "/x", "/tmp/x" },
+        { "empty back", "/tmp", QByteArray(), "/tmp" },
+        { "empty front", QByteArray(), "x", "x" },
+        { "short front", "x", "a/b", "x/a/b" },
+    };
+    for (const Parts &row : parts) {
+        const int fits = int(row.expected.size()) + 1;
+        // A fresh string's buffer, and ones that longer texts left: a byte
+        // short of the result, just fitting it, and roomy.
+        const std::pair<const char *, int> buffers[]
+            = { { "fresh", 0 }, { "one short", fits - 1 }, { "fitting", fits }, { "roomy", 64 } };
+        for (const auto &[buffer, room] : buffers)
+            QTest::addRow("%s, %s", row.name, buffer)
+                << row.front << row.back << row.expected << room;
+    }
 }
 
 void tst_Str::joinAndPrepend()
@@ -255,31 +306,37 @@ void tst_Str::joinAndPrepend()
     QFETCH(QByteArray, front);
     QFETCH(QByteArray, back);
     QFETCH(QByteArray, expected);
+    QFETCH(int, room);
 
-    const PayStringPtr joined = payText(front);
-    const PayStringPtr part = payText(back);
-    pay_str_join(joined.get(), part.get(), "/");
-    QCOMPARE(payBytes(joined.get()), expected);
+    const PayStringPtr joined = textWithRoom(front, room);
+    pay_str_join(joined.get(), payText(back).get(), "/");
+    QCOMPARE(textInBuffer(joined.get()), expected);
 
-    const PayStringPtr prepended = payText(back);
-    const PayStringPtr prefix = payText(front);
-    pay_str_prepend(prepended.get(), prefix.get(), "/");
-    QCOMPARE(payBytes(prepended.get()), expected);
+    const PayStringPtr prepended = textWithRoom(back, room);
+    pay_str_prepend(prepended.get(), payText(front).get(), "/");
+    QCOMPARE(textInBuffer(prepended.get()), expected);
+}
 
-    // Into the buffer a longer text left, which has room.
-    const PayStringPtr roomy = payText(QByteArray(64, 'o'));
-    pay_str_set_utf8(roomy.get(), front.constData());
-    pay_str_join(roomy.get(), part.get(), "/");
-    QCOMPARE(payBytes(roomy.get()), expected);
+// Nothing of what the buffer held before stays behind the joined text, as
+// after a split.
+void tst_Str::joinClearsBehindItsText()
+{
+    const PayStringPtr path = textWithRoom("a/b", 64);
+    pay_str_join(path.get(), payText("c").get(), "/");
+    QCOMPARE(textInBuffer(path.get()), QByteArray("a/b/c"));
+    QCOMPARE(afterText(path.get()), QByteArray(64 - 6, '\0'));
 }
 
 // In a buffer with room for both, as joining in place would use it.
 void tst_Str::joinsAStringToItself()
 {
-    const PayStringPtr twice = payText(QByteArray(64, 'o'));
-    pay_str_set_utf8(twice.get(), "part");
-    pay_str_join(twice.get(), twice.get(), "/");
-    QCOMPARE(payBytes(twice.get()), QByteArray("part/part"));
+    const PayStringPtr joined = textWithRoom("part", 64);
+    pay_str_join(joined.get(), joined.get(), "/");
+    QCOMPARE(payBytes(joined.get()), QByteArray("part/part"));
+
+    const PayStringPtr prepended = textWithRoom("/part", 64);
+    pay_str_prepend(prepended.get(), prepended.get(), "/");
+    QCOMPARE(payBytes(prepended.get()), QByteArray("/part/part"));
 }
 
 void tst_Str::splits_data()

@@ -205,11 +205,9 @@ QString TStpHandler::findEntry(const QString &path, EntryKind kind)
     const QString rootPath = m_manager->rootPath();
     const QString underRoot = joinedCandidate(rootPath, path);
     QStringList candidates { joinedCandidate(ulkAppPath(), path), underRoot };
-    TUlkXmlNode *config = m_manager->configRoot();
-    const TUlkXmlNode *root = config ? config->child(QStringLiteral("root")) : ulkNullXmlNode();
-    const bool hasRoot = ulkIsNotNullXmlNode(root);
+    const QString rootText = stpDescriptionRoot(m_manager->configRoot());
+    const bool hasRoot = !rootText.isNull();
     if (hasRoot) {
-        const QString rootText = root->text();
         candidates << joinedCandidate(rootText, path)
                    << joinedCandidate(joinedCandidate(rootPath, rootText), path)
                    << joinedCandidate(m_manager->browsePath(), path);

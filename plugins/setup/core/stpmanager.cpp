@@ -131,6 +131,25 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
+// The top-level values of a description that the manager takes as its own.
+const QStringList &topLevelNames()
+{
+    static const QStringList names { QStringLiteral("title"), QStringLiteral("product"),
+        QStringLiteral("version"), QStringLiteral("variant"), QStringLiteral("osversion"),
+        QStringLiteral("sidebar"), QStringLiteral("root"), QStringLiteral("display_status") };
+    return names;
+}
+
+// The description's value of that name when the manager takes one of that
+// name from it, else null. An empty element gives the empty text, which
+// still removes its placeholder from texts.
+QString topLevelValue(TUlkXmlNode *description, const QString &name)
+{
+    TUlkXmlNode *child
+        = topLevelNames().contains(name) ? description->child(name) : ulkNullXmlNode();
+    return ulkIsNullXmlNode(child) ? QString() : presentText(child);
+}
+
 } // namespace
 
 TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName, QString &fault)
@@ -175,6 +194,11 @@ TUlkXmlNode *stpReadDescriptionAt(
     QFile file;
     descriptor.openFile(file, QIODevice::ReadOnly);
     return stpReadDescription(file, fileName, fault);
+}
+
+QString stpDescriptionRoot(TUlkXmlNode *description)
+{
+    return description ? topLevelValue(description, QStringLiteral("root")) : QString();
 }
 
 void stpRegisterHandlerFactory(const QString &name, TStpHandlerFactory factory)
@@ -277,14 +301,10 @@ void TStpManager::readConfig(const QString &path, int rootDescriptor)
 
 void TStpManager::applyConfigSymbols(TUlkXmlNode *description)
 {
-    static const char *const names[] = { "title", "product", "version", "variant", "osversion",
-        "sidebar", "root", "display_status" };
-    for (const char *name : names) {
-        TUlkXmlNode *child = description->child(QLatin1String(name));
-        if (ulkIsNullXmlNode(child))
-            continue;
-        // An empty element still removes its placeholder from texts.
-        setString(QLatin1String(name), presentText(child), false);
+    for (const QString &name : topLevelNames()) {
+        const QString value = topLevelValue(description, name);
+        if (!value.isNull())
+            setString(name, value, false);
     }
 }
 
@@ -618,10 +638,14 @@ QString TStpManager::componentInstaller(TUlkXmlNode *component)
     TUlkXmlNode *description = component->parent();
     if (!description || description == m_configRoot)
         return configValue(component, key);
-    TStpManager reader(m_rootPath);
-    reader.setBrowsePath(browsePath());
-    reader.applyConfigSymbols(description);
-    return reader.configValue(component, key);
+    TUlkXmlNode *child = localizedChild(component, key);
+    if (ulkIsNullXmlNode(child))
+        return QString();
+    const auto values = [this, description](const QString &name) {
+        const QString value = topLevelValue(description, name);
+        return value.isNull() ? stringValue(name) : value;
+    };
+    return ulkSubstituteWith(presentText(child), component, values, false);
 }
 
 QString TStpManager::configText(

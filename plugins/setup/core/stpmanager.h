@@ -34,6 +34,10 @@ TUlkXmlNode *stpReadDescription(QFile &file, const QString &fileName, QString &f
 TUlkXmlNode *stpReadDescriptionAt(
     int directory, const QString &name, const QString &fileName, QString &fault);
 
+// The description's "root", below which handlers look for their files:
+// null without one, or without a description.
+QString stpDescriptionRoot(TUlkXmlNode *description);
+
 // Reads the installation description, makes one handler per component and
 // runs them. Its symbols hold the description's top-level values, so that
 // texts can name them in braces.
@@ -96,8 +100,9 @@ public:
     QString substitute(const QString &text, TUlkXmlNode *element);
     // The component's "installer" as its handler runs it: configValue's
     // reading. For a component of a description not read yet (the
-    // payload's, before the unpack), the top-level values are that
-    // description's, as they will be once it is read.
+    // payload's, before the unpack), the top-level values it has are that
+    // description's, as they will be once it is read; every other name is
+    // the manager's.
     QString componentInstaller(TUlkXmlNode *component);
     // The component page has always known no inline picture and trusted its last place unchecked.
     enum class SidebarLookup { Checked, ComponentPage };

@@ -3,7 +3,7 @@
 #include "stpchildprocess.h"
 #include "stpmanager.h"
 #include "stprpmpackagefiles.h"
-#include "stptmppathpage.h"
+#include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "ulkfiletrust.h"
 #include "ulklog.h"
@@ -48,7 +48,7 @@ QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirector
     const QString why
         = closed.fault.isNull() ? QStringLiteral("it cannot be opened") : closed.fault;
     // Only read, never run: a base mounted noexec serves as well.
-    const QString base = TStpTmpPathPage::findLocation(0, false);
+    const QString base = TStpTmpLocation::findLocation(0, false);
     if (base.isEmpty() || !privateDirectory.make(base)) {
         fault = QStringLiteral("rpm cannot run in %1 (%2), and no private directory can be made")
                     .arg(rootPath, why);

@@ -3,7 +3,7 @@
 #include "stpinstallaction.h"
 #include "stpmanager.h"
 #include "stppagehelpers.h"
-#include "stptmppathpage.h"
+#include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "tpayload.h"
 #include "ulklog.h"
@@ -37,14 +37,14 @@ TUlkXmlNode *notUnpacked()
 
 // The handler looks for its installer below the unpacked files, and below
 // the description's relative "root" there.
-bool holdsInstaller(const TPayload &payload, const QString &installer, const TUlkXmlNode *root)
+bool holdsInstaller(const TPayload &payload, const QString &installer, const QString &root)
 {
     if (installer.isEmpty() || QDir::isAbsolutePath(installer))
         return false;
     if (payload.holdsFile(installer))
         return true;
-    return ulkIsNotNullXmlNode(root) && QDir::isRelativePath(root->text())
-        && payload.holdsFile(QDir(root->text()).filePath(installer));
+    return !root.isNull() && QDir::isRelativePath(root)
+        && payload.holdsFile(QDir(root).filePath(installer));
 }
 
 } // namespace
@@ -58,7 +58,7 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
     // along when it goes, keep others' files out of the description.
     // Only read, never run: a base mounted noexec serves as well.
     const QString base
-        = TStpTmpPathPage::findLocation(payload->groupSize(configGroup, 1024), false);
+        = TStpTmpLocation::findLocation(payload->groupSize(configGroup, 1024), false);
     TStpWorkDirectory directory;
     if (base.isEmpty() || !directory.make(base)
         || !payload->unpackAt(configGroup, directory.path(), directory.descriptor()))
@@ -82,7 +82,7 @@ bool stpRunsPayloadInstallers(
     if (!description)
         return false;
     const QString component = QStringLiteral("component");
-    const TUlkXmlNode *root = description->child(QStringLiteral("root"));
+    const QString root = stpDescriptionRoot(description);
     for (auto it = description->begin(component); it != description->end(); it.next()) {
         const QString kind = it.current()->child(QStringLiteral("handler"))->text();
         if (kind == QLatin1String("instexe"))

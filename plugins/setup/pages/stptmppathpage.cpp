@@ -2,6 +2,7 @@
 
 #include "stppagehelpers.h"
 #include "stppayloaddescription.h"
+#include "stptmplocation.h"
 #include "tpayload.h"
 #include "ulkdiskspace.h"
 #include "ulkfiletrust.h"
@@ -11,7 +12,6 @@
 #include "ulkplugin.h"
 #include "ulkpluginaction.h"
 #include "ulksubstitute.h"
-#include "ulktexthelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,14 +35,6 @@ enum PathCode {
     PathShared = 6,
     PathNoexec = 7
 };
-
-// An exclusive create under a random name: nothing that is already there,
-// a planted link included, is opened or written.
-bool acceptsNewFile(const QString &directory)
-{
-    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral("tmpXXXXXX.txt")));
-    return probe.open();
-}
 
 // A modal directory dialog of Qt's own widgets, so that it has buttons to
 // reach. Qt names none of them: the one that accepts becomes "OK". The
@@ -73,46 +64,6 @@ TStpTmpPathPage::TStpTmpPathPage(TUlkPluginAction *action)
         tr("Please choose a directory for temporary files"), "StpAgreementPage")
 { }
 
-QString TStpTmpPathPage::findLocation(int minimumKiB, bool forInstallers)
-{
-    QStringList candidates;
-    const QString list = QStringLiteral("${TMPDIR}:${TEMP}:${TMP}:/tmp:/var/tmp");
-    for (const QString &part : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        ulkLog(QStringLiteral("tmppath findlocation looking at %1").arg(part));
-        const QString expanded = ulkExpandEnvironment(part);
-        ulkLog(QStringLiteral("tmppath findlocation expanded %1").arg(expanded));
-        if (!expanded.isEmpty() && !candidates.contains(expanded))
-            candidates.append(expanded);
-    }
-    // Each base is taken as reached from "/": one that runs through a
-    // directory or link another user controls could be renamed or re-pointed
-    // under the run; a good one is answered with its links resolved.
-    for (const QString &directory : std::as_const(candidates)) {
-        if (!QFileInfo(directory).isDir())
-            continue;
-        const SUlkDirectoryPath base = ulkOpenDirectoryPath(directory);
-        if (!base.directory.isValid()) {
-            ulkLog(QStringLiteral("tmppath findLocation %1 can be changed by other users: %2")
-                       .arg(directory, base.fault));
-            continue;
-        }
-        if (forInstallers && ulkIsNoexecFileSystem(base.path)) {
-            ulkLog(QStringLiteral("tmppath findLocation %1 is mounted noexec").arg(directory));
-            continue;
-        }
-        if (!acceptsNewFile(base.path)) {
-            ulkLog(QStringLiteral("tmppath findLocation %1 is not writable").arg(directory));
-            continue;
-        }
-        if (minimumKiB == 0 || ulkAvailableDiskSpace(base.path, 1024) >= minimumKiB)
-            return base.path;
-        ulkLog(QStringLiteral("tmppath findLocation %1 does not have enough space %2")
-                   .arg(directory, QString::number(minimumKiB)));
-    }
-    ulkLog(QStringLiteral("Can't find a good path"));
-    return QStringLiteral("");
-}
-
 int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
 {
     freeKiB = 0;
@@ -123,7 +74,7 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
     const SUlkDirectoryPath base = ulkOpenDirectoryPath(path);
     if (!base.directory.isValid())
         return base.fault.isNull() ? PathMissing : PathShared;
-    if (!acceptsNewFile(base.path))
+    if (!TStpTmpLocation::acceptsNewFile(base.path))
         return PathMissing;
     freeKiB = ulkAvailableDiskSpace(base.path, 1024);
     if (freeKiB < m_minimumKiB)
@@ -148,7 +99,7 @@ bool TStpTmpPathPage::prepare()
     if (m_minimumKiB == 0 && payload())
         m_minimumKiB = payload()->groupSize(TStr::null, 1024);
 
-    m_currentPath = findLocation(m_minimumKiB, runsPayloadInstallers());
+    m_currentPath = TStpTmpLocation::findLocation(m_minimumKiB, runsPayloadInstallers());
     ulkLog(QStringLiteral("tmp path suggested: %1").arg(m_currentPath));
     const bool needed = m_currentPath.isEmpty();
     if (needed) {

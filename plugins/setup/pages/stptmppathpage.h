@@ -24,11 +24,6 @@ class TStpTmpPathPage : public TUlkPluginPage
 public:
     explicit TStpTmpPathPage(TUlkPluginAction *action);
 
-    // The first usable candidate of TMPDIR, TEMP, TMP, /tmp and /var/tmp with
-    // its links resolved, or an empty text. One that runs through a directory
-    // or link that other users can change is not usable, nor, for installers
-    // to be started from it, one on a file system mounted noexec.
-    static QString findLocation(int minimumKiB, bool forInstallers);
     // 0 usable, 1 missing or not writable, 3 remote, 5 too small, 6 changeable
     // by other users, on the way to it included, 7 mounted noexec.
     int checkPath(const QString &path, int &freeKiB);

@@ -48,6 +48,8 @@ private slots:
     void configValue_data();
     void configValue();
     void componentValue();
+    void componentInstaller_data();
+    void componentInstaller();
     void sidebarPath_data();
     void sidebarPath();
     void start_data();
@@ -509,6 +511,48 @@ void tst_SetupManager::componentValue()
         QStringLiteral("Wählen"));
     QCOMPARE(manager.componentValue(QStringLiteral("browser"), QStringLiteral("heading"), fallback),
         fallback);
+}
+
+void tst_SetupManager::componentInstaller_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("installer");
+
+    QTest::newRow("a top-level value of the description")
+        << "<setup><product>New</product><component><installer>{product}/rpm</installer>"
+           "</component></setup>"
+        << "New/rpm";
+    QTest::newRow("a top-level value it lacks")
+        << "<setup><component><installer>{version}/rpm</installer></component></setup>"
+        << "1/rpm";
+    QTest::newRow("a value added to the manager")
+        << "<setup><component><installer>{tooldir}/rpm</installer></component></setup>"
+        << "tools/rpm";
+    QTest::newRow("the component's own value first")
+        << "<setup><product>New</product><component><product>C</product>"
+           "<installer>{product}/rpm</installer></component></setup>"
+        << "C/rpm";
+}
+
+// Read from a description the manager has not read yet, the installer is
+// what it will be once the manager has read it.
+void tst_SetupManager::componentInstaller()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, installer);
+
+    const QString earlier = m_dir.filePath(QStringLiteral("earlier.xml"));
+    writeFile(earlier, QStringLiteral("<setup><product>Old</product><version>1</version></setup>"));
+    const QString later = m_dir.filePath(QStringLiteral("later.xml"));
+    writeFile(later, description);
+    TStpManager manager(m_dir.path());
+    manager.setConfigPath(earlier);
+    manager.setString(QStringLiteral("tooldir"), QStringLiteral("tools"), false);
+
+    const XmlTree<> unread(parseDescription(description));
+    QCOMPARE(manager.componentInstaller(unread->child(QStringLiteral("component"))), installer);
+    manager.setConfigPath(later);
+    QCOMPARE(manager.componentInstaller(manager.handlerAt(0)->configNode()), installer);
 }
 
 void tst_SetupManager::sidebarPath_data()

@@ -4,6 +4,7 @@
 #include "../../payload/filetree.h"
 #include "installfixture.h"
 #include "rootonly.h"
+#include "stptmplocation.h"
 #include "stptmppathpage.h"
 #include "ulkframe.h"
 #include "ulkglobal.h"
@@ -135,9 +136,9 @@ int searchWithEveryCandidateNoexec()
     setenv("TMPDIR", "/tmp", 1);
     setenv("TEMP", "/var/tmp", 1);
     unsetenv("TMP");
-    if (!TStpTmpPathPage::findLocation(0, true).isEmpty())
+    if (!TStpTmpLocation::findLocation(0, true).isEmpty())
         return 1;
-    return TStpTmpPathPage::findLocation(0, false) == QLatin1String("/tmp") ? 0 : 2;
+    return TStpTmpLocation::findLocation(0, false) == QLatin1String("/tmp") ? 0 : 2;
 }
 
 } // namespace
@@ -189,10 +190,9 @@ void tst_TmpPathPage::probeLeavesEverythingAsItWas()
 {
     InstallFixture fixture;
     fixture.makePlugin(fixture.pack("<setup/>"));
-    auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(writeFile(fixture.path("tmp/tmp.txt"), "mine"));
 
-    QCOMPARE(page->findLocation(1, true), fixture.path("tmp"));
+    QCOMPARE(TStpTmpLocation::findLocation(1, true), fixture.path("tmp"));
 
     QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
     QCOMPARE(readFile(fixture.path("tmp/tmp.txt")), QByteArray("mine"));
@@ -279,7 +279,7 @@ void tst_TmpPathPage::passesOverSharedBases()
     environment.set("TMPDIR", QFile::encodeName(fixture.path(first)));
     environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
 
-    QCOMPARE(TStpTmpPathPage::findLocation(0, false), fixture.path("sticky"));
+    QCOMPARE(TStpTmpLocation::findLocation(0, false), fixture.path("sticky"));
 
     QVERIFY2(log.lines().contains("tmppath findLocation " + fixture.path(first)
                  + " can be changed by other users: "
@@ -296,7 +296,7 @@ void tst_TmpPathPage::takesTheBaseWithItsLinksResolved()
     EnvironmentGuard environment;
     environment.set("TMPDIR", QFile::encodeName(fixture.path("sticky/ours")));
 
-    QCOMPARE(TStpTmpPathPage::findLocation(0, false), fixture.path("real"));
+    QCOMPARE(TStpTmpLocation::findLocation(0, false), fixture.path("real"));
 }
 
 void tst_TmpPathPage::passesOverNoexecBases_data()
