@@ -297,8 +297,8 @@ private slots:
     void displayLostDuringTheRun_data();
     void displayLostDuringTheRun();
     void displayLostDuringTheDocumentationCopy();
-    void displayLostWhileLeftoversEnd_data();
-    void displayLostWhileLeftoversEnd();
+    void endFinishesWhateverWayOutComes_data();
+    void endFinishesWhateverWayOutComes();
     void escapedHelperEndsBeforeTheFilesGo();
 };
 
@@ -1182,27 +1182,30 @@ void tst_InstallRun::displayLostDuringTheDocumentationCopy()
     QVERIFY(installer.leftNothing());
 }
 
-void tst_InstallRun::displayLostWhileLeftoversEnd_data()
+void tst_InstallRun::endFinishesWhateverWayOutComes_data()
 {
-    QTest::addColumn<bool>("duringTheInstaller");
+    QTest::addColumn<QString>("when");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outcome");
 
     QTest::newRow("after the last installer ended")
-        << false << succeeded << "installed, exit code 0";
+        << "leftovers" << succeeded << "installed, exit code 0";
     QTest::newRow("while the installer runs")
-        << true << int(TStpExitCode::DisplayLost) << "display lost, exit code 4";
+        << "installer" << int(TStpExitCode::DisplayLost) << "display lost, exit code 4";
+    // The signal comes instead of the display's loss.
+    QTest::newRow("a quit signal after the last installer ended")
+        << "signal" << succeeded << "installed, exit code 0";
 }
 
 // The installer leaves a helper in a session of its own, running from the
 // unpacked files, that starts a new holder of them when asked to terminate:
 // ending it takes a second round. The display goes while the installer
-// runs, or once it has ended, while its helper is being ended. Either way
-// the end of the run is finished: nothing runs on from the files, they go,
-// and the run ends as it stood.
-void tst_InstallRun::displayLostWhileLeftoversEnd()
+// runs, or once it has ended, while its helper is being ended; or a quit
+// signal comes then. Whichever way, the end of the run is finished:
+// nothing runs on from the files, they go, and the run ends as it stood.
+void tst_InstallRun::endFinishesWhateverWayOutComes()
 {
-    QFETCH(bool, duringTheInstaller);
+    QFETCH(QString, when);
     QFETCH(int, exitCode);
     QFETCH(QString, outcome);
 
@@ -1229,13 +1232,14 @@ void tst_InstallRun::displayLostWhileLeftoversEnd()
     const QByteArray description
         = "<setup><product>Sample</product><component name=\"leave\"><handler>instexe</handler>"
           "<display_name>Leave</display_name><installer>leave.sh</installer><command_line>"
-        + (duringTheInstaller ? QByteArray::number(display.processId()) : QByteArray("-")) + ' '
-        + QFile::encodeName(helper) + ' ' + QFile::encodeName(log)
+        + (when == QLatin1String("installer") ? QByteArray::number(display.processId())
+                                              : QByteArray("-"))
+        + ' ' + QFile::encodeName(helper) + ' ' + QFile::encodeName(log)
         + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
     QVERIFY(installer.pack(description, {}, program, { script }));
-    const auto takeDisplayWhileLeftoversEnd = [&](pid_t) {
-        if (duringTheInstaller)
+    const auto leaveWhileLeftoversEnd = [&](pid_t wizard) {
+        if (when == QLatin1String("installer"))
             return;
         const QDeadlineTimer deadline(30000);
         QFile file(log);
@@ -1245,11 +1249,14 @@ void tst_InstallRun::displayLostWhileLeftoversEnd()
             file.close();
             QThread::msleep(10);
         }
-        display.stop();
+        if (when == QLatin1String("signal"))
+            ::kill(wizard, SIGTERM);
+        else
+            display.stop();
     };
 
     const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } },
-        QString(), {}, takeDisplayWhileLeftoversEnd);
+        QString(), {}, leaveWhileLeftoversEnd);
 
     const bool helperRuns = leftProcessRuns(helper);
     const bool secondRuns = leftProcessRuns(helper + ".second");
