@@ -1255,8 +1255,12 @@ void tst_InstallRun::endFinishesWhateverWayOutComes()
             display.stop();
     };
 
-    const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } },
-        QString(), {}, leaveWhileLeftoversEnd);
+    // The signal needs no display: on the virtual one, the sanitizers would
+    // count what its libraries keep to the end as leaks of the program.
+    const QMap<QString, QString> onTheDisplay { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } };
+    const Run run = installer.run(program,
+        when == QLatin1String("signal") ? QMap<QString, QString>() : onTheDisplay, QString(), {},
+        leaveWhileLeftoversEnd);
 
     const bool helperRuns = leftProcessRuns(helper);
     const bool secondRuns = leftProcessRuns(helper + ".second");
