@@ -8,6 +8,10 @@ namespace {
 
 const QByteArray packageMagic("\xed\xab\xee\xdb");
 
+// rpm reads a manifest with fgets into a buffer of BUFSIZ - 1 bytes: a
+// longer line comes in pieces, each taken as a line of its own.
+constexpr qsizetype ManifestLineBytes = 8190;
+
 // rpm takes a manifest's text apart as a shell would; only names that need
 // no quoting are told here as rpm tells them.
 QString quoting(const QString &text)
@@ -19,6 +23,49 @@ QString quoting(const QString &text)
     return QString();
 }
 
+// rpm takes a line that begins so for binary, and the file for no manifest;
+// its test is on a signed char.
+bool beginsBinary(const QByteArray &named)
+{
+    const auto first = static_cast<unsigned char>(named[0]);
+    return first < 32 || first > 127;
+}
+
+// The text of the names, each line's comment left out; null, with the
+// fault, when rpm would read them otherwise. rpm ends its line at a NUL byte
+// and goes on with what follows the next line feed.
+QString manifestText(const QByteArray &content, QString &fault)
+{
+    if (content.contains('\0')) {
+        fault = QStringLiteral("has a NUL byte");
+        return QString();
+    }
+    QString text;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.size() > ManifestLineBytes) {
+            fault = QStringLiteral("has a line longer than the %1 bytes rpm reads at once")
+                        .arg(ManifestLineBytes);
+            return QString();
+        }
+        const qsizetype comment = line.indexOf('#');
+        const QByteArray named = (comment < 0 ? line : line.first(comment)).trimmed();
+        if (named.isEmpty())
+            continue;
+        if (beginsBinary(named)) {
+            fault = QStringLiteral(
+                "has a line that begins with a control character or a byte above 127");
+            return QString();
+        }
+        text += ulkDecodeUtf8Piece(named) + QLatin1Char(' ');
+    }
+    const QString quoted = quoting(text);
+    if (text.isEmpty())
+        fault = QStringLiteral("lists no file");
+    else if (!quoted.isNull())
+        fault = QStringLiteral("has %1 in its names").arg(quoted);
+    return fault.isNull() ? text : QString();
+}
+
 } // namespace
 
 SStpListedFiles stpRpmManifestNames(QIODevice &file)
@@ -28,21 +75,9 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
     if (content == packageMagic)
         return listed;
     content += file.readAll();
-    QString text;
-    for (const QByteArray &line : content.split('\n')) {
-        const qsizetype comment = line.indexOf('#');
-        const QByteArray named = (comment < 0 ? line : line.first(comment)).trimmed();
-        if (named.isEmpty())
-            continue;
-        if (static_cast<unsigned char>(named[0]) < 32)
-            return listed;
-        text += ulkDecodeUtf8Piece(named) + QLatin1Char(' ');
-    }
     listed.lists = true;
-    const QString quoted = quoting(text);
-    if (!quoted.isNull())
-        listed.fault = QStringLiteral("has %1 in its names").arg(quoted);
-    else
+    const QString text = manifestText(content, listed.fault);
+    if (listed.fault.isNull())
         listed.names = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     return listed;
 }

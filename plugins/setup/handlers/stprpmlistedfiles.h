@@ -19,9 +19,11 @@ struct SStpListedFiles
 
 // A package file that is no rpm package is a manifest to rpm: white space
 // separates its names, "#" starts a comment to the end of the line, and
-// rpm expands each name as it expands a package word. A text with a line
-// that begins with a control character is no manifest. Of a package only
-// the start is read.
+// rpm expands each name as it expands a package word. What rpm would read
+// otherwise than it is read here, or not read as a manifest at all, comes
+// with a fault: a NUL byte, a line longer than rpm reads at once, a line
+// that begins with a control character or a byte above 127, no name. Of a
+// package only the start is read.
 SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
 // The files a spec pulls in by "%include", each named by the first word

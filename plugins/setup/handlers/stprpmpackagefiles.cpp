@@ -309,10 +309,11 @@ private:
     bool manifest(const QString &path, TUlkFileDescriptor opened, QStringList &checked, int depth)
     {
         QFile file;
-        // One that cannot be read again goes to rpm as it is.
-        const SStpListedFiles listed = opened.openFile(file, QIODevice::ReadOnly)
-            ? stpRpmManifestNames(file)
-            : SStpListedFiles();
+        if (!openChecked(path, QStringLiteral("package file"), std::move(opened), file))
+            return false;
+        const SStpListedFiles listed = stpRpmManifestNames(file);
+        if (file.error() != QFileDevice::NoError)
+            return cannotRead(path, QStringLiteral("package file"));
         if (!listed.lists) {
             checked.append(path);
             return true;
@@ -325,9 +326,10 @@ private:
     // pass as it stands.
     bool includes(const QString &path, TUlkFileDescriptor opened, int depth)
     {
-        QFile file;
-        const SStpListedFiles listed = stpRpmSpecIncludes(
-            opened.openFile(file, QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        QByteArray content;
+        if (!readChecked(path, QStringLiteral("spec"), std::move(opened), content))
+            return false;
+        const SStpListedFiles listed = stpRpmSpecIncludes(content);
         return eachListed(listed, QStringLiteral("spec"), path, depth, [&](const QString &name) {
             // rpm is given the spec; what it includes goes nowhere else.
             QStringList unused;
@@ -338,6 +340,29 @@ private:
                 },
                 depth + 1);
         });
+    }
+
+    // What rpm reads of a checked file must be read here too: one that
+    // cannot be is refused, not handed on unread.
+    bool openChecked(
+        const QString &path, const QString &kind, TUlkFileDescriptor opened, QFile &file)
+    {
+        return opened.openFile(file, QIODevice::ReadOnly) || cannotRead(path, kind);
+    }
+
+    bool readChecked(
+        const QString &path, const QString &kind, TUlkFileDescriptor opened, QByteArray &content)
+    {
+        QFile file;
+        if (!openChecked(path, kind, std::move(opened), file))
+            return false;
+        content = file.readAll();
+        return file.error() == QFileDevice::NoError || cannotRead(path, kind);
+    }
+
+    bool cannotRead(const QString &path, const QString &kind)
+    {
+        return refuse(QStringLiteral("the %1 %2 cannot be read").arg(kind, path));
     }
 
     bool eachListed(const SStpListedFiles &listed, const QString &kind, const QString &path,

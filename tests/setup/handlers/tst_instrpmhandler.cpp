@@ -62,6 +62,8 @@ private slots:
     void optionValuesPassTheRule();
     void specIncludesPassTheRule_data();
     void specIncludesPassTheRule();
+    void listsNestUpToTheLimit_data();
+    void listsNestUpToTheLimit();
     void nameVerifiedFindsNoFilePlantedLater();
     void scriptedInstaller_data();
     void scriptedInstaller();
@@ -810,6 +812,22 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
         << QByteArray("pkgs-a.rpm\n") << "" << false << "";
     QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << false
                              << "has a quote in its names";
+    // rpm reads the lines of these otherwise than as they stand, or not at
+    // all.
+    QTest::newRow("a NUL line before another user's package")
+        << QByteArray("\0\n@DIR@/lf.rpm\n", 14) << "lf.rpm" << true << "has a NUL byte";
+    const QByteArray longComment = '#' + QByteArray(8189, 'x');
+    QTest::newRow("a comment as long as rpm's line") << longComment + "\npkgs-a.rpm\n"
+                                                     << "" << true << "";
+    QTest::newRow("a comment longer than rpm's line, then another user's package")
+        << "pkgs-a.rpm\n" + longComment + " @DIR@/lf.rpm\n"
+        << "lf.rpm" << true << "has a line longer than the 8190 bytes rpm reads at once";
+    QTest::newRow("a line beginning with a byte above 127")
+        << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << false
+        << "has a line that begins with a control character or a byte above 127";
+    QTest::newRow("a line beginning with a control character")
+        << QByteArray("\x01pkgs-a.rpm\n") << "" << false << "begins with a control character";
+    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << false << "lists no file";
 }
 
 void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
@@ -822,7 +840,8 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
     if (shared)
         shareTheCaseDirectory();
     copyPackageAs(QStringLiteral("tinypkg"), QStringLiteral("pkgs-a.rpm"), false);
-    writeFile(QStringLiteral("list.rpm"), manifest);
+    writeFile(
+        QStringLiteral("list.rpm"), manifest.replace("@DIR@", QFile::encodeName(m_case->path())));
     if (othersFile == QLatin1String("inner.rpm"))
         writeFile(othersFile, "pkgs-a.rpm\n", true);
     else if (!othersFile.isEmpty())
@@ -927,6 +946,53 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
     writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n", othersFile);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
+
+    expectOutcome(fault);
+}
+
+// A manifest in a manifest, and a spec's include's include, are followed to
+// a depth, so that a list that names itself ends.
+void tst_InstRpmHandler::listsNestUpToTheLimit_data()
+{
+    QTest::addColumn<bool>("spec");
+    // How many files deep the lists go; none when the first names itself.
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("fault");
+
+    const QString tooDeep = QStringLiteral("lies more than 16 lists deep");
+    QTest::newRow("manifests as deep as the limit") << false << 16 << "";
+    QTest::newRow("one manifest more") << false << 17 << tooDeep;
+    QTest::newRow("a manifest that names itself") << false << 0 << tooDeep;
+    QTest::newRow("includes as deep as the limit") << true << 16 << "";
+    QTest::newRow("one include more") << true << 17 << tooDeep;
+    QTest::newRow("a spec that includes itself") << true << 0 << tooDeep;
+}
+
+void tst_InstRpmHandler::listsNestUpToTheLimit()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(bool, spec);
+    QFETCH(int, depth);
+    QFETCH(QString, fault);
+    const QString suffix = spec ? QStringLiteral("inc") : QStringLiteral("rpm");
+    const auto list = [&suffix](int level) {
+        return QStringLiteral("list%1.%2").arg(QString::number(level), suffix);
+    };
+    const QByteArray directive = spec ? "%include " : "";
+    const QByteArray last = spec ? "%define kvlast 1\n" : "tinypkg-1.0-1.noarch.rpm\n";
+    // Each names the next, the last none; with no depth the first names itself.
+    const int files = std::max(depth, 1);
+    for (int level = 0; level < files; ++level) {
+        const int next = depth == 0 ? 0 : level + 1;
+        const QByteArray content = next < files ? directive + list(next).toUtf8() + "\n" : last;
+        writeFile(list(level), level == 0 && spec ? ::spec("tinyspec", "") + content : content);
+    }
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(
+        QStringLiteral("<installer>rpm</installer><command_line>%1 %2</command_line>")
+            .arg(spec ? QStringLiteral("-q --specfile")
+                      : QStringLiteral("--force-debian -ivh --root {rpmroot} --dbpath {rpmdb}"),
+                list(0)));
 
     expectOutcome(fault);
 }
