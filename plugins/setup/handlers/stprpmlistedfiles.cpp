@@ -84,8 +84,9 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
 
 SStpListedFiles stpRpmSpecIncludes(const QByteArray &content)
 {
+    // rpm opens the rest of the line, trimmed, as one name.
     static const QRegularExpression include(
-        QStringLiteral("^[ \\t]*%include[ \\t]+(\\S+)"), QRegularExpression::MultilineOption);
+        QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"), QRegularExpression::MultilineOption);
     SStpListedFiles listed;
     listed.lists = true;
     for (auto it = include.globalMatch(ulkDecodeUtf8Piece(content)); it.hasNext();) {

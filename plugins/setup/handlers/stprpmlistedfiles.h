@@ -26,8 +26,8 @@ struct SStpListedFiles
 // package only the start is read.
 SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
-// The files a spec pulls in by "%include", each named by the first word
-// after it.
+// The files a spec pulls in by "%include", each named by the rest of its
+// line.
 SStpListedFiles stpRpmSpecIncludes(const QByteArray &content);
 
 #endif

@@ -323,7 +323,7 @@ private:
     }
 
     // rpm reads an included file by the name the spec gives, which must
-    // pass as it stands.
+    // pass as it stands; rpm is given the spec alone.
     bool includes(const QString &path, TUlkFileDescriptor opened, int depth)
     {
         QByteArray content;
@@ -331,15 +331,24 @@ private:
             return false;
         const SStpListedFiles listed = stpRpmSpecIncludes(content);
         return eachListed(listed, QStringLiteral("spec"), path, depth, [&](const QString &name) {
-            // rpm is given the spec; what it includes goes nowhere else.
-            QStringList unused;
-            return files(
-                name, QStringLiteral("included file"), unused,
+            return namedFile(name, QStringLiteral("included file"), depth + 1,
                 [this](const QString &included, TUlkFileDescriptor next, QStringList &, int level) {
                     return includes(included, std::move(next), level);
-                },
-                depth + 1);
+                });
         });
+    }
+
+    // A file rpm opens by the name as it is written, neither expanded nor
+    // taken apart, relative to where it runs.
+    bool namedFile(const QString &name, const QString &kind, int depth, const ListedCheck &listed)
+    {
+        const QString path = QDir(m_directory).absoluteFilePath(name);
+        if (!ulkFileRuleApplies(path))
+            return true;
+        TUlkFileDescriptor opened;
+        const QString checkedPath = trusted(path, kind, opened);
+        QStringList unused;
+        return !checkedPath.isNull() && listed(checkedPath, std::move(opened), unused, depth);
     }
 
     // What rpm reads of a checked file must be read here too: one that

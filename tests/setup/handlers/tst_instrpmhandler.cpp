@@ -917,19 +917,28 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile);
 }
 
-// rpm reads what a spec includes by the name the spec gives.
+// rpm reads what a spec includes by the name the spec gives: the rest of
+// the line, neither expanded nor taken apart.
 void tst_InstRpmHandler::specIncludesPassTheRule_data()
 {
     QTest::addColumn<QString>("include");
     QTest::addColumn<bool>("shared");
-    QTest::addColumn<bool>("othersFile");
+    // Another user's file beside root's extra.inc, or in its place.
+    QTest::addColumn<QString>("othersFile");
     QTest::addColumn<QString>("fault");
 
-    QTest::newRow("root's file in a root-only directory") << "extra.inc" << false << false << "";
-    QTest::newRow("another user's file") << "extra.inc" << true << true << "is owned by uid";
-    QTest::newRow("a missing file") << "gone.inc" << false << false << "cannot be opened";
-    QTest::newRow("a name from a macro")
-        << "%{_sourcedir}/extra.inc" << false << false << "named by a macro";
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("root's file in a root-only directory") << "extra.inc" << false << ""
+                                                          << "";
+    QTest::newRow("another user's file") << "extra.inc" << true << "extra.inc" << owned;
+    QTest::newRow("a missing file") << "gone.inc" << false << ""
+                                    << "cannot be opened";
+    QTest::newRow("a name from a macro") << "%{_sourcedir}/extra.inc" << false << ""
+                                         << "named by a macro";
+    QTest::newRow("another user's file named by the whole line")
+        << "@DIR@/extra.inc x  " << true << "extra.inc x" << owned;
+    QTest::newRow("a wildcard rpm does not expand") << "ext*.inc" << false << ""
+                                                    << "cannot be opened";
 }
 
 void tst_InstRpmHandler::specIncludesPassTheRule()
@@ -937,13 +946,17 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QString, include);
     QFETCH(bool, shared);
-    QFETCH(bool, othersFile);
+    QFETCH(QString, othersFile);
     QFETCH(QString, fault);
     if (shared)
         shareTheCaseDirectory();
-    writeFile(
-        QStringLiteral("x.spec"), spec("tinyspec", "") + "%include " + include.toUtf8() + "\n");
-    writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n", othersFile);
+    writeFile(QStringLiteral("x.spec"),
+        spec("tinyspec", "") + "%include " + include.replace("@DIR@", m_case->path()).toUtf8()
+            + "\n");
+    if (othersFile != QLatin1String("extra.inc"))
+        writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n");
+    if (!othersFile.isEmpty())
+        writeFile(othersFile, "%define kvextra 1\n", true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
 
