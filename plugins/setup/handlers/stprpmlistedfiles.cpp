@@ -66,6 +66,26 @@ QString manifestText(const QByteArray &content, QString &fault)
     return fault.isNull() ? text : QString();
 }
 
+// Adds what one line of a spec makes rpm read; answers why it cannot be
+// told, null when it can. rpm expands a line's macros first, then opens the
+// rest of one that begins with the directive, trimmed, as one name.
+QString readSpecLine(const QString &line, SStpListedFiles &listed)
+{
+    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
+    const QRegularExpressionMatch directive = include.match(line);
+    if (directive.hasMatch()) {
+        const QString name = directive.captured(1);
+        if (name.contains(QLatin1Char('%')))
+            return QStringLiteral("includes a file named by a macro, %1").arg(name);
+        listed.names.append(name);
+        return QString();
+    }
+    const SStpListedFiles macros = stpRpmMacroFiles(line);
+    listed.loaded += macros.loaded;
+    return macros.fault.isNull() ? QString()
+                                 : QStringLiteral("%1, %2").arg(macros.fault, line.trimmed());
+}
+
 } // namespace
 
 SStpListedFiles stpRpmManifestNames(QIODevice &file)
@@ -84,19 +104,31 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
 
 SStpListedFiles stpRpmSpecIncludes(const QByteArray &content)
 {
-    // rpm opens the rest of the line, trimmed, as one name.
-    static const QRegularExpression include(
-        QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"), QRegularExpression::MultilineOption);
     SStpListedFiles listed;
     listed.lists = true;
-    for (auto it = include.globalMatch(ulkDecodeUtf8Piece(content)); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        // rpm expands the name's macros first; what they give is not told here.
-        if (name.contains(QLatin1Char('%'))) {
-            listed.fault = QStringLiteral("includes a file named by a macro, %1").arg(name);
+    for (const QString &line : ulkDecodeUtf8Piece(content).split(QLatin1Char('\n'))) {
+        listed.fault = readSpecLine(line, listed);
+        if (!listed.fault.isNull())
+            break;
+    }
+    return listed;
+}
+
+SStpListedFiles stpRpmMacroFiles(const QString &text)
+{
+    // Measured with rpm 4.18: "%{load:F}", "%load F" and "%{load F}" load F;
+    // the forms with "?" or "!" test the name and load nothing, and are
+    // refused all the same.
+    static const QRegularExpression form(
+        QStringLiteral("%\\{load:([^%{}\\s]+)\\}|%[{?!]*(?:load|include)(?![A-Za-z0-9_])"));
+    SStpListedFiles listed;
+    for (auto it = form.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.hasCaptured(1)) {
+            listed.fault = QStringLiteral("reads a file through a macro");
             return listed;
         }
-        listed.names.append(name);
+        listed.loaded.append(match.captured(1));
     }
     return listed;
 }

@@ -118,6 +118,19 @@ QString characterRpmRereads(const QString &path)
     return QString();
 }
 
+// rpm expands the macros in the values of some options, the root and the
+// database among them, and ends the file of a %{load:FILE} at the first
+// closing brace: a path with one of these makes it read another name than
+// the one checked. Null when there is none.
+QString characterRpmExpands(const QString &path)
+{
+    if (path.contains(QLatin1Char('%')))
+        return QStringLiteral("a percent sign");
+    if (path.contains(QLatin1Char('}')))
+        return QStringLiteral("a closing brace");
+    return QString();
+}
+
 // rpm expands with the system's glob, braces and a leading "~" included,
 // relative to the directory it runs in. False when nothing matches.
 bool globbed(const QString &pattern, QStringList &matches)
@@ -179,6 +192,7 @@ public:
         EStpRpmFileValue kind, const QString &value, const QString &root, QString &checkedValue)
     {
         const QString path = QDir(m_directory).absoluteFilePath(value);
+        const QString directory = QStringLiteral("directory");
         switch (kind) {
         case EStpRpmFileValue::FileList:
             return fileList(value, checkedValue);
@@ -186,17 +200,45 @@ public:
             checkedValue = fileOrMissing(path, path, QStringLiteral("file"));
             break;
         case EStpRpmFileValue::Root:
-            checkedValue = directoryOrMissing(path, path);
+            checkedValue = expandedAsChecked(directoryOrMissing(path, path), directory);
             break;
         case EStpRpmFileValue::Database: {
             // rpm keeps its database below the root: judged there, given as it is.
             const QString below = root.isNull() ? path : ulkJoinedPath(root, path);
             if (!directoryOrMissing(below, below).isNull())
-                checkedValue = path;
+                checkedValue = expandedAsChecked(path, directory);
             break;
         }
         }
         return !checkedValue.isNull();
+    }
+
+    // A file rpm loads as macros passes as a --load value does.
+    QString loadable(const QString &file)
+    {
+        QString checkedFile;
+        value(EStpRpmFileValue::File, file, QString(), checkedFile);
+        return checkedFile;
+    }
+
+    // Any other value is one rpm may expand as macros, as it does those of
+    // -D, --eval, --target and --color: it may load a file by a plain
+    // %{load:FILE} alone, which must pass as a --load value does, and rpm is
+    // given the checked path in it.
+    bool macros(const QString &option, const QString &value, QString &checkedValue)
+    {
+        const SStpListedFiles listed = stpRpmMacroFiles(value);
+        if (!listed.fault.isNull())
+            return refuse(QStringLiteral("the %1 value %2 %3").arg(option, value, listed.fault));
+        checkedValue = value;
+        for (const QString &file : listed.loaded) {
+            const QString checkedFile = expandedAsChecked(loadable(file), QStringLiteral("file"));
+            if (checkedFile.isNull())
+                return false;
+            checkedValue.replace(QStringLiteral("%{load:%1}").arg(file),
+                QStringLiteral("%{load:%1}").arg(checkedFile));
+        }
+        return true;
     }
 
 private:
@@ -266,10 +308,20 @@ private:
     // not.
     QString readAsChecked(const QString &path, const QString &kind)
     {
-        const QString reread = characterRpmRereads(path);
-        if (reread.isNull())
+        return withoutCharacter(path, kind, characterRpmRereads(path));
+    }
+
+    // The same for a path rpm expands as macros; null stays null.
+    QString expandedAsChecked(const QString &path, const QString &kind)
+    {
+        return withoutCharacter(path, kind, characterRpmExpands(path));
+    }
+
+    QString withoutCharacter(const QString &path, const QString &kind, const QString &character)
+    {
+        if (character.isNull())
             return path;
-        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, reread));
+        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, character));
         return QString();
     }
 
@@ -330,12 +382,15 @@ private:
         if (!readChecked(path, QStringLiteral("spec"), std::move(opened), content))
             return false;
         const SStpListedFiles listed = stpRpmSpecIncludes(content);
-        return eachListed(listed, QStringLiteral("spec"), path, depth, [&](const QString &name) {
+        const auto included = [&](const QString &name) {
             return namedFile(name, QStringLiteral("included file"), depth + 1,
-                [this](const QString &included, TUlkFileDescriptor next, QStringList &, int level) {
-                    return includes(included, std::move(next), level);
+                [this](const QString &next, TUlkFileDescriptor opened, QStringList &, int level) {
+                    return includes(next, std::move(opened), level);
                 });
-        });
+        };
+        const auto loaded = [this](const QString &file) { return !loadable(file).isNull(); };
+        return eachListed(listed, QStringLiteral("spec"), path, depth, included)
+            && std::all_of(listed.loaded.cbegin(), listed.loaded.cend(), loaded);
     }
 
     // A file rpm opens by the name as it is written, neither expanded nor
@@ -518,13 +573,13 @@ bool stpCheckedRpmArguments(
     QString root;
     for (const SStpRpmValue &value : std::as_const(values)) {
         const auto kind = stpRpmOptionsWithFiles().find(value.option);
-        if (kind == stpRpmOptionsWithFiles().cend())
-            continue;
+        const bool namesFiles = kind != stpRpmOptionsWithFiles().cend();
         QString &word = given[value.word];
         QString checkedValue;
-        if (!check.value(*kind, word.mid(value.offset), root, checkedValue))
+        if (namesFiles ? !check.value(*kind, word.mid(value.offset), root, checkedValue)
+                       : !check.macros(value.option, word.mid(value.offset), checkedValue))
             return false;
-        if (*kind == EStpRpmFileValue::Root)
+        if (namesFiles && *kind == EStpRpmFileValue::Root)
             root = checkedValue;
         word = word.left(value.offset) + checkedValue;
     }

@@ -888,6 +888,32 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--load, another user's file") << load << false << true << true << owned;
     QTest::newRow("--root, another user's directory")
         << "-r nobodys" << false << true << false << owned;
+    // Values rpm expands as macros, in each way a value is given.
+    const QString throughMacro = QStringLiteral("reads a file through a macro");
+    QTest::newRow("-E loading root's file")
+        << "-E %{load:site.macros}" << true << true << false << "";
+    QTest::newRow("-E loading another user's file, attached")
+        << "-E%{load:site.macros}" << false << true << true << owned;
+    QTest::newRow("--eval= loading another user's file")
+        << "--eval=%{load:site.macros}" << false << true << true << owned;
+    QTest::newRow("-D loading another user's file")
+        << "-D \"kv %{load:site.macros}\"" << false << true << true << owned;
+    QTest::newRow("--define= loading another user's file")
+        << "\"--define=kv %{load:site.macros}\"" << false << true << true << owned;
+    QTest::newRow("--predefine loading another user's file")
+        << "--predefine \"kv %{load:site.macros}\"" << false << true << true << owned;
+    QTest::newRow("--target loading another user's file")
+        << "--target %{load:site.macros}" << false << true << true << owned;
+    QTest::newRow("--eval by %load")
+        << "--eval \"%load site.macros\"" << true << false << false << throughMacro;
+    QTest::newRow("-E loading a file a macro names")
+        << "-E %{load:%{_topdir}/site.macros}" << true << false << false << throughMacro;
+    QTest::newRow("-D at the end of a cluster, defining %include")
+        << "-vD \"inc %%include\"" << true << false << false << throughMacro;
+    QTest::newRow("--root with a macro") << "-r \"/kvroot%load site.macros\"" << true << false
+                                         << false << "has a percent sign in its path";
+    QTest::newRow("--dbpath with a macro") << "--dbpath \"/kvdb%load site.macros\"" << true << false
+                                           << false << "has a percent sign in its path";
 }
 
 void tst_InstRpmHandler::optionValuesPassTheRule()
@@ -914,49 +940,71 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
                  .arg(options));
 
     expectOutcome(fault);
-    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile);
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile && fault.isEmpty());
 }
 
 // rpm reads what a spec includes by the name the spec gives: the rest of
-// the line, neither expanded nor taken apart.
+// the line, neither expanded nor taken apart. It expands each line's macros
+// first, so a line that loads or includes a file otherwise is refused.
 void tst_InstRpmHandler::specIncludesPassTheRule_data()
 {
-    QTest::addColumn<QString>("include");
+    QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<bool>("shared");
     // Another user's file beside root's extra.inc, or in its place.
     QTest::addColumn<QString>("othersFile");
     QTest::addColumn<QString>("fault");
 
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("root's file in a root-only directory") << "extra.inc" << false << ""
-                                                          << "";
-    QTest::newRow("another user's file") << "extra.inc" << true << "extra.inc" << owned;
-    QTest::newRow("a missing file") << "gone.inc" << false << ""
+    const QString throughMacro = QStringLiteral("reads a file through a macro, ");
+    QTest::newRow("root's file in a root-only directory")
+        << QByteArray("%include extra.inc") << false << ""
+        << "";
+    QTest::newRow("another user's file")
+        << QByteArray("%include extra.inc") << true << "extra.inc" << owned;
+    QTest::newRow("a missing file") << QByteArray("%include gone.inc") << false << ""
                                     << "cannot be opened";
-    QTest::newRow("a name from a macro") << "%{_sourcedir}/extra.inc" << false << ""
-                                         << "named by a macro";
+    QTest::newRow("a name from a macro")
+        << QByteArray("%include %{_sourcedir}/extra.inc") << false << ""
+        << "named by a macro";
     QTest::newRow("another user's file named by the whole line")
-        << "@DIR@/extra.inc x  " << true << "extra.inc x" << owned;
-    QTest::newRow("a wildcard rpm does not expand") << "ext*.inc" << false << ""
-                                                    << "cannot be opened";
+        << QByteArray("%include @DIR@/extra.inc x  ") << true << "extra.inc x" << owned;
+    QTest::newRow("a wildcard rpm does not expand")
+        << QByteArray("%include ext*.inc") << false << ""
+        << "cannot be opened";
+    QTest::newRow("an include after a macro")
+        << QByteArray("%{?nil}%include @DIR@/extra.inc") << true << "extra.inc"
+        << throughMacro + "%{?nil}%include";
+    QTest::newRow("an include made by a macro")
+        << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << true << "extra.inc"
+        << throughMacro + "%define inc %%include";
+    QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << false << ""
+                                           << "";
+    QTest::newRow("a load of another user's file")
+        << QByteArray("%{load:@DIR@/extra.inc}") << true << "extra.inc" << owned;
+    QTest::newRow("a load in a comment")
+        << QByteArray("# %load @DIR@/extra.inc") << true << "extra.inc" << throughMacro;
+    QTest::newRow("a load in an included file")
+        << QByteArray("%include root.inc") << true << "extra.inc" << throughMacro + "%load";
 }
 
 void tst_InstRpmHandler::specIncludesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
-    QFETCH(QString, include);
+    QFETCH(QByteArray, lines);
     QFETCH(bool, shared);
     QFETCH(QString, othersFile);
     QFETCH(QString, fault);
     if (shared)
         shareTheCaseDirectory();
-    writeFile(QStringLiteral("x.spec"),
-        spec("tinyspec", "") + "%include " + include.replace("@DIR@", m_case->path()).toUtf8()
-            + "\n");
+    const QByteArray directory = QFile::encodeName(m_case->path());
+    writeFile(
+        QStringLiteral("x.spec"), spec("tinyspec", "") + lines.replace("@DIR@", directory) + "\n");
+    writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
+    // A line rpm takes both as spec and as macros.
     if (othersFile != QLatin1String("extra.inc"))
-        writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n");
+        writeFile(QStringLiteral("extra.inc"), "%kvextra 1\n");
     if (!othersFile.isEmpty())
-        writeFile(othersFile, "%define kvextra 1\n", true);
+        writeFile(othersFile, "%kvextra 1\n", true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
 
