@@ -462,17 +462,25 @@ private:
             QList<QPair<QString, QString>> paths;
             expanded(element, paths, false);
             for (const auto &[path, given] : std::as_const(paths)) {
-                const QString checkedPath = fileOrMissing(path, given, QStringLiteral("file"));
+                const QString checkedPath
+                    = listElement(fileOrMissing(path, given, QStringLiteral("file")));
                 if (checkedPath.isNull())
                     return false;
-                if (checkedPath.contains(QLatin1Char(':')))
-                    return refuse(
-                        QStringLiteral("the file %1 has a colon in its path").arg(checkedPath));
                 elements.append(checkedPath);
             }
         }
         checkedList = elements.join(QLatin1Char(':'));
         return true;
+    }
+
+    // rpm splits the list at colons, then each element at white space as it
+    // splits a manifest's text: a checked path may hold neither.
+    QString listElement(const QString &path)
+    {
+        const QString character = path.contains(QLatin1Char(':')) ? QStringLiteral("a colon")
+            : path.contains(QLatin1Char(' '))                     ? QStringLiteral("a space")
+                                                                  : QString();
+        return withoutCharacter(path, QStringLiteral("file"), character);
     }
 
     QString fileOrMissing(

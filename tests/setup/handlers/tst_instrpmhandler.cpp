@@ -880,6 +880,9 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
         << "--macros=/usr/lib/rpm/macros:~/.rpmmacros" << false << true << false << "";
     QTest::newRow("--macros, another user's by a wildcard")
         << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
+    QTest::newRow("--macros, an element with a space, which rpm splits")
+        << "\"--macros=/usr/lib/rpm/macros:x site.macros\"" << true << false << false
+        << "has a space in its path";
     QTest::newRow("--rcfile, another user's file")
         << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
     QTest::newRow("--load, root's file") << load << true << true << false << "";
