@@ -33,6 +33,10 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file);
 // line, and those it loads through its macros.
 SStpListedFiles stpRpmSpecIncludes(const QByteArray &content);
 
+// The files an rc file includes, each named by the first word after an
+// "include:" keyword.
+SStpListedFiles stpRpmRcIncludes(const QByteArray &content);
+
 // The files a text rpm expands as macros loads: that of a %{load:FILE}
 // whose FILE needs no expansion. Any other form of %load or %{load ...},
 // and %include anywhere, comes with a fault, since what it reads is not

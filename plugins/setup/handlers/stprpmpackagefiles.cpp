@@ -195,7 +195,8 @@ public:
         const QString directory = QStringLiteral("directory");
         switch (kind) {
         case EStpRpmFileValue::FileList:
-            return fileList(value, checkedValue);
+        case EStpRpmFileValue::RcFileList:
+            return fileList(value, kind == EStpRpmFileValue::RcFileList, checkedValue);
         case EStpRpmFileValue::File:
             checkedValue = fileOrMissing(path, path, QStringLiteral("file"));
             break;
@@ -455,7 +456,7 @@ private:
 
     // Each element of the list, a wildcard's matches in its place; one that
     // matches nothing is passed over, as rpm passes it over.
-    bool fileList(const QString &list, QString &checkedList)
+    bool fileList(const QString &list, bool rcFiles, QString &checkedList)
     {
         QStringList elements;
         for (const QString &element : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -464,13 +465,33 @@ private:
             for (const auto &[path, given] : std::as_const(paths)) {
                 const QString checkedPath
                     = listElement(fileOrMissing(path, given, QStringLiteral("file")));
-                if (checkedPath.isNull())
+                if (checkedPath.isNull() || (rcFiles && !rcFile(checkedPath, 0)))
                     return false;
                 elements.append(checkedPath);
             }
         }
         checkedList = elements.join(QLatin1Char(':'));
         return true;
+    }
+
+    // rpm reads what an rc file includes, and what that includes, by the
+    // names as written, relative to where it runs; each must pass as the rc
+    // file itself does.
+    bool rcFile(const QString &name, int depth)
+    {
+        const QString kind = QStringLiteral("rc file");
+        const QString path = QDir(m_directory).absoluteFilePath(name);
+        if (!ulkFileRuleApplies(path))
+            return true;
+        if (!exists(path))
+            return !missing(path, kind).isNull();
+        return namedFile(name, kind, depth,
+            [&](const QString &checkedPath, TUlkFileDescriptor opened, QStringList &, int level) {
+                QByteArray content;
+                return readChecked(checkedPath, kind, std::move(opened), content)
+                    && eachListed(stpRpmRcIncludes(content), kind, checkedPath, level,
+                        [&](const QString &included) { return rcFile(included, level + 1); });
+            });
     }
 
     // rpm splits the list at colons, then each element at white space as it
@@ -535,7 +556,7 @@ const QStringList &stpRpmOptionsWithValues()
 const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles()
 {
     static const QHash<QString, EStpRpmFileValue> options {
-        { "--macros", EStpRpmFileValue::FileList }, { "--rcfile", EStpRpmFileValue::FileList },
+        { "--macros", EStpRpmFileValue::FileList }, { "--rcfile", EStpRpmFileValue::RcFileList },
         { "--load", EStpRpmFileValue::File }, { "-r", EStpRpmFileValue::Root },
         { "--root", EStpRpmFileValue::Root }, { "--dbpath", EStpRpmFileValue::Database }
     };

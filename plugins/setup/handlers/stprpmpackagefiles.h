@@ -50,6 +50,8 @@ const QStringList &stpRpmOptionsWithValues();
 enum class EStpRpmFileValue {
     // Files separated by ":", each expanded as a package word is.
     FileList,
+    // The same, each an rc file read for the files it includes.
+    RcFileList,
     File,
     Root,
     // A directory below the root.

@@ -62,6 +62,8 @@ private slots:
     void optionValuesPassTheRule();
     void specIncludesPassTheRule_data();
     void specIncludesPassTheRule();
+    void rcFileIncludesPassTheRule_data();
+    void rcFileIncludesPassTheRule();
     void listsNestUpToTheLimit_data();
     void listsNestUpToTheLimit();
     void nameVerifiedFindsNoFilePlantedLater();
@@ -1010,6 +1012,53 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
         writeFile(othersFile, "%kvextra 1\n", true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
+
+    expectOutcome(fault);
+}
+
+// rpm reads what an rc file of --rcfile includes by the name on its
+// "include:" line, as written, and what that includes in turn.
+void tst_InstRpmHandler::rcFileIncludesPassTheRule_data()
+{
+    QTest::addColumn<QByteArray>("rcFile");
+    QTest::addColumn<bool>("shared");
+    // Whether the file included, nb.rc, is another user's.
+    QTest::addColumn<bool>("othersFile");
+    QTest::addColumn<QString>("fault");
+
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("root's file") << QByteArray("include: nb.rc\n") << false << false << "";
+    QTest::newRow("another user's file")
+        << QByteArray("include: @DIR@/nb.rc\n") << true << true << owned;
+    QTest::newRow("the keyword in capitals, among blanks")
+        << QByteArray("  INCLUDE  :  @DIR@/nb.rc  more\n") << true << true << owned;
+    QTest::newRow("a comment") << QByteArray("# include: @DIR@/nb.rc\n") << true << true << "";
+    QTest::newRow("missing in a root-only directory")
+        << QByteArray("include: gone.rc\n") << false << false << "";
+    QTest::newRow("missing where others add files")
+        << QByteArray("include: @DIR@/gone.rc\n") << true << false
+        << "is missing, and another user could make it";
+    QTest::newRow("another user's file an include includes")
+        << QByteArray("include: @DIR@/inner.rc\n") << true << true << owned;
+    QTest::newRow("an rc file that includes itself") << QByteArray(
+        "include: @DIR@/site.rc\n") << false << false << "lies more than 16 lists deep";
+}
+
+void tst_InstRpmHandler::rcFileIncludesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QByteArray, rcFile);
+    QFETCH(bool, shared);
+    QFETCH(bool, othersFile);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    const QByteArray directory = QFile::encodeName(m_case->path());
+    writeFile(QStringLiteral("site.rc"), rcFile.replace("@DIR@", directory));
+    writeFile(QStringLiteral("inner.rc"), "include: " + directory + "/nb.rc\n");
+    writeFile(QStringLiteral("nb.rc"), "optflags: noarch -O0\n", othersFile);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--rcfile "
+                            "/usr/lib/rpm/rpmrc:site.rc --eval 1</command_line>"));
 
     expectOutcome(fault);
 }
