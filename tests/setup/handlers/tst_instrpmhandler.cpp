@@ -22,7 +22,10 @@
 #include <cerrno>
 #include <memory>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Installs real packages, built here by rpmbuild, with the real rpm into a
@@ -67,6 +70,9 @@ private slots:
     void listsNestUpToTheLimit_data();
     void listsNestUpToTheLimit();
     void nameVerifiedFindsNoFilePlantedLater();
+    void rpmRunsWhereNobodyElseAddsFiles_data();
+    void rpmRunsWhereNobodyElseAddsFiles();
+    void privateDirectoryCannotBeMade();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -129,6 +135,24 @@ QSet<QString> hiddenOptionsWithValues()
 {
     return { "--pipe", "--qf", "--predefine", "--i18ndomains", "--color", "--httpport",
         "--httpproxy" };
+}
+
+// In a mount namespace of the caller's own, /tmp and /var/tmp are made
+// read-only and the environment's temporary directories point there, so that
+// no temporary base takes a new file. False where mounting is not allowed.
+bool everyTemporaryBaseReadOnly()
+{
+    if (unshare(CLONE_NEWNS) != 0
+        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const char *base : { "/tmp", "/var/tmp" }) {
+        if (mount(base, base, nullptr, MS_BIND, nullptr) != 0
+            || mount(nullptr, base, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return false;
+    }
+    for (const char *name : { "TMPDIR", "TEMP", "TMP" })
+        setenv(name, "/tmp", 1);
+    return true;
 }
 
 // The test's own rpm command lines quote their paths.
@@ -746,18 +770,29 @@ void tst_InstRpmHandler::packageNamesThatNameFiles_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("othersFile");
-    QTest::addColumn<bool>("runs");
+    // Empty when rpm runs.
+    QTest::addColumn<QString>("fault");
 
+    const QString owned = QStringLiteral("is owned by uid");
     QTest::newRow("erase by name") << "-e tinypkg"
-                                   << "" << true;
+                                   << ""
+                                   << "";
     QTest::newRow("erase by a name another user's file has") << "-e tinypkg"
-                                                             << "tinypkg" << false;
+                                                             << "tinypkg" << owned;
     QTest::newRow("query of another user's file by path") << "-q -f ./notes"
-                                                          << "notes" << false;
+                                                          << "notes" << owned;
     QTest::newRow("query of a name that is another user's file") << "-q x.rpm"
-                                                                 << "x.rpm" << false;
+                                                                 << "x.rpm" << owned;
     QTest::newRow("a key that is another user's file") << "-q --import K"
-                                                       << "K" << false;
+                                                       << "K" << owned;
+    // rpm reads these as files when no package has the name, and another
+    // user could still make them.
+    QTest::newRow("query of a name with a directory, no file yet") << "-q new/x.rpm"
+                                                                   << ""
+                                                                   << "cannot be opened";
+    QTest::newRow("verify of a name with a directory, no file yet") << "-V new/x.rpm"
+                                                                    << ""
+                                                                    << "cannot be opened";
 }
 
 void tst_InstRpmHandler::packageNamesThatNameFiles()
@@ -765,7 +800,8 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QString, command);
     QFETCH(QString, othersFile);
-    QFETCH(bool, runs);
+    QFETCH(QString, fault);
+    const bool runs = fault.isEmpty();
     shareTheCaseDirectory();
     copyPackage(QStringLiteral("tinypkg"));
     QCOMPARE(rpm(QStringLiteral("--force-debian -i \"%1\"")
@@ -782,13 +818,8 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
                  .arg(command));
     LogCapture log;
 
-    const Run outcome = run();
+    expectOutcome(fault);
     QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), runs);
-    if (!runs)
-        QVERIFY2(
-            m_manager->handlerAt(0)->failureReason().contains(QStringLiteral("is owned by uid")),
-            qPrintable(m_manager->handlerAt(0)->failureReason()));
-    QCOMPARE(outcome.result == TStpManager::RunResult::Installed, runs);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !runs);
 }
 
@@ -1133,6 +1164,74 @@ void tst_InstRpmHandler::nameVerifiedFindsNoFilePlantedLater()
     const QByteArray text = said.readAll();
     QVERIFY2(text.contains("open of x.rpm failed") && !text.contains("tinyb"), text.constData());
     QVERIFY(log.text().contains(QStringLiteral("instrpm: rpm runs in the private directory")));
+}
+
+// rpm runs in the root path only when nobody but root can add a file to
+// it: not when it is sticky and others or its group may write to it.
+void tst_InstRpmHandler::rpmRunsWhereNobodyElseAddsFiles_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("inRootPath");
+
+    QTest::newRow("root's own") << 0755u << true;
+    for (const uint mode : { 01777u, 01770u, 01775u, 01757u })
+        QTest::newRow(qPrintable(QString::number(mode, 8))) << mode << false;
+}
+
+void tst_InstRpmHandler::rpmRunsWhereNobodyElseAddsFiles()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(uint, mode);
+    QFETCH(bool, inRootPath);
+    QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), mode), 0);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--version</command_line>"));
+    LogCapture log;
+
+    QCOMPARE(run().result, TStpManager::RunResult::Installed);
+    const QString shared = QStringLiteral(", not in %1: others can add files to the directory %2")
+                               .arg(m_case->path(), QDir(m_case->path()).canonicalPath());
+    const QStringList lines = log.lines().filter(QStringLiteral("instrpm: rpm runs in "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(inRootPath ? lines.first().endsWith(QStringLiteral("rpm runs in ") + m_case->path())
+                        : lines.first().endsWith(shared),
+        qPrintable(lines.first()));
+}
+
+// With nowhere to make a private directory, rpm does not run in a root
+// path others can add files to either. The child runs the component with
+// every temporary base read-only and tells the reason it failed with.
+void tst_InstRpmHandler::privateDirectoryCannotBeMade()
+{
+    ULK_REQUIRE_ROOT("a mount namespace of its own needs root");
+    shareTheCaseDirectory();
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--version</command_line>"));
+    int said[2];
+    QCOMPARE(::pipe(said), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (!everyTemporaryBaseReadOnly())
+            _exit(10);
+        const bool failed = m_manager->start() == TStpManager::RunResult::Failed
+            && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
+        const QByteArray reason = m_manager->handlerAt(0)->failureReason().toUtf8();
+        _exit(
+            failed && ::write(said[1], reason.constData(), reason.size()) == reason.size() ? 0 : 1);
+    }
+    ::close(said[1]);
+    QFile told;
+    QVERIFY(told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString reason = QString::fromUtf8(told.readAll());
+    int status = 0;
+    const int code
+        = waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 10)
+        QSKIP("cannot mount in a mount namespace of its own here");
+    QCOMPARE(code, 0);
+    QCOMPARE(reason,
+        QStringLiteral("rpm cannot run in %1 (others can add files to the directory %2), and no "
+                       "private directory can be made")
+            .arg(m_case->path(), QDir(m_case->path()).canonicalPath()));
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
