@@ -385,9 +385,8 @@ private:
         const SStpListedFiles listed = stpRpmSpecIncludes(content);
         const auto included = [&](const QString &name) {
             return namedFile(name, QStringLiteral("included file"), depth + 1,
-                [this](const QString &next, TUlkFileDescriptor opened, QStringList &, int level) {
-                    return includes(next, std::move(opened), level);
-                });
+                [this](const QString &includedPath, TUlkFileDescriptor file, QStringList &,
+                    int level) { return includes(includedPath, std::move(file), level); });
         };
         const auto loaded = [this](const QString &file) { return !loadable(file).isNull(); };
         return eachListed(listed, QStringLiteral("spec"), path, depth, included)
@@ -486,9 +485,9 @@ private:
         if (!exists(path))
             return !missing(path, kind).isNull();
         return namedFile(name, kind, depth,
-            [&](const QString &checkedPath, TUlkFileDescriptor opened, QStringList &, int level) {
+            [&](const QString &checkedPath, TUlkFileDescriptor file, QStringList &, int level) {
                 QByteArray content;
-                return readChecked(checkedPath, kind, std::move(opened), content)
+                return readChecked(checkedPath, kind, std::move(file), content)
                     && eachListed(stpRpmRcIncludes(content), kind, checkedPath, level,
                         [&](const QString &included) { return rcFile(included, level + 1); });
             });
