@@ -254,9 +254,11 @@ void tst_FileTrust::closedDirectoryPath_data()
     QTest::newRow("below a sticky one") << "1777 a"
                                         << "a/b"
                                         << "a/b" << QStringList() << "";
-    QTest::newRow("sticky") << "1777 a/b"
-                            << "a/b"
-                            << "" << QStringList() << "others can add files to the directory";
+    // Sticky, and writable by all, by the group alone, or by others alone.
+    for (const char *mode : { "1777", "1770", "1775", "1757" })
+        QTest::newRow(qPrintable(QStringLiteral("sticky, %1").arg(QLatin1String(mode))))
+            << QStringLiteral("%1 a/b").arg(QLatin1String(mode)) << "a/b"
+            << "" << QStringList() << "others can add files to the directory";
     QTest::newRow("missing below root's") << ""
                                           << "a/new/x"
                                           << "a" << QStringList { "new", "x" } << "";

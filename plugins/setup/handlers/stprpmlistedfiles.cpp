@@ -8,6 +8,10 @@ namespace {
 
 const QByteArray packageMagic("\xed\xab\xee\xdb");
 
+// rpm reads a manifest with fgets into a buffer of BUFSIZ - 1 bytes: a
+// longer line comes in pieces, each taken as a line of its own.
+constexpr qsizetype ManifestLineBytes = 8190;
+
 // rpm takes a manifest's text apart as a shell would; only names that need
 // no quoting are told here as rpm tells them.
 QString quoting(const QString &text)
@@ -19,6 +23,69 @@ QString quoting(const QString &text)
     return QString();
 }
 
+// rpm takes a line that begins so for binary, and the file for no manifest;
+// its test is on a signed char.
+bool beginsBinary(const QByteArray &named)
+{
+    const auto first = static_cast<unsigned char>(named[0]);
+    return first < 32 || first > 127;
+}
+
+// The text of the names, each line's comment left out; null, with the
+// fault, when rpm would read them otherwise. rpm ends its line at a NUL byte
+// and goes on with what follows the next line feed.
+QString manifestText(const QByteArray &content, QString &fault)
+{
+    if (content.contains('\0')) {
+        fault = QStringLiteral("has a NUL byte");
+        return QString();
+    }
+    QString text;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.size() > ManifestLineBytes) {
+            fault = QStringLiteral("has a line longer than the %1 bytes rpm reads at once")
+                        .arg(ManifestLineBytes);
+            return QString();
+        }
+        const qsizetype comment = line.indexOf('#');
+        const QByteArray named = (comment < 0 ? line : line.first(comment)).trimmed();
+        if (named.isEmpty())
+            continue;
+        if (beginsBinary(named)) {
+            fault = QStringLiteral(
+                "has a line that begins with a control character or a byte above 127");
+            return QString();
+        }
+        text += ulkDecodeUtf8Piece(named) + QLatin1Char(' ');
+    }
+    const QString quoted = quoting(text);
+    if (text.isEmpty())
+        fault = QStringLiteral("lists no file");
+    else if (!quoted.isNull())
+        fault = QStringLiteral("has %1 in its names").arg(quoted);
+    return fault.isNull() ? text : QString();
+}
+
+// Adds what one line of a spec makes rpm read; answers why it cannot be
+// told, null when it can. rpm expands a line's macros first, then opens the
+// rest of one that begins with the directive, trimmed, as one name.
+QString readSpecLine(const QString &line, SStpListedFiles &listed)
+{
+    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
+    const QRegularExpressionMatch directive = include.match(line);
+    if (directive.hasMatch()) {
+        const QString name = directive.captured(1);
+        if (name.contains(QLatin1Char('%')))
+            return QStringLiteral("includes a file named by a macro, %1").arg(name);
+        listed.names.append(name);
+        return QString();
+    }
+    const SStpListedFiles macros = stpRpmMacroFiles(line);
+    listed.loaded += macros.loaded;
+    return macros.fault.isNull() ? QString()
+                                 : QStringLiteral("%1, %2").arg(macros.fault, line.trimmed());
+}
+
 } // namespace
 
 SStpListedFiles stpRpmManifestNames(QIODevice &file)
@@ -28,39 +95,56 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
     if (content == packageMagic)
         return listed;
     content += file.readAll();
-    QString text;
-    for (const QByteArray &line : content.split('\n')) {
-        const qsizetype comment = line.indexOf('#');
-        const QByteArray named = (comment < 0 ? line : line.first(comment)).trimmed();
-        if (named.isEmpty())
-            continue;
-        if (static_cast<unsigned char>(named[0]) < 32)
-            return listed;
-        text += ulkDecodeUtf8Piece(named) + QLatin1Char(' ');
-    }
     listed.lists = true;
-    const QString quoted = quoting(text);
-    if (!quoted.isNull())
-        listed.fault = QStringLiteral("has %1 in its names").arg(quoted);
-    else
+    const QString text = manifestText(content, listed.fault);
+    if (listed.fault.isNull())
         listed.names = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     return listed;
 }
 
 SStpListedFiles stpRpmSpecIncludes(const QByteArray &content)
 {
-    static const QRegularExpression include(
-        QStringLiteral("^[ \\t]*%include[ \\t]+(\\S+)"), QRegularExpression::MultilineOption);
     SStpListedFiles listed;
     listed.lists = true;
-    for (auto it = include.globalMatch(ulkDecodeUtf8Piece(content)); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        // rpm expands the name's macros first; what they give is not told here.
-        if (name.contains(QLatin1Char('%'))) {
-            listed.fault = QStringLiteral("includes a file named by a macro, %1").arg(name);
+    for (const QString &line : ulkDecodeUtf8Piece(content).split(QLatin1Char('\n'))) {
+        listed.fault = readSpecLine(line, listed);
+        if (!listed.fault.isNull())
+            break;
+    }
+    return listed;
+}
+
+SStpListedFiles stpRpmRcIncludes(const QByteArray &content)
+{
+    // Measured with rpm 4.18: the keyword ends at white space or the colon
+    // and is compared without regard to case; the name is opened as written.
+    static const QRegularExpression line(QStringLiteral("^\\s*([^\\s:]+)\\s*:\\s*(\\S+)"));
+    SStpListedFiles listed;
+    listed.lists = true;
+    for (const QByteArray &text : content.split('\n')) {
+        const QRegularExpressionMatch match = line.match(ulkDecodeUtf8Piece(text));
+        if (match.hasMatch()
+            && match.captured(1).compare(QLatin1String("include"), Qt::CaseInsensitive) == 0)
+            listed.names.append(match.captured(2));
+    }
+    return listed;
+}
+
+SStpListedFiles stpRpmMacroFiles(const QString &text)
+{
+    // Measured with rpm 4.18: "%{load:F}", "%load F" and "%{load F}" load F;
+    // the forms with "?" or "!" test the name and load nothing, and are
+    // refused all the same.
+    static const QRegularExpression form(
+        QStringLiteral("%\\{load:([^%{}\\s]+)\\}|%[{?!]*(?:load|include)(?![A-Za-z0-9_])"));
+    SStpListedFiles listed;
+    for (auto it = form.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.hasCaptured(1)) {
+            listed.fault = QStringLiteral("reads a file through a macro");
             return listed;
         }
-        listed.names.append(name);
+        listed.loaded.append(match.captured(1));
     }
     return listed;
 }

@@ -13,19 +13,34 @@ struct SStpListedFiles
     // Whether rpm reads the file for names at all.
     bool lists = false;
     QStringList names;
+    // The files rpm loads as macros by the text, each named by a plain
+    // %{load:FILE}.
+    QStringList loaded;
     // Why the names cannot be told as rpm would tell them; null when they can.
     QString fault;
 };
 
 // A package file that is no rpm package is a manifest to rpm: white space
 // separates its names, "#" starts a comment to the end of the line, and
-// rpm expands each name as it expands a package word. A text with a line
-// that begins with a control character is no manifest. Of a package only
-// the start is read.
+// rpm expands each name as it expands a package word. What rpm would read
+// otherwise than it is read here, or not read as a manifest at all, comes
+// with a fault: a NUL byte, a line longer than rpm reads at once, a line
+// that begins with a control character or a byte above 127, no name. Of a
+// package only the start is read.
 SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
-// The files a spec pulls in by "%include", each named by the first word
-// after it.
+// The files a spec pulls in by "%include", each named by the rest of its
+// line, and those it loads through its macros.
 SStpListedFiles stpRpmSpecIncludes(const QByteArray &content);
+
+// The files an rc file includes, each named by the first word after an
+// "include:" keyword.
+SStpListedFiles stpRpmRcIncludes(const QByteArray &content);
+
+// The files a text rpm expands as macros loads: that of a %{load:FILE}
+// whose FILE needs no expansion. Any other form of %load or %{load ...},
+// and %include anywhere, comes with a fault, since what it reads is not
+// told here. No more of rpm's macro language is known here.
+SStpListedFiles stpRpmMacroFiles(const QString &text);
 
 #endif

@@ -118,6 +118,19 @@ QString characterRpmRereads(const QString &path)
     return QString();
 }
 
+// rpm expands the macros in the values of some options, the root and the
+// database among them, and ends the file of a %{load:FILE} at the first
+// closing brace: a path with one of these makes it read another name than
+// the one checked. Null when there is none.
+QString characterRpmExpands(const QString &path)
+{
+    if (path.contains(QLatin1Char('%')))
+        return QStringLiteral("a percent sign");
+    if (path.contains(QLatin1Char('}')))
+        return QStringLiteral("a closing brace");
+    return QString();
+}
+
 // rpm expands with the system's glob, braces and a leading "~" included,
 // relative to the directory it runs in. False when nothing matches.
 bool globbed(const QString &pattern, QStringList &matches)
@@ -179,24 +192,54 @@ public:
         EStpRpmFileValue kind, const QString &value, const QString &root, QString &checkedValue)
     {
         const QString path = QDir(m_directory).absoluteFilePath(value);
+        const QString directory = QStringLiteral("directory");
         switch (kind) {
         case EStpRpmFileValue::FileList:
-            return fileList(value, checkedValue);
+        case EStpRpmFileValue::RcFileList:
+            return fileList(value, kind == EStpRpmFileValue::RcFileList, checkedValue);
         case EStpRpmFileValue::File:
             checkedValue = fileOrMissing(path, path, QStringLiteral("file"));
             break;
         case EStpRpmFileValue::Root:
-            checkedValue = directoryOrMissing(path, path);
+            checkedValue = expandedAsChecked(directoryOrMissing(path, path), directory);
             break;
         case EStpRpmFileValue::Database: {
             // rpm keeps its database below the root: judged there, given as it is.
             const QString below = root.isNull() ? path : ulkJoinedPath(root, path);
             if (!directoryOrMissing(below, below).isNull())
-                checkedValue = path;
+                checkedValue = expandedAsChecked(path, directory);
             break;
         }
         }
         return !checkedValue.isNull();
+    }
+
+    // A file rpm loads as macros passes as a --load value does.
+    QString loadable(const QString &file)
+    {
+        QString checkedFile;
+        value(EStpRpmFileValue::File, file, QString(), checkedFile);
+        return checkedFile;
+    }
+
+    // Any other value is one rpm may expand as macros, as it does those of
+    // -D, --eval, --target and --color: it may load a file by a plain
+    // %{load:FILE} alone, which must pass as a --load value does, and rpm is
+    // given the checked path in it.
+    bool macros(const QString &option, const QString &value, QString &checkedValue)
+    {
+        const SStpListedFiles listed = stpRpmMacroFiles(value);
+        if (!listed.fault.isNull())
+            return refuse(QStringLiteral("the %1 value %2 %3").arg(option, value, listed.fault));
+        checkedValue = value;
+        for (const QString &file : listed.loaded) {
+            const QString checkedFile = expandedAsChecked(loadable(file), QStringLiteral("file"));
+            if (checkedFile.isNull())
+                return false;
+            checkedValue.replace(QStringLiteral("%{load:%1}").arg(file),
+                QStringLiteral("%{load:%1}").arg(checkedFile));
+        }
+        return true;
     }
 
 private:
@@ -266,10 +309,20 @@ private:
     // not.
     QString readAsChecked(const QString &path, const QString &kind)
     {
-        const QString reread = characterRpmRereads(path);
-        if (reread.isNull())
+        return withoutCharacter(path, kind, characterRpmRereads(path));
+    }
+
+    // The same for a path rpm expands as macros; null stays null.
+    QString expandedAsChecked(const QString &path, const QString &kind)
+    {
+        return withoutCharacter(path, kind, characterRpmExpands(path));
+    }
+
+    QString withoutCharacter(const QString &path, const QString &kind, const QString &character)
+    {
+        if (character.isNull())
             return path;
-        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, reread));
+        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, character));
         return QString();
     }
 
@@ -309,10 +362,11 @@ private:
     bool manifest(const QString &path, TUlkFileDescriptor opened, QStringList &checked, int depth)
     {
         QFile file;
-        // One that cannot be read again goes to rpm as it is.
-        const SStpListedFiles listed = opened.openFile(file, QIODevice::ReadOnly)
-            ? stpRpmManifestNames(file)
-            : SStpListedFiles();
+        if (!openChecked(path, QStringLiteral("package file"), std::move(opened), file))
+            return false;
+        const SStpListedFiles listed = stpRpmManifestNames(file);
+        if (file.error() != QFileDevice::NoError)
+            return cannotRead(path, QStringLiteral("package file"));
         if (!listed.lists) {
             checked.append(path);
             return true;
@@ -322,22 +376,57 @@ private:
     }
 
     // rpm reads an included file by the name the spec gives, which must
-    // pass as it stands.
+    // pass as it stands; rpm is given the spec alone.
     bool includes(const QString &path, TUlkFileDescriptor opened, int depth)
     {
+        QByteArray content;
+        if (!readChecked(path, QStringLiteral("spec"), std::move(opened), content))
+            return false;
+        const SStpListedFiles listed = stpRpmSpecIncludes(content);
+        const auto included = [&](const QString &name) {
+            return namedFile(name, QStringLiteral("included file"), depth + 1,
+                [this](const QString &includedPath, TUlkFileDescriptor file, QStringList &,
+                    int level) { return includes(includedPath, std::move(file), level); });
+        };
+        const auto loaded = [this](const QString &file) { return !loadable(file).isNull(); };
+        return eachListed(listed, QStringLiteral("spec"), path, depth, included)
+            && std::all_of(listed.loaded.cbegin(), listed.loaded.cend(), loaded);
+    }
+
+    // A file rpm opens by the name as it is written, neither expanded nor
+    // taken apart, relative to where it runs.
+    bool namedFile(const QString &name, const QString &kind, int depth, const ListedCheck &listed)
+    {
+        const QString path = QDir(m_directory).absoluteFilePath(name);
+        if (!ulkFileRuleApplies(path))
+            return true;
+        TUlkFileDescriptor opened;
+        const QString checkedPath = trusted(path, kind, opened);
+        QStringList unused;
+        return !checkedPath.isNull() && listed(checkedPath, std::move(opened), unused, depth);
+    }
+
+    // What rpm reads of a checked file must be read here too: one that
+    // cannot be is refused, not handed on unread.
+    bool openChecked(
+        const QString &path, const QString &kind, TUlkFileDescriptor opened, QFile &file)
+    {
+        return opened.openFile(file, QIODevice::ReadOnly) || cannotRead(path, kind);
+    }
+
+    bool readChecked(
+        const QString &path, const QString &kind, TUlkFileDescriptor opened, QByteArray &content)
+    {
         QFile file;
-        const SStpListedFiles listed = stpRpmSpecIncludes(
-            opened.openFile(file, QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        return eachListed(listed, QStringLiteral("spec"), path, depth, [&](const QString &name) {
-            // rpm is given the spec; what it includes goes nowhere else.
-            QStringList unused;
-            return files(
-                name, QStringLiteral("included file"), unused,
-                [this](const QString &included, TUlkFileDescriptor next, QStringList &, int level) {
-                    return includes(included, std::move(next), level);
-                },
-                depth + 1);
-        });
+        if (!openChecked(path, kind, std::move(opened), file))
+            return false;
+        content = file.readAll();
+        return file.error() == QFileDevice::NoError || cannotRead(path, kind);
+    }
+
+    bool cannotRead(const QString &path, const QString &kind)
+    {
+        return refuse(QStringLiteral("the %1 %2 cannot be read").arg(kind, path));
     }
 
     bool eachListed(const SStpListedFiles &listed, const QString &kind, const QString &path,
@@ -366,24 +455,52 @@ private:
 
     // Each element of the list, a wildcard's matches in its place; one that
     // matches nothing is passed over, as rpm passes it over.
-    bool fileList(const QString &list, QString &checkedList)
+    bool fileList(const QString &list, bool rcFiles, QString &checkedList)
     {
         QStringList elements;
         for (const QString &element : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
             QList<QPair<QString, QString>> paths;
             expanded(element, paths, false);
             for (const auto &[path, given] : std::as_const(paths)) {
-                const QString checkedPath = fileOrMissing(path, given, QStringLiteral("file"));
-                if (checkedPath.isNull())
+                const QString checkedPath
+                    = listElement(fileOrMissing(path, given, QStringLiteral("file")));
+                if (checkedPath.isNull() || (rcFiles && !rcFile(checkedPath, 0)))
                     return false;
-                if (checkedPath.contains(QLatin1Char(':')))
-                    return refuse(
-                        QStringLiteral("the file %1 has a colon in its path").arg(checkedPath));
                 elements.append(checkedPath);
             }
         }
         checkedList = elements.join(QLatin1Char(':'));
         return true;
+    }
+
+    // rpm reads what an rc file includes, and what that includes, by the
+    // names as written, relative to where it runs; each must pass as the rc
+    // file itself does.
+    bool rcFile(const QString &name, int depth)
+    {
+        const QString kind = QStringLiteral("rc file");
+        const QString path = QDir(m_directory).absoluteFilePath(name);
+        if (!ulkFileRuleApplies(path))
+            return true;
+        if (!exists(path))
+            return !missing(path, kind).isNull();
+        return namedFile(name, kind, depth,
+            [&](const QString &checkedPath, TUlkFileDescriptor file, QStringList &, int level) {
+                QByteArray content;
+                return readChecked(checkedPath, kind, std::move(file), content)
+                    && eachListed(stpRpmRcIncludes(content), kind, checkedPath, level,
+                        [&](const QString &included) { return rcFile(included, level + 1); });
+            });
+    }
+
+    // rpm splits the list at colons, then each element at white space as it
+    // splits a manifest's text: a checked path may hold neither.
+    QString listElement(const QString &path)
+    {
+        const QString character = path.contains(QLatin1Char(':')) ? QStringLiteral("a colon")
+            : path.contains(QLatin1Char(' '))                     ? QStringLiteral("a space")
+                                                                  : QString();
+        return withoutCharacter(path, QStringLiteral("file"), character);
     }
 
     QString fileOrMissing(
@@ -438,7 +555,7 @@ const QStringList &stpRpmOptionsWithValues()
 const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles()
 {
     static const QHash<QString, EStpRpmFileValue> options {
-        { "--macros", EStpRpmFileValue::FileList }, { "--rcfile", EStpRpmFileValue::FileList },
+        { "--macros", EStpRpmFileValue::FileList }, { "--rcfile", EStpRpmFileValue::RcFileList },
         { "--load", EStpRpmFileValue::File }, { "-r", EStpRpmFileValue::Root },
         { "--root", EStpRpmFileValue::Root }, { "--dbpath", EStpRpmFileValue::Database }
     };
@@ -484,13 +601,13 @@ bool stpCheckedRpmArguments(
     QString root;
     for (const SStpRpmValue &value : std::as_const(values)) {
         const auto kind = stpRpmOptionsWithFiles().find(value.option);
-        if (kind == stpRpmOptionsWithFiles().cend())
-            continue;
+        const bool namesFiles = kind != stpRpmOptionsWithFiles().cend();
         QString &word = given[value.word];
         QString checkedValue;
-        if (!check.value(*kind, word.mid(value.offset), root, checkedValue))
+        if (namesFiles ? !check.value(*kind, word.mid(value.offset), root, checkedValue)
+                       : !check.macros(value.option, word.mid(value.offset), checkedValue))
             return false;
-        if (*kind == EStpRpmFileValue::Root)
+        if (namesFiles && *kind == EStpRpmFileValue::Root)
             root = checkedValue;
         word = word.left(value.offset) + checkedValue;
     }

@@ -22,7 +22,10 @@
 #include <cerrno>
 #include <memory>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Installs real packages, built here by rpmbuild, with the real rpm into a
@@ -62,7 +65,14 @@ private slots:
     void optionValuesPassTheRule();
     void specIncludesPassTheRule_data();
     void specIncludesPassTheRule();
+    void rcFileIncludesPassTheRule_data();
+    void rcFileIncludesPassTheRule();
+    void listsNestUpToTheLimit_data();
+    void listsNestUpToTheLimit();
     void nameVerifiedFindsNoFilePlantedLater();
+    void rpmRunsWhereNobodyElseAddsFiles_data();
+    void rpmRunsWhereNobodyElseAddsFiles();
+    void privateDirectoryCannotBeMade();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -125,6 +135,24 @@ QSet<QString> hiddenOptionsWithValues()
 {
     return { "--pipe", "--qf", "--predefine", "--i18ndomains", "--color", "--httpport",
         "--httpproxy" };
+}
+
+// In a mount namespace of the caller's own, /tmp and /var/tmp are made
+// read-only and the environment's temporary directories point there, so that
+// no temporary base takes a new file. False where mounting is not allowed.
+bool everyTemporaryBaseReadOnly()
+{
+    if (unshare(CLONE_NEWNS) != 0
+        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const char *base : { "/tmp", "/var/tmp" }) {
+        if (mount(base, base, nullptr, MS_BIND, nullptr) != 0
+            || mount(nullptr, base, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return false;
+    }
+    for (const char *name : { "TMPDIR", "TEMP", "TMP" })
+        setenv(name, "/tmp", 1);
+    return true;
 }
 
 // The test's own rpm command lines quote their paths.
@@ -742,18 +770,29 @@ void tst_InstRpmHandler::packageNamesThatNameFiles_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("othersFile");
-    QTest::addColumn<bool>("runs");
+    // Empty when rpm runs.
+    QTest::addColumn<QString>("fault");
 
+    const QString owned = QStringLiteral("is owned by uid");
     QTest::newRow("erase by name") << "-e tinypkg"
-                                   << "" << true;
+                                   << ""
+                                   << "";
     QTest::newRow("erase by a name another user's file has") << "-e tinypkg"
-                                                             << "tinypkg" << false;
+                                                             << "tinypkg" << owned;
     QTest::newRow("query of another user's file by path") << "-q -f ./notes"
-                                                          << "notes" << false;
+                                                          << "notes" << owned;
     QTest::newRow("query of a name that is another user's file") << "-q x.rpm"
-                                                                 << "x.rpm" << false;
+                                                                 << "x.rpm" << owned;
     QTest::newRow("a key that is another user's file") << "-q --import K"
-                                                       << "K" << false;
+                                                       << "K" << owned;
+    // rpm reads these as files when no package has the name, and another
+    // user could still make them.
+    QTest::newRow("query of a name with a directory, no file yet") << "-q new/x.rpm"
+                                                                   << ""
+                                                                   << "cannot be opened";
+    QTest::newRow("verify of a name with a directory, no file yet") << "-V new/x.rpm"
+                                                                    << ""
+                                                                    << "cannot be opened";
 }
 
 void tst_InstRpmHandler::packageNamesThatNameFiles()
@@ -761,7 +800,8 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QString, command);
     QFETCH(QString, othersFile);
-    QFETCH(bool, runs);
+    QFETCH(QString, fault);
+    const bool runs = fault.isEmpty();
     shareTheCaseDirectory();
     copyPackage(QStringLiteral("tinypkg"));
     QCOMPARE(rpm(QStringLiteral("--force-debian -i \"%1\"")
@@ -778,13 +818,8 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
                  .arg(command));
     LogCapture log;
 
-    const Run outcome = run();
+    expectOutcome(fault);
     QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), runs);
-    if (!runs)
-        QVERIFY2(
-            m_manager->handlerAt(0)->failureReason().contains(QStringLiteral("is owned by uid")),
-            qPrintable(m_manager->handlerAt(0)->failureReason()));
-    QCOMPARE(outcome.result == TStpManager::RunResult::Installed, runs);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !runs);
 }
 
@@ -810,6 +845,22 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
         << QByteArray("pkgs-a.rpm\n") << "" << false << "";
     QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << false
                              << "has a quote in its names";
+    // rpm reads the lines of these otherwise than as they stand, or not at
+    // all.
+    QTest::newRow("a NUL line before another user's package")
+        << QByteArray("\0\n@DIR@/lf.rpm\n", 14) << "lf.rpm" << true << "has a NUL byte";
+    const QByteArray longComment = '#' + QByteArray(8189, 'x');
+    QTest::newRow("a comment as long as rpm's line") << longComment + "\npkgs-a.rpm\n"
+                                                     << "" << true << "";
+    QTest::newRow("a comment longer than rpm's line, then another user's package")
+        << "pkgs-a.rpm\n" + longComment + " @DIR@/lf.rpm\n"
+        << "lf.rpm" << true << "has a line longer than the 8190 bytes rpm reads at once";
+    QTest::newRow("a line beginning with a byte above 127")
+        << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << false
+        << "has a line that begins with a control character or a byte above 127";
+    QTest::newRow("a line beginning with a control character")
+        << QByteArray("\x01pkgs-a.rpm\n") << "" << false << "begins with a control character";
+    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << false << "lists no file";
 }
 
 void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
@@ -822,7 +873,8 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
     if (shared)
         shareTheCaseDirectory();
     copyPackageAs(QStringLiteral("tinypkg"), QStringLiteral("pkgs-a.rpm"), false);
-    writeFile(QStringLiteral("list.rpm"), manifest);
+    writeFile(
+        QStringLiteral("list.rpm"), manifest.replace("@DIR@", QFile::encodeName(m_case->path())));
     if (othersFile == QLatin1String("inner.rpm"))
         writeFile(othersFile, "pkgs-a.rpm\n", true);
     else if (!othersFile.isEmpty())
@@ -861,6 +913,9 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
         << "--macros=/usr/lib/rpm/macros:~/.rpmmacros" << false << true << false << "";
     QTest::newRow("--macros, another user's by a wildcard")
         << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
+    QTest::newRow("--macros, an element with a space, which rpm splits")
+        << "\"--macros=/usr/lib/rpm/macros:x site.macros\"" << true << false << false
+        << "has a space in its path";
     QTest::newRow("--rcfile, another user's file")
         << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
     QTest::newRow("--load, root's file") << load << true << true << false << "";
@@ -869,6 +924,32 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--load, another user's file") << load << false << true << true << owned;
     QTest::newRow("--root, another user's directory")
         << "-r nobodys" << false << true << false << owned;
+    // Values rpm expands as macros, in each way a value is given.
+    const QString throughMacro = QStringLiteral("reads a file through a macro");
+    QTest::newRow("-E loading root's file")
+        << "-E %{load:site.macros}" << true << true << false << "";
+    QTest::newRow("-E loading another user's file, attached")
+        << "-E%{load:site.macros}" << false << true << true << owned;
+    QTest::newRow("--eval= loading another user's file")
+        << "--eval=%{load:site.macros}" << false << true << true << owned;
+    QTest::newRow("-D loading another user's file")
+        << "-D \"kv %{load:site.macros}\"" << false << true << true << owned;
+    QTest::newRow("--define= loading another user's file")
+        << "\"--define=kv %{load:site.macros}\"" << false << true << true << owned;
+    QTest::newRow("--predefine loading another user's file")
+        << "--predefine \"kv %{load:site.macros}\"" << false << true << true << owned;
+    QTest::newRow("--target loading another user's file")
+        << "--target %{load:site.macros}" << false << true << true << owned;
+    QTest::newRow("--eval by %load")
+        << "--eval \"%load site.macros\"" << true << false << false << throughMacro;
+    QTest::newRow("-E loading a file a macro names")
+        << "-E %{load:%{_topdir}/site.macros}" << true << false << false << throughMacro;
+    QTest::newRow("-D at the end of a cluster, defining %include")
+        << "-vD \"inc %%include\"" << true << false << false << throughMacro;
+    QTest::newRow("--root with a macro") << "-r \"/kvroot%load site.macros\"" << true << false
+                                         << false << "has a percent sign in its path";
+    QTest::newRow("--dbpath with a macro") << "--dbpath \"/kvdb%load site.macros\"" << true << false
+                                           << false << "has a percent sign in its path";
 }
 
 void tst_InstRpmHandler::optionValuesPassTheRule()
@@ -895,38 +976,167 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
                  .arg(options));
 
     expectOutcome(fault);
-    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile);
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile && fault.isEmpty());
 }
 
-// rpm reads what a spec includes by the name the spec gives.
+// rpm reads what a spec includes by the name the spec gives: the rest of
+// the line, neither expanded nor taken apart. It expands each line's macros
+// first, so a line that loads or includes a file otherwise is refused.
 void tst_InstRpmHandler::specIncludesPassTheRule_data()
 {
-    QTest::addColumn<QString>("include");
+    QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<bool>("shared");
-    QTest::addColumn<bool>("othersFile");
+    // Another user's file beside root's extra.inc, or in its place.
+    QTest::addColumn<QString>("othersFile");
     QTest::addColumn<QString>("fault");
 
-    QTest::newRow("root's file in a root-only directory") << "extra.inc" << false << false << "";
-    QTest::newRow("another user's file") << "extra.inc" << true << true << "is owned by uid";
-    QTest::newRow("a missing file") << "gone.inc" << false << false << "cannot be opened";
+    const QString owned = QStringLiteral("is owned by uid");
+    const QString throughMacro = QStringLiteral("reads a file through a macro, ");
+    QTest::newRow("root's file in a root-only directory")
+        << QByteArray("%include extra.inc") << false << ""
+        << "";
+    QTest::newRow("another user's file")
+        << QByteArray("%include extra.inc") << true << "extra.inc" << owned;
+    QTest::newRow("a missing file") << QByteArray("%include gone.inc") << false << ""
+                                    << "cannot be opened";
     QTest::newRow("a name from a macro")
-        << "%{_sourcedir}/extra.inc" << false << false << "named by a macro";
+        << QByteArray("%include %{_sourcedir}/extra.inc") << false << ""
+        << "named by a macro";
+    QTest::newRow("another user's file named by the whole line")
+        << QByteArray("%include @DIR@/extra.inc x  ") << true << "extra.inc x" << owned;
+    QTest::newRow("a wildcard rpm does not expand")
+        << QByteArray("%include ext*.inc") << false << ""
+        << "cannot be opened";
+    QTest::newRow("an include after a macro")
+        << QByteArray("%{?nil}%include @DIR@/extra.inc") << true << "extra.inc"
+        << throughMacro + "%{?nil}%include";
+    QTest::newRow("an include made by a macro")
+        << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << true << "extra.inc"
+        << throughMacro + "%define inc %%include";
+    QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << false << ""
+                                           << "";
+    QTest::newRow("a load of another user's file")
+        << QByteArray("%{load:@DIR@/extra.inc}") << true << "extra.inc" << owned;
+    QTest::newRow("a load in a comment")
+        << QByteArray("# %load @DIR@/extra.inc") << true << "extra.inc" << throughMacro;
+    QTest::newRow("a load in an included file")
+        << QByteArray("%include root.inc") << true << "extra.inc" << throughMacro + "%load";
 }
 
 void tst_InstRpmHandler::specIncludesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
-    QFETCH(QString, include);
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, shared);
+    QFETCH(QString, othersFile);
+    QFETCH(QString, fault);
+    if (shared)
+        shareTheCaseDirectory();
+    const QByteArray directory = QFile::encodeName(m_case->path());
+    writeFile(
+        QStringLiteral("x.spec"), spec("tinyspec", "") + lines.replace("@DIR@", directory) + "\n");
+    writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
+    // A line rpm takes both as spec and as macros.
+    if (othersFile != QLatin1String("extra.inc"))
+        writeFile(QStringLiteral("extra.inc"), "%kvextra 1\n");
+    if (!othersFile.isEmpty())
+        writeFile(othersFile, "%kvextra 1\n", true);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
+                            "x.spec</command_line>"));
+
+    expectOutcome(fault);
+}
+
+// rpm reads what an rc file of --rcfile includes by the name on its
+// "include:" line, as written, and what that includes in turn.
+void tst_InstRpmHandler::rcFileIncludesPassTheRule_data()
+{
+    QTest::addColumn<QByteArray>("rcFile");
+    QTest::addColumn<bool>("shared");
+    // Whether the file included, nb.rc, is another user's.
+    QTest::addColumn<bool>("othersFile");
+    QTest::addColumn<QString>("fault");
+
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("root's file") << QByteArray("include: nb.rc\n") << false << false << "";
+    QTest::newRow("another user's file")
+        << QByteArray("include: @DIR@/nb.rc\n") << true << true << owned;
+    QTest::newRow("the keyword in capitals, among blanks")
+        << QByteArray("  INCLUDE  :  @DIR@/nb.rc  more\n") << true << true << owned;
+    QTest::newRow("a comment") << QByteArray("# include: @DIR@/nb.rc\n") << true << true << "";
+    QTest::newRow("missing in a root-only directory")
+        << QByteArray("include: gone.rc\n") << false << false << "";
+    QTest::newRow("missing where others add files")
+        << QByteArray("include: @DIR@/gone.rc\n") << true << false
+        << "is missing, and another user could make it";
+    QTest::newRow("another user's file an include includes")
+        << QByteArray("include: @DIR@/inner.rc\n") << true << true << owned;
+    QTest::newRow("an rc file that includes itself") << QByteArray(
+        "include: @DIR@/site.rc\n") << false << false << "lies more than 16 lists deep";
+}
+
+void tst_InstRpmHandler::rcFileIncludesPassTheRule()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QByteArray, rcFile);
     QFETCH(bool, shared);
     QFETCH(bool, othersFile);
     QFETCH(QString, fault);
     if (shared)
         shareTheCaseDirectory();
-    writeFile(
-        QStringLiteral("x.spec"), spec("tinyspec", "") + "%include " + include.toUtf8() + "\n");
-    writeFile(QStringLiteral("extra.inc"), "%define kvextra 1\n", othersFile);
-    describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
-                            "x.spec</command_line>"));
+    const QByteArray directory = QFile::encodeName(m_case->path());
+    writeFile(QStringLiteral("site.rc"), rcFile.replace("@DIR@", directory));
+    writeFile(QStringLiteral("inner.rc"), "include: " + directory + "/nb.rc\n");
+    writeFile(QStringLiteral("nb.rc"), "optflags: noarch -O0\n", othersFile);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--rcfile "
+                            "/usr/lib/rpm/rpmrc:site.rc --eval 1</command_line>"));
+
+    expectOutcome(fault);
+}
+
+// A manifest in a manifest, and a spec's include's include, are followed to
+// a depth, so that a list that names itself ends.
+void tst_InstRpmHandler::listsNestUpToTheLimit_data()
+{
+    QTest::addColumn<bool>("spec");
+    // How many files deep the lists go; none when the first names itself.
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("fault");
+
+    const QString tooDeep = QStringLiteral("lies more than 16 lists deep");
+    QTest::newRow("manifests as deep as the limit") << false << 16 << "";
+    QTest::newRow("one manifest more") << false << 17 << tooDeep;
+    QTest::newRow("a manifest that names itself") << false << 0 << tooDeep;
+    QTest::newRow("includes as deep as the limit") << true << 16 << "";
+    QTest::newRow("one include more") << true << 17 << tooDeep;
+    QTest::newRow("a spec that includes itself") << true << 0 << tooDeep;
+}
+
+void tst_InstRpmHandler::listsNestUpToTheLimit()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(bool, spec);
+    QFETCH(int, depth);
+    QFETCH(QString, fault);
+    const QString suffix = spec ? QStringLiteral("inc") : QStringLiteral("rpm");
+    const auto list = [&suffix](int level) {
+        return QStringLiteral("list%1.%2").arg(QString::number(level), suffix);
+    };
+    const QByteArray directive = spec ? "%include " : "";
+    const QByteArray last = spec ? "%define kvlast 1\n" : "tinypkg-1.0-1.noarch.rpm\n";
+    // Each names the next, the last none; with no depth the first names itself.
+    const int files = std::max(depth, 1);
+    for (int level = 0; level < files; ++level) {
+        const int next = depth == 0 ? 0 : level + 1;
+        const QByteArray content = next < files ? directive + list(next).toUtf8() + "\n" : last;
+        writeFile(list(level), level == 0 && spec ? ::spec("tinyspec", "") + content : content);
+    }
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(
+        QStringLiteral("<installer>rpm</installer><command_line>%1 %2</command_line>")
+            .arg(spec ? QStringLiteral("-q --specfile")
+                      : QStringLiteral("--force-debian -ivh --root {rpmroot} --dbpath {rpmdb}"),
+                list(0)));
 
     expectOutcome(fault);
 }
@@ -954,6 +1164,74 @@ void tst_InstRpmHandler::nameVerifiedFindsNoFilePlantedLater()
     const QByteArray text = said.readAll();
     QVERIFY2(text.contains("open of x.rpm failed") && !text.contains("tinyb"), text.constData());
     QVERIFY(log.text().contains(QStringLiteral("instrpm: rpm runs in the private directory")));
+}
+
+// rpm runs in the root path only when nobody but root can add a file to
+// it: not when it is sticky and others or its group may write to it.
+void tst_InstRpmHandler::rpmRunsWhereNobodyElseAddsFiles_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("inRootPath");
+
+    QTest::newRow("root's own") << 0755u << true;
+    for (const uint mode : { 01777u, 01770u, 01775u, 01757u })
+        QTest::newRow(qPrintable(QString::number(mode, 8))) << mode << false;
+}
+
+void tst_InstRpmHandler::rpmRunsWhereNobodyElseAddsFiles()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(uint, mode);
+    QFETCH(bool, inRootPath);
+    QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), mode), 0);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--version</command_line>"));
+    LogCapture log;
+
+    QCOMPARE(run().result, TStpManager::RunResult::Installed);
+    const QString shared = QStringLiteral(", not in %1: others can add files to the directory %2")
+                               .arg(m_case->path(), QDir(m_case->path()).canonicalPath());
+    const QStringList lines = log.lines().filter(QStringLiteral("instrpm: rpm runs in "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(inRootPath ? lines.first().endsWith(QStringLiteral("rpm runs in ") + m_case->path())
+                        : lines.first().endsWith(shared),
+        qPrintable(lines.first()));
+}
+
+// With nowhere to make a private directory, rpm does not run in a root
+// path others can add files to either. The child runs the component with
+// every temporary base read-only and tells the reason it failed with.
+void tst_InstRpmHandler::privateDirectoryCannotBeMade()
+{
+    ULK_REQUIRE_ROOT("a mount namespace of its own needs root");
+    shareTheCaseDirectory();
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--version</command_line>"));
+    int said[2];
+    QCOMPARE(::pipe(said), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (!everyTemporaryBaseReadOnly())
+            _exit(10);
+        const bool failed = m_manager->start() == TStpManager::RunResult::Failed
+            && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
+        const QByteArray reason = m_manager->handlerAt(0)->failureReason().toUtf8();
+        _exit(
+            failed && ::write(said[1], reason.constData(), reason.size()) == reason.size() ? 0 : 1);
+    }
+    ::close(said[1]);
+    QFile told;
+    QVERIFY(told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString reason = QString::fromUtf8(told.readAll());
+    int status = 0;
+    const int code
+        = waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 10)
+        QSKIP("cannot mount in a mount namespace of its own here");
+    QCOMPARE(code, 0);
+    QCOMPARE(reason,
+        QStringLiteral("rpm cannot run in %1 (others can add files to the directory %2), and no "
+                       "private directory can be made")
+            .arg(m_case->path(), QDir(m_case->path()).canonicalPath()));
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
