@@ -634,13 +634,12 @@ QString TStpManager::configValue(
 
 QString TStpManager::componentInstaller(TUlkXmlNode *component)
 {
-    const QString key = QStringLiteral("installer");
-    TUlkXmlNode *description = component->parent();
-    if (!description || description == m_configRoot)
-        return configValue(component, key);
-    TUlkXmlNode *child = localizedChild(component, key);
+    TUlkXmlNode *child = localizedChild(component, QStringLiteral("installer"));
     if (ulkIsNullXmlNode(child))
         return QString();
+    TUlkXmlNode *description = component->parent();
+    if (!description || description == m_configRoot)
+        return substitute(presentText(child), component);
     const auto values = [this, description](const QString &name) {
         const QString value = topLevelValue(description, name);
         return value.isNull() ? stringValue(name) : value;

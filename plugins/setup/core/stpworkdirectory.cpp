@@ -261,21 +261,16 @@ void TStpWorkDirectory::remove(const TStpEndingNotice &notice)
     forget();
 }
 
-bool TStpWorkDirectory::makePrivate() const
-{
-    return closeToOthers(m_fd);
-}
-
 bool TStpWorkDirectory::emptyPrivately() const
 {
     for (int pass = 0; pass < EmptyingPasses; ++pass) {
-        makePrivate();
+        closeToOthers(m_fd);
         TreeRemoval().empty(m_fd);
         if (isPrivateAndEmpty(m_fd))
             return true;
     }
     // Whatever stays in it, nobody else may add to it or reach it.
-    if (!makePrivate())
+    if (!closeToOthers(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
                                     .arg(m_path, ulkSystemError(errno)));
     const std::optional<QByteArrayList> left = ulkListDirectory(m_fd);
@@ -308,13 +303,11 @@ void TStpWorkDirectory::removeOrKeepDirectory(bool empty) const
                                         .arg(m_path, ulkSystemError(errno)));
         return;
     }
-    ulkLog((empty ? QStringLiteral("Processes started during the run still run: %1. The work "
-                                   "directory %2 is kept, empty, so that its name stays root's; "
-                                   "remove it once they have ended")
-                  : QStringLiteral("Processes started during the run still run: %1. The work "
-                                   "directory %2 is kept, private, so that its name stays "
-                                   "root's; remove it once they have ended"))
-               .arg(stpProcessNames(running), m_path));
+    ulkLog(QStringLiteral("Processes started during the run still run: %1. The work directory %2 "
+                          "is kept, %3, so that its name stays root's; remove it once they have "
+                          "ended")
+               .arg(stpProcessNames(running), m_path,
+                   empty ? QStringLiteral("empty") : QStringLiteral("private")));
 }
 
 void TStpWorkDirectory::forget()

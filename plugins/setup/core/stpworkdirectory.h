@@ -40,7 +40,6 @@ public:
     void remove(const TStpEndingNotice &notice = {});
 
 private:
-    bool makePrivate() const;
     bool emptyPrivately() const;
     void removeOrKeepDirectory(bool empty) const;
     void forget();
