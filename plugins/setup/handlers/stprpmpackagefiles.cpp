@@ -462,9 +462,10 @@ private:
             QList<QPair<QString, QString>> paths;
             expanded(element, paths, false);
             for (const auto &[path, given] : std::as_const(paths)) {
-                const QString checkedPath
-                    = listElement(fileOrMissing(path, given, QStringLiteral("file")));
-                if (checkedPath.isNull() || (rcFiles && !rcFile(checkedPath, 0)))
+                const QString file = QStringLiteral("file");
+                const QString checkedPath = listElement(
+                    rcFiles ? rcFile(path, given, file, 0) : fileOrMissing(path, given, file));
+                if (checkedPath.isNull())
                     return false;
                 elements.append(checkedPath);
             }
@@ -475,22 +476,24 @@ private:
 
     // rpm reads what an rc file includes, and what that includes, by the
     // names as written, relative to where it runs; each must pass as the rc
-    // file itself does.
-    bool rcFile(const QString &name, int depth)
+    // file itself does. The checked path, judged as the kind given; null
+    // when it or what it includes is refused.
+    QString rcFile(const QString &path, const QString &given, const QString &kind, int depth)
     {
-        const QString kind = QStringLiteral("rc file");
-        const QString path = QDir(m_directory).absoluteFilePath(name);
-        if (!ulkFileRuleApplies(path))
-            return true;
-        if (!exists(path))
-            return !missing(path, kind).isNull();
-        return namedFile(name, kind, depth,
-            [&](const QString &checkedPath, TUlkFileDescriptor file, QStringList &, int level) {
-                QByteArray content;
-                return readChecked(checkedPath, kind, std::move(file), content)
-                    && eachListed(stpRpmRcIncludes(content), kind, checkedPath, level,
-                        [&](const QString &included) { return rcFile(included, level + 1); });
-            });
+        if (!ulkFileRuleApplies(path) || !exists(path))
+            return fileOrMissing(path, given, kind);
+        const QString rc = QStringLiteral("rc file");
+        TUlkFileDescriptor opened;
+        const QString checkedPath = trusted(path, kind, opened);
+        QByteArray content;
+        if (checkedPath.isNull() || !readChecked(checkedPath, rc, std::move(opened), content))
+            return QString();
+        const auto included = [&](const QString &name) {
+            const QString includedPath = QDir(m_directory).absoluteFilePath(name);
+            return !rcFile(includedPath, includedPath, rc, depth + 1).isNull();
+        };
+        return eachListed(stpRpmRcIncludes(content), rc, checkedPath, depth, included) ? checkedPath
+                                                                                       : QString();
     }
 
     // rpm splits the list at colons, then each element at white space as it
