@@ -6,6 +6,7 @@
 #include "virtualdisplay.h"
 #include "workfolder.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -248,6 +251,80 @@ private:
     WorkFolder m_work;
 };
 
+// Until the log holds the text, or some time has passed.
+void waitForLogged(const QString &log, const QByteArray &text)
+{
+    const QDeadlineTimer deadline(30000);
+    QFile file(log);
+    while (!deadline.hasExpired()
+        && !(file.open(QIODevice::ReadOnly) && file.readAll().contains(text))) {
+        file.close();
+        QThread::msleep(10);
+    }
+}
+
+// An ext4 file system of its own, frozen: a process that opens a file there
+// for writing waits, and no signal ends it, until it is thawed.
+class FrozenFileSystem
+{
+public:
+    // The image goes beside the directory it is mounted at.
+    explicit FrozenFileSystem(const QString &directory)
+        : m_directory(directory)
+    {
+        const QString image = directory + ".img";
+        QFile file(image);
+        m_mounted = QDir().mkpath(directory) && file.open(QIODevice::WriteOnly)
+            && file.resize(8 << 20)
+            && QProcess::execute("mke2fs", { "-q", "-F", "-t", "ext4", image }) == 0
+            && QProcess::execute("mount", { "-o", "loop", image, directory }) == 0;
+        m_frozen = m_mounted && QProcess::execute("fsfreeze", { "--freeze", directory }) == 0;
+    }
+    FrozenFileSystem(const FrozenFileSystem &) = delete;
+    FrozenFileSystem &operator=(const FrozenFileSystem &) = delete;
+
+    ~FrozenFileSystem()
+    {
+        thaw();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_directory).constData(), 0);
+    }
+
+    bool isFrozen() const
+    {
+        return m_frozen;
+    }
+
+    void thaw()
+    {
+        if (m_frozen)
+            QProcess::execute("fsfreeze", { "--unfreeze", m_directory });
+        m_frozen = false;
+    }
+
+private:
+    QString m_directory;
+    bool m_mounted = false;
+    bool m_frozen = false;
+};
+
+// Whether a kill waits for the process, which cannot act on it yet.
+bool killPending(pid_t process)
+{
+    QFile file("/proc/" + QString::number(process) + "/status");
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("SigPnd:") && !line.startsWith("ShdPnd:"))
+            continue;
+        const qulonglong pending = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        if (pending & (1ULL << (SIGKILL - 1)))
+            return true;
+    }
+    return false;
+}
+
 // The exit codes the installer's callers see.
 const int succeeded = int(TStpExitCode::Succeeded);
 const int failed = int(TStpExitCode::Failed);
@@ -300,6 +377,8 @@ private slots:
     void endFinishesWhateverWayOutComes_data();
     void endFinishesWhateverWayOutComes();
     void escapedHelperEndsBeforeTheFilesGo();
+    void quitSignalShortensNoWaitOfTheEnd_data();
+    void quitSignalShortensNoWaitOfTheEnd();
 };
 
 void tst_InstallRun::init()
@@ -1241,14 +1320,7 @@ void tst_InstallRun::endFinishesWhateverWayOutComes()
     const auto leaveWhileLeftoversEnd = [&](pid_t wizard) {
         if (when == QLatin1String("installer"))
             return;
-        const QDeadlineTimer deadline(30000);
-        QFile file(log);
-        while (!deadline.hasExpired()
-            && !(file.open(QIODevice::ReadOnly)
-                && file.readAll().contains("Processes left running"))) {
-            file.close();
-            QThread::msleep(10);
-        }
+        waitForLogged(log, "Processes left running");
         if (when == QLatin1String("signal"))
             ::kill(wizard, SIGTERM);
         else
@@ -1338,6 +1410,101 @@ void tst_InstallRun::escapedHelperEndsBeforeTheFilesGo()
                  + " is kept, empty, so that its name stays root's; remove it once they have "
                    "ended\n"),
         qPrintable(run.log));
+}
+
+void tst_InstallRun::quitSignalShortensNoWaitOfTheEnd_data()
+{
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QByteArray>("ended");
+
+    const QByteArray leftOutside = "Processes left running from ";
+    QTest::newRow("left outside the group, during the grace") << "setsid" << leftOutside;
+    QTest::newRow("left in the installer's group, during the grace")
+        << "group" << QByteArray("the installer left processes of its group running");
+    QTest::newRow("left outside the group, frozen, during the grace and the kill wait")
+        << "frozen" << leftOutside;
+}
+
+// The installer leaves a helper that ignores the request to terminate and
+// runs from the unpacked files, outside its process group or in it, and
+// exits 0. A quit signal comes one second into the helper's grace, and
+// another, for a helper that cannot die of the kill yet, while the end
+// waits for the kill to take effect. Neither cuts a wait short: the helper
+// is killed once its five seconds are over, the kill wait goes on until it
+// has died, and the end runs its rounds to the end as it does without a
+// signal.
+void tst_InstallRun::quitSignalShortensNoWaitOfTheEnd()
+{
+    QFETCH(QString, helper);
+    QFETCH(QByteArray, ended);
+
+    Installer installer;
+    // Until the file system is thawed, the helper cannot die of the kill.
+    const bool duringTheKillWait = helper == QLatin1String("frozen");
+    std::optional<FrozenFileSystem> frozen;
+    if (duringTheKillWait && !frozen.emplace(installer.path("frozen")).isFrozen())
+        QSKIP("cannot freeze a file system on a loop device here");
+    // The helper's arguments: where it writes its process id, where the
+    // time stamps of its life go and the frozen directory.
+    const QString script = installer.path("scripts/leave.sh");
+    QVERIFY(writeFile(script, R"(#!/bin/sh
+loop='trap "" TERM; echo $$ > "$0"; while :; do date +%s%3N >> "$1"; sleep 0.05; done'
+case "$1" in
+frozen) setsid sh -c 'trap "" TERM; echo $$ > "$0"; : > "$2/file"' "$2" "$3" "$4" \
+    </dev/null >/dev/null 2>&1 & ;;
+setsid) setsid sh -c "$loop" "$2" "$3" </dev/null >/dev/null 2>&1 & ;;
+*) sh -c "$loop" "$2" "$3" </dev/null >/dev/null 2>&1 & ;;
+esac
+while [ ! -s "$2" ]; do sleep 0.01; done
+)"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QString pidFile = installer.path("helper.pid");
+    const QString stamps = installer.path("helper.stamps");
+    const QString log = installer.path("setup.log");
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"leave\"><handler>instexe</handler>"
+          "<display_name>Leave</display_name><installer>leave.sh</installer><command_line>"
+        + helper.toUtf8() + ' ' + QFile::encodeName(pidFile) + ' ' + QFile::encodeName(stamps) + ' '
+        + QFile::encodeName(installer.path("frozen")) + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { script }));
+    qint64 asked = 0;
+    qint64 killed = 0;
+    const auto signalWhileTheEndWaits = [&](pid_t wizard) {
+        waitForLogged(log, ended);
+        asked = QDateTime::currentMSecsSinceEpoch();
+        QThread::msleep(1000);
+        ::kill(wizard, SIGTERM);
+        if (!duringTheKillWait)
+            return;
+        // The installer wrote it before it ended.
+        const pid_t left = writtenProcessId(pidFile);
+        const QDeadlineTimer deadline(30000);
+        while (!killPending(left) && !deadline.hasExpired())
+            QThread::msleep(10);
+        killed = QDateTime::currentMSecsSinceEpoch();
+        ::kill(wizard, SIGTERM);
+        QThread::msleep(1000);
+        frozen->thaw();
+    };
+
+    const Run run = installer.run(program, {}, QString(), {}, signalWhileTheEndWaits);
+
+    const bool helperRuns = leftProcessRuns(pidFile);
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors + run.log));
+    QVERIFY2(!helperRuns, qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, "installed, exit code 0"), qPrintable(run.log));
+    QVERIFY2(!run.log.contains("could not be ended"), qPrintable(run.log));
+    QVERIFY2(installer.leftNothing(), qPrintable(run.log));
+    // The helper's last sign of life, stamped every 50 ms or so, or the kill
+    // that it could not act on.
+    QFile life(stamps);
+    const qint64 lastSeen = duringTheKillWait
+        ? killed
+        : (life.open(QIODevice::ReadOnly) ? life.readAll().trimmed().split('\n').last().toLongLong()
+                                          : 0);
+    QVERIFY2(lastSeen - asked >= 4500,
+        qPrintable(QStringLiteral("killed %1 ms after it was asked to end").arg(lastSeen - asked)));
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

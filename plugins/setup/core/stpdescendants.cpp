@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -107,10 +108,21 @@ bool uses(pid_t pid, const QByteArray &directory)
     return holdsBelow(process + "/fd", directory) || holdsBelow(process + "/map_files", directory);
 }
 
-bool hasEnded(const TUlkFileDescriptor &handle)
+// A signal that comes meanwhile, a quit signal among them, neither ends the
+// wait nor shortens it: it goes on for the time left.
+bool endsBefore(const TUlkFileDescriptor &handle, const QDeadlineTimer &deadline)
 {
     pollfd watched { handle.get(), POLLIN, 0 };
-    return ::poll(&watched, 1, 0) == 1;
+    for (;;) {
+        const int ready = ::poll(&watched, 1, int(deadline.remainingTime()));
+        if (ready >= 0 || errno != EINTR)
+            return ready == 1;
+    }
+}
+
+bool hasEnded(const TUlkFileDescriptor &handle)
+{
+    return endsBefore(handle, QDeadlineTimer(0));
 }
 
 // One that came to us is ours to reap; the others their own parents reap.
@@ -154,8 +166,7 @@ bool allEnd(const std::vector<SHolder> &holders, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     for (const SHolder &holder : holders) {
-        pollfd watched { holder.handle.get(), POLLIN, 0 };
-        if (::poll(&watched, 1, int(deadline.remainingTime())) != 1)
+        if (!endsBefore(holder.handle, deadline))
             return false;
         reap(holder.handle);
     }
