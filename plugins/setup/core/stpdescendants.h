@@ -1,16 +1,13 @@
 #ifndef STPDESCENDANTS_H
 #define STPDESCENDANTS_H
 
+#include "stpendingnotice.h"
+
 #include <QString>
 
 #include <sys/types.h>
 
-#include <functional>
 #include <vector>
-
-// Told which processes are about to be waited for, each time some are
-// ended, so that the window can show what it waits for.
-using TStpEndingNotice = std::function<void(const QString &processes)>;
 
 // Ends the processes below this one that still run from the directory or
 // hold it: their working directory, program, root, an open descriptor or a

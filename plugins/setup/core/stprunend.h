@@ -1,7 +1,7 @@
 #ifndef STPRUNEND_H
 #define STPRUNEND_H
 
-#include "stpdescendants.h"
+#include "stpendingnotice.h"
 #include "stprunoutcome.h"
 
 // The end of the run, the same whichever way it comes: from the list page

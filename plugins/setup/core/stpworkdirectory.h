@@ -1,7 +1,7 @@
 #ifndef STPWORKDIRECTORY_H
 #define STPWORKDIRECTORY_H
 
-#include "stpdescendants.h"
+#include "stpendingnotice.h"
 
 #include <QString>
 
