@@ -52,8 +52,10 @@ void logCause(bool display)
 // exit() comes on the GUI thread, where the installer being waited for
 // lives, from within a pass of the event loop that never comes back: no
 // further installer starts, and the running one, which still runs from the
-// work directory, is waited for here before that goes. An end of the run
-// that the exit() cut short is finished as it was begun.
+// work directory, is waited for here before that goes. The end of the run
+// runs no events, so Qt's exit() never comes during it; should an exit()
+// come then all the same, the end is finished as it was begun rather than
+// left half way: a defence, which no path of the program reaches.
 void endAfterExit()
 {
     if (!watching)

@@ -9,8 +9,9 @@
 // removed. The program then ends with the run's outcome (see
 // stpFinishRunAfterExit) instead of the code given, which would read as a
 // refused start: the one recorded when the run had ended already, the one
-// its end was begun for when it was ending, else a lost display or, for
-// another exit(), a failure. Made around the event loop.
+// its end was begun for should the exit() come while it was ending (no
+// path of the program leads there; it is a defence), else a lost display
+// or, for another exit(), a failure. Made around the event loop.
 class TStpExitGuard
 {
 public:

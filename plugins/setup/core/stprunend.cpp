@@ -11,8 +11,8 @@
 
 namespace {
 
-// How the run came to the end in progress: an exit() meanwhile finishes
-// that end, not one of its own.
+// How the run came to the end in progress: the defence against an exit()
+// meanwhile finishes that end, not one of its own.
 std::optional<TStpRunOutcome> endBegunAs;
 
 // The order of the end, on every way out:
@@ -23,8 +23,9 @@ std::optional<TStpRunOutcome> endBegunAs;
 //     go (TStpWorkDirectory::remove);
 //  4. the outcome is decided and logged;
 //  5. the caller exits with the outcome's code.
-// Each step can be run again from the start: what an end cut short left
-// undone is still there to do.
+// Each step can be run again from the start, so that an end cut short by
+// an exit() is finished by running them again: what it left undone is
+// still there to do.
 TStpRunOutcome finish(TStpRunOutcome happened, const TStpEndingNotice &notice)
 {
     const QScopedValueRollback<std::optional<TStpRunOutcome>> begun(endBegunAs, happened);

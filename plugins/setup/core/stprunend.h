@@ -13,9 +13,11 @@
 TStpRunOutcome stpFinishRun(TStpManager::RunResult result, const TStpEndingNotice &notice = {});
 TStpRunOutcome stpFinishRun(TStpRunEnding ending);
 
-// For an exit() that cuts into the program, which never returns to the
-// end it may have cut short: that end is finished here, for the way the
-// run came to it. Without one, the run ends for the way out given.
+// For an exit() that cuts into the program: the run ends for the way out
+// given. No path of the program calls exit() during an end of the run,
+// which runs no events; should one all the same, this finishes the steps
+// that end left, for the way the run came to it, so that even then what
+// the run made goes.
 TStpRunOutcome stpFinishRunAfterExit(TStpRunEnding ending);
 
 // Whether an end of the run has begun and not been finished.

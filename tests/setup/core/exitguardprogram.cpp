@@ -4,8 +4,9 @@
 // "cancelled" or "installed" (the run returned that result), or "ending"
 // or "ending-kept": the run installed, and its end is ending a helper left
 // running from a work directory below LOG's, which takes a second round;
-// HOW comes during that round. With "ending-kept" a daemon started from
-// elsewhere runs on. The helpers' process ids go to LOG.helper,
+// HOW comes during that round (no path of the wizard leads there: this
+// tries the exit guard's defence). With "ending-kept" a daemon started
+// from elsewhere runs on. The helpers' process ids go to LOG.helper,
 // LOG.helper.second and LOG.daemon, the work directory's path to LOG.work.
 // HOW is "display": the program kills the X server SERVER it is connected
 // to and keeps the events going until Qt ends it; or "exit": exit() from
