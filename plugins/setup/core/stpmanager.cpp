@@ -623,28 +623,33 @@ QString TStpManager::substitute(const QString &text, TUlkXmlNode *element)
     return ulkSubstitute(text, element, this, false);
 }
 
-QString TStpManager::configValue(
-    TUlkXmlNode *element, const QString &key, const QString &defaultValue)
+QString TStpManager::localizedValue(TUlkXmlNode *element, const QString &key,
+    const TUlkValueLookup &values, const QString &defaultValue) const
 {
     TUlkXmlNode *child = localizedChild(element, key);
     if (ulkIsNullXmlNode(child))
         return defaultValue;
-    return substitute(presentText(child), element);
+    return ulkSubstituteWith(presentText(child), element, values, false);
+}
+
+QString TStpManager::configValue(
+    TUlkXmlNode *element, const QString &key, const QString &defaultValue)
+{
+    const auto symbols = [this](const QString &name) { return stringValue(name); };
+    return localizedValue(element, key, symbols, defaultValue);
 }
 
 QString TStpManager::componentInstaller(TUlkXmlNode *component)
 {
-    TUlkXmlNode *child = localizedChild(component, QStringLiteral("installer"));
-    if (ulkIsNullXmlNode(child))
-        return QString();
-    TUlkXmlNode *description = component->parent();
+    const QString key = QStringLiteral("installer");
+    TUlkXmlNode *description = component ? component->parent() : nullptr;
     if (!description || description == m_configRoot)
-        return substitute(presentText(child), component);
+        return configValue(component, key);
     const auto values = [this, description](const QString &name) {
         const QString value = topLevelValue(description, name);
         return value.isNull() ? stringValue(name) : value;
     };
-    return ulkSubstituteWith(presentText(child), component, values, false);
+    return localizedValue(component, key, values, QString());
 }
 
 QString TStpManager::configText(

@@ -3,6 +3,7 @@
 
 #include "stp.h"
 #include "ulkpluginbase.h"
+#include "ulksubstitute.h"
 
 #include <QList>
 #include <QString>
@@ -161,6 +162,10 @@ private:
     void readConfig(const QString &path, int rootDescriptor);
     void applyConfigSymbols(TUlkXmlNode *description);
     TStpHandler *createHandler(TUlkXmlNode *component);
+    // The child configValue reads, with names in braces filled from the
+    // element and then from the values.
+    QString localizedValue(TUlkXmlNode *element, const QString &key, const TUlkValueLookup &values,
+        const QString &defaultValue) const;
 
     TUlkXmlNode *m_configRoot = nullptr;
     QList<TStpHandler *> m_handlers;
