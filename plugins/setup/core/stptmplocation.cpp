@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-QString TStpTmpLocation::findLocation(int minimumKiB, bool forInstallers)
+QString stpFindTmpLocation(int minimumKiB, bool forInstallers)
 {
     QStringList candidates;
     const QString list = QStringLiteral("${TMPDIR}:${TEMP}:${TMP}:/tmp:/var/tmp");
@@ -37,7 +37,7 @@ QString TStpTmpLocation::findLocation(int minimumKiB, bool forInstallers)
             ulkLog(QStringLiteral("tmppath findLocation %1 is mounted noexec").arg(directory));
             continue;
         }
-        if (!acceptsNewFile(base.path)) {
+        if (!stpAcceptsNewFile(base.path)) {
             ulkLog(QStringLiteral("tmppath findLocation %1 is not writable").arg(directory));
             continue;
         }
@@ -52,7 +52,7 @@ QString TStpTmpLocation::findLocation(int minimumKiB, bool forInstallers)
 
 // An exclusive create under a random name: nothing that is already there,
 // a planted link included, is opened or written.
-bool TStpTmpLocation::acceptsNewFile(const QString &directory)
+bool stpAcceptsNewFile(const QString &directory)
 {
     QTemporaryFile probe(QDir(directory).filePath(QStringLiteral("tmpXXXXXX.txt")));
     return probe.open();

@@ -48,7 +48,7 @@ QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirector
     const QString why
         = closed.fault.isNull() ? QStringLiteral("it cannot be opened") : closed.fault;
     // Only read, never run: a base mounted noexec serves as well.
-    const QString base = TStpTmpLocation::findLocation(0, false);
+    const QString base = stpFindTmpLocation(0, false);
     if (base.isEmpty() || !privateDirectory.make(base)) {
         fault = QStringLiteral("rpm cannot run in %1 (%2), and no private directory can be made")
                     .arg(rootPath, why);

@@ -57,8 +57,7 @@ TUlkXmlNode *stpReadPayloadDescription(TPayload *payload)
     // what goes there, and a private directory of its own below it, taken
     // along when it goes, keep others' files out of the description.
     // Only read, never run: a base mounted noexec serves as well.
-    const QString base
-        = TStpTmpLocation::findLocation(payload->groupSize(configGroup, 1024), false);
+    const QString base = stpFindTmpLocation(payload->groupSize(configGroup, 1024), false);
     TStpWorkDirectory directory;
     if (base.isEmpty() || !directory.make(base)
         || !payload->unpackAt(configGroup, directory.path(), directory.descriptor()))

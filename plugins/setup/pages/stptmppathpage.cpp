@@ -74,7 +74,7 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
     const SUlkDirectoryPath base = ulkOpenDirectoryPath(path);
     if (!base.directory.isValid())
         return base.fault.isNull() ? PathMissing : PathShared;
-    if (!TStpTmpLocation::acceptsNewFile(base.path))
+    if (!stpAcceptsNewFile(base.path))
         return PathMissing;
     freeKiB = ulkAvailableDiskSpace(base.path, 1024);
     if (freeKiB < m_minimumKiB)
@@ -99,7 +99,7 @@ bool TStpTmpPathPage::prepare()
     if (m_minimumKiB == 0 && payload())
         m_minimumKiB = payload()->groupSize(TStr::null, 1024);
 
-    m_currentPath = TStpTmpLocation::findLocation(m_minimumKiB, runsPayloadInstallers());
+    m_currentPath = stpFindTmpLocation(m_minimumKiB, runsPayloadInstallers());
     ulkLog(QStringLiteral("tmp path suggested: %1").arg(m_currentPath));
     const bool needed = m_currentPath.isEmpty();
     if (needed) {

@@ -136,9 +136,9 @@ int searchWithEveryCandidateNoexec()
     setenv("TMPDIR", "/tmp", 1);
     setenv("TEMP", "/var/tmp", 1);
     unsetenv("TMP");
-    if (!TStpTmpLocation::findLocation(0, true).isEmpty())
+    if (!stpFindTmpLocation(0, true).isEmpty())
         return 1;
-    return TStpTmpLocation::findLocation(0, false) == QLatin1String("/tmp") ? 0 : 2;
+    return stpFindTmpLocation(0, false) == QLatin1String("/tmp") ? 0 : 2;
 }
 
 } // namespace
@@ -192,7 +192,7 @@ void tst_TmpPathPage::probeLeavesEverythingAsItWas()
     fixture.makePlugin(fixture.pack("<setup/>"));
     QVERIFY(writeFile(fixture.path("tmp/tmp.txt"), "mine"));
 
-    QCOMPARE(TStpTmpLocation::findLocation(1, true), fixture.path("tmp"));
+    QCOMPARE(stpFindTmpLocation(1, true), fixture.path("tmp"));
 
     QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
     QCOMPARE(readFile(fixture.path("tmp/tmp.txt")), QByteArray("mine"));
@@ -279,7 +279,7 @@ void tst_TmpPathPage::passesOverSharedBases()
     environment.set("TMPDIR", QFile::encodeName(fixture.path(first)));
     environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
 
-    QCOMPARE(TStpTmpLocation::findLocation(0, false), fixture.path("sticky"));
+    QCOMPARE(stpFindTmpLocation(0, false), fixture.path("sticky"));
 
     QVERIFY2(log.lines().contains("tmppath findLocation " + fixture.path(first)
                  + " can be changed by other users: "
@@ -296,7 +296,7 @@ void tst_TmpPathPage::takesTheBaseWithItsLinksResolved()
     EnvironmentGuard environment;
     environment.set("TMPDIR", QFile::encodeName(fixture.path("sticky/ours")));
 
-    QCOMPARE(TStpTmpLocation::findLocation(0, false), fixture.path("real"));
+    QCOMPARE(stpFindTmpLocation(0, false), fixture.path("real"));
 }
 
 void tst_TmpPathPage::passesOverNoexecBases_data()
