@@ -1,10 +1,9 @@
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
 #include "../../foundation/tmpfsmount.h"
-#include "../../payload/filetree.h"
 #include "installfixture.h"
 #include "rootonly.h"
-#include "stptmplocation.h"
+#include "sharedbases.h"
 #include "stptmppathpage.h"
 #include "ulkframe.h"
 #include "ulkglobal.h"
@@ -21,10 +20,6 @@
 
 #include <climits>
 #include <memory>
-#include <sched.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,28 +36,6 @@ protected:
         return answer;
     }
 };
-
-constexpr uid_t otherUser = 65534;
-
-// Bases that other users can write to, with and without the sticky bit, and
-// one that another user owns; and in the sticky one links to root's own
-// "real": "theirs" of another user, "ours" of root.
-bool makeBases(const InstallFixture &fixture)
-{
-    const auto made = [&fixture](const char *name, mode_t mode, uid_t owner) {
-        const QByteArray path = QFile::encodeName(fixture.path(QLatin1String(name)));
-        return mkdir(path.constData(), 0700) == 0 && chmod(path.constData(), mode) == 0
-            && chown(path.constData(), owner, gid_t(-1)) == 0;
-    };
-    const auto linked = [&fixture](const char *name, uid_t owner) {
-        const QByteArray path = QFile::encodeName(fixture.path(QLatin1String(name)));
-        return symlink(QFile::encodeName(fixture.path("real")).constData(), path.constData()) == 0
-            && lchown(path.constData(), owner, gid_t(-1)) == 0;
-    };
-    return made("open", 0777, 0) && made("sticky", 01777, 0) && made("group", 0770, 0)
-        && made("nobodys", 0755, otherUser) && made("real", 0755, 0)
-        && linked("sticky/theirs", otherUser) && linked("sticky/ours", 0);
-}
 
 // Descriptions with and without an installer started from the payload.
 const QByteArray installerDescription
@@ -121,26 +94,6 @@ std::unique_ptr<TmpfsMount> mountNoexec(const InstallFixture &fixture, const QSt
     return std::make_unique<TmpfsMount>(fixture.path(name), "1m", MS_NOEXEC);
 }
 
-// In a mount namespace of the child's own, so that /tmp and /var/tmp can be
-// mounted noexec without the machine seeing it: the exit code says what the
-// search answered.
-int searchWithEveryCandidateNoexec()
-{
-    if (unshare(CLONE_NEWNS) != 0
-        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return 10;
-    for (const char *base : { "/tmp", "/var/tmp" }) {
-        if (mount("tmpfs", base, "tmpfs", MS_NOEXEC, "size=1m") != 0)
-            return 10;
-    }
-    setenv("TMPDIR", "/tmp", 1);
-    setenv("TEMP", "/var/tmp", 1);
-    unsetenv("TMP");
-    if (!stpFindTmpLocation(0, true).isEmpty())
-        return 1;
-    return stpFindTmpLocation(0, false) == QLatin1String("/tmp") ? 0 : 2;
-}
-
 } // namespace
 
 class tst_TmpPathPage : public QObject
@@ -149,16 +102,11 @@ class tst_TmpPathPage : public QObject
 
 private slots:
     void usableDirectoryIsTakenUnseen();
-    void probeLeavesEverythingAsItWas();
     void minimumFromThePayload();
     void shownForDebugging();
     void shownWhenNothingQualifies();
-    void passesOverSharedBases_data();
-    void passesOverSharedBases();
-    void takesTheBaseWithItsLinksResolved();
     void passesOverNoexecBases_data();
     void passesOverNoexecBases();
-    void nothingFoundWhenEveryCandidateIsNoexec();
     void typedNoexecBase_data();
     void typedNoexecBase();
     void pathChange_data();
@@ -184,18 +132,6 @@ void tst_TmpPathPage::usableDirectoryIsTakenUnseen()
     QVERIFY(log.lines().contains("tmp path using: " + fixture.path("tmp")));
     QCOMPARE(fixture.action()->pendingRequests().size(), 1);
     QCOMPARE(fixture.action()->pendingRequests().first()->pages, page->nextPages());
-}
-
-void tst_TmpPathPage::probeLeavesEverythingAsItWas()
-{
-    InstallFixture fixture;
-    fixture.makePlugin(fixture.pack("<setup/>"));
-    QVERIFY(writeFile(fixture.path("tmp/tmp.txt"), "mine"));
-
-    QCOMPARE(stpFindTmpLocation(1, true), fixture.path("tmp"));
-
-    QCOMPARE(QDir(fixture.path("tmp")).entryList(QDir::Files), QStringList("tmp.txt"));
-    QCOMPARE(readFile(fixture.path("tmp/tmp.txt")), QByteArray("mine"));
 }
 
 // Without a minimum of its own the payload's size is asked for.
@@ -245,58 +181,6 @@ void tst_TmpPathPage::shownWhenNothingQualifies()
     QCOMPARE(next.count(), 1);
     QCOMPARE(next.first().first().toBool(), false);
     QVERIFY(fixture.action()->pendingRequests().isEmpty());
-}
-
-void tst_TmpPathPage::passesOverSharedBases_data()
-{
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("open to all") << "open"
-                                 << "the directory {dir}/open is writable by group or others";
-    QTest::newRow("another user's")
-        << "nobodys"
-        << "the directory {dir}/nobodys is owned by uid 65534, not by root";
-    // The link could be re-pointed at a directory of theirs as soon as the
-    // work directory is made.
-    QTest::newRow("through another user's link")
-        << "sticky/theirs"
-        << "the link {dir}/sticky/theirs is owned by uid 65534, not by root";
-}
-
-// Another user could rename the work directory away there, or change where
-// its path leads.
-void tst_TmpPathPage::passesOverSharedBases()
-{
-    QFETCH(QString, first);
-    QFETCH(QString, reason);
-
-    InstallFixture fixture;
-    QVERIFY(makeBases(fixture));
-    // Made before TMPDIR names a directory root would not write its log in.
-    const LogCapture log;
-    EnvironmentGuard environment;
-    environment.set("TMPDIR", QFile::encodeName(fixture.path(first)));
-    environment.set("TMP", QFile::encodeName(fixture.path("sticky")));
-
-    QCOMPARE(stpFindTmpLocation(0, false), fixture.path("sticky"));
-
-    QVERIFY2(log.lines().contains("tmppath findLocation " + fixture.path(first)
-                 + " can be changed by other users: "
-                 + reason.replace("{dir}", QDir::cleanPath(fixture.path(QString())))),
-        qPrintable(log.text()));
-}
-
-// What is stored is where root's link led when it was looked at, so nothing
-// done to the link later moves the run.
-void tst_TmpPathPage::takesTheBaseWithItsLinksResolved()
-{
-    InstallFixture fixture;
-    QVERIFY(makeBases(fixture));
-    EnvironmentGuard environment;
-    environment.set("TMPDIR", QFile::encodeName(fixture.path("sticky/ours")));
-
-    QCOMPARE(stpFindTmpLocation(0, false), fixture.path("real"));
 }
 
 void tst_TmpPathPage::passesOverNoexecBases_data()
@@ -377,23 +261,6 @@ void tst_TmpPathPage::passesOverNoexecBases()
     for (const QString &name : std::as_const(passedOver))
         expected << "tmppath findLocation " + fixture.path(name) + " is mounted noexec";
     QCOMPARE(noexec, expected);
-}
-
-// Then the page shows as when none is good; what only reads still finds
-// a base.
-void tst_TmpPathPage::nothingFoundWhenEveryCandidateIsNoexec()
-{
-    ULK_REQUIRE_ROOT("a mount namespace of its own needs root");
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0)
-        _exit(searchWithEveryCandidateNoexec());
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 10)
-        QSKIP("cannot mount in a mount namespace of its own here");
-    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void tst_TmpPathPage::typedNoexecBase_data()
@@ -481,7 +348,7 @@ void tst_TmpPathPage::pathChange()
     fixture.makePlugin(fixture.pack("<setup><product>Foo</product><version>2.0</version></setup>"));
     auto *page = fixture.page<TStpTmpPathPage>("StpTmpPathPage");
     QVERIFY(QFile(fixture.path("file")).open(QIODevice::WriteOnly));
-    QVERIFY(makeBases(fixture));
+    QVERIFY(makeBases(QDir::cleanPath(fixture.path(QString()))));
     ulkSetGlobalInt("min_free_space", minimum, false);
     page->prepare();
     fixture.build(page);
@@ -529,7 +396,7 @@ void tst_TmpPathPage::browseAndLeave()
     field->setText(fixture.path("cwd"));
     answered.hiding();
     QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("cwd"));
-    QVERIFY(makeBases(fixture));
+    QVERIFY(makeBases(QDir::cleanPath(fixture.path(QString()))));
     field->setText(fixture.path("sticky/ours"));
     answered.hiding();
     QCOMPARE(ulkGlobalString("tmp_path"), fixture.path("real"));
