@@ -71,6 +71,8 @@ private slots:
     void xmlSubstitutionLogsItsSearch();
     void substitute_data();
     void substitute();
+    void substituteWith_data();
+    void substituteWith();
     void xmlSubstitutedText_data();
     void xmlSubstitutedText();
     void unfilledNamesDropped_data();
@@ -395,6 +397,91 @@ void tst_Substitute::substitute()
     assignValues(values, chain, globals);
 
     QCOMPARE(ulkSubstitute(text, nodeAt(node), chain.at(object), recurse), expected);
+}
+
+void tst_Substitute::substituteWith_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("lookup");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("recurse");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList none;
+    // The global parameter "only" is set: the lookup alone stands for what
+    // lies beyond the document.
+    QTest::newRow("the lookup in place of the parameters")
+        << "setup" << true << QStringList { "release=7" } << true << "{release} {only}"
+        << "7 {only}";
+    QTest::newRow("document hides the lookup")
+        << "setup" << true << QStringList { "product=Lookup" } << true << "{product}"
+        << "Kivrel";
+    QTest::newRow("empty attribute falls through to the lookup")
+        << "setup.component" << true << QStringList { "label=Lookup" } << true << "{label}"
+        << "Lookup";
+    QTest::newRow("empty attribute kept when the lookup knows no value")
+        << "setup.component" << true << none << true << "[{label}]"
+        << "[]";
+    QTest::newRow("empty value of the lookup removes its placeholder")
+        << "setup" << true << QStringList { "release=" } << true << "[{release}]"
+        << "[]";
+    QTest::newRow("empty value of the lookup for an empty element")
+        << "setup" << true << QStringList { "variant=" } << true << "[{variant}]"
+        << "[]";
+    QTest::newRow("null of the lookup keeps the placeholder")
+        << "setup" << true << QStringList { "other=X" } << true << "[{release}]"
+        << "[{release}]";
+    QTest::newRow("value of the lookup scanned in turn")
+        << "setup" << true << QStringList { "a={b} {product}", "b=B" } << true << "{a}"
+        << "B Kivrel";
+    QTest::newRow("path name asked of the lookup")
+        << "setup" << true << QStringList { "component(name=tools).srcdir=tools" } << true
+        << "{component(name=docs).srcdir} {component(name=tools).srcdir}"
+        << "docs tools";
+    QTest::newRow("recursion in the document before the lookup")
+        << "setup.component" << true << QStringList { "product=Lookup" } << true << "{product}"
+        << "Kivrel";
+    QTest::newRow("no recursion in the document, the lookup still asked")
+        << "setup.component" << true << QStringList { "product=Lookup" } << false << "{product}"
+        << "Lookup";
+    QTest::newRow("the lookup without a node")
+        << "none" << true << QStringList { "product=Lookup" } << true << "{product}"
+        << "Lookup";
+    QTest::newRow("the lookup with the null node")
+        << "null" << true << QStringList { "product=Lookup" } << true << "{product}"
+        << "Lookup";
+    QTest::newRow("no lookup: the document alone")
+        << "setup" << false << none << true << "{product} {release} {only}"
+        << "Kivrel {release} {only}";
+    QTest::newRow("neither node nor lookup") << "none" << false << none << true << "{product}"
+                                             << "{product}";
+}
+
+// The lookup answers "name=value" for each of the answers, null for any
+// other name.
+void tst_Substitute::substituteWith()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, lookup);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, recurse);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    GlobalParameters globals;
+    globals.set("only", "Global");
+    QMap<QString, QString> known;
+    for (const QString &entry : std::as_const(answers)) {
+        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
+        // "name=" answers the empty text, not null.
+        known.insert(entry.left(equals), QStringLiteral("") + entry.mid(equals + 1));
+    }
+    const TUlkValueLookup answer = [&known](const QString &name) { return known.value(name); };
+
+    const QString result
+        = ulkSubstituteWith(text, nodeAt(node), lookup ? answer : TUlkValueLookup(), recurse);
+    QCOMPARE(result, expected);
 }
 
 void tst_Substitute::xmlSubstitutedText_data()
