@@ -2,6 +2,7 @@
 #define STPWORKDIRECTORY_H
 
 #include "stpdescendants.h"
+#include "stptreeremoval.h"
 
 #include <QString>
 
@@ -36,11 +37,13 @@ public:
     // then removes the directory itself when its path still leads to it; a
     // path that leads elsewhere is left alone. While processes below this
     // one still run, the directory stays, private, and the log says where.
-    // It is held until all that is done.
-    void remove(const TStpEndingNotice &notice = {});
+    // It is held until all that is done. The hook is the removal's
+    // (stpEmptyTree).
+    void remove(
+        const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {});
 
 private:
-    bool emptyPrivately() const;
+    bool emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const;
     void removeOrKeepDirectory(bool empty) const;
     void forget();
 
@@ -53,10 +56,5 @@ private:
 // Removes every work directory still held, for a way out of the process
 // that runs no destructor; false when none was held.
 bool stpRemoveHeldWorkDirectories(const TStpEndingNotice &notice = {});
-
-// Called each time a removal is about to go up from a directory it emptied,
-// with that directory open, so that a test can move it away then; none by
-// default.
-void stpSetRemovalLevelHook(void (*hook)(int directoryFd));
 
 #endif

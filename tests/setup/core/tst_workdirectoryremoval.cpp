@@ -19,7 +19,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,50 +31,14 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// A chain of directories "d" that many levels deep below the one open at fd,
-// made one level at a time: a path of it would be longer than the system takes.
-bool makeChain(int fd, int depth)
-{
-    int current = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    for (int level = 0; current >= 0 && level < depth; ++level) {
-        const int below = mkdirat(current, "d", 0700) == 0
-            ? openat(current, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-            : -1;
-        close(current);
-        current = below;
-    }
-    const bool made = current >= 0 && mkdirat(current, "last", 0700) == 0;
-    if (current >= 0)
-        close(current);
-    return made;
-}
-
-// Where the removal's first emptied directory is moved to, once.
-QString movedTo;
-
-void moveAway(int directoryFd)
-{
-    if (movedTo.isEmpty())
-        return;
-    const QString current = QFile::symLinkTarget("/proc/self/fd/" + QString::number(directoryFd));
-    QFile::rename(current, movedTo);
-    movedTo.clear();
-}
-
 // The other account, which may add to what it can write.
 constexpr uid_t Nobody = 65534;
 
-// The work directory whose emptying the hook undoes, once or each time, as
-// a process of the run's that runs as root could: it opens the directory up
-// again and puts the other account's entries in it.
-QString plantedWork;
-bool plantEachTime = false;
-
-void plantAfterTheEmptying(int)
+// The work directory's emptying undone, as a process of the run's that runs
+// as root could: it opens the directory up again and puts the other
+// account's entries in it.
+void plantIn(const QString &work)
 {
-    if (plantedWork.isEmpty())
-        return;
-    const QString work = plantEachTime ? plantedWork : std::exchange(plantedWork, QString());
     ::chmod(QFile::encodeName(work).constData(), 0777);
     for (const QString name : { "planted", "dir/file" }) {
         const QString path = work + '/' + name;
@@ -98,31 +61,6 @@ void addThroughAHeldDescriptor(int directoryFd)
     }
     ::waitpid(child, nullptr, 0);
 }
-
-// The soft limit on open descriptors, while it lives.
-class DescriptorLimit
-{
-public:
-    explicit DescriptorLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_NOFILE, &m_saved);
-        struct rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~DescriptorLimit()
-    {
-        setrlimit(RLIMIT_NOFILE, &m_saved);
-    }
-    bool isSet() const
-    {
-        return m_set;
-    }
-
-private:
-    struct rlimit m_saved;
-    bool m_set = false;
-};
 
 // The process id written into the file, once it is there.
 pid_t writtenProcess(const QString &path)
@@ -221,10 +159,6 @@ class tst_WorkDirectoryRemoval : public QObject
     Q_OBJECT
 
 private slots:
-    void linksGoAsLinks_data();
-    void linksGoAsLinks();
-    void deepTreeUnderALowDescriptorLimit();
-    void directoryMovedDuringTheWalk();
     void escapedHelpersEndFirst_data();
     void escapedHelpersEndFirst();
     void stubbornHelpersEnd_data();
@@ -234,94 +168,6 @@ private slots:
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
 };
-
-void tst_WorkDirectoryRemoval::linksGoAsLinks_data()
-{
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("target");
-
-    QTest::newRow("to a file outside") << "notes"
-                                       << "outside/precious.txt";
-    QTest::newRow("to a directory outside") << "tree"
-                                            << "outside";
-    QTest::newRow("below, to a directory outside") << "sub/deeper/tree"
-                                                   << "outside";
-}
-
-// An installer may leave a link to anything in the work directory: the link
-// goes, what it leads to stays.
-void tst_WorkDirectoryRemoval::linksGoAsLinks()
-{
-    QFETCH(QString, link);
-    QFETCH(QString, target);
-
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    QVERIFY(QDir().mkpath(base.filePath("outside/inner")));
-    QVERIFY(writeFile(base.filePath("outside/precious.txt"), "precious\n"));
-    QVERIFY(writeFile(base.filePath("outside/inner/kept.txt"), "kept\n"));
-    TStpWorkDirectory work;
-    QVERIFY(work.make(base.path()));
-    const QString linkPath = work.path() + '/' + link;
-    QVERIFY(QDir().mkpath(QFileInfo(linkPath).path()));
-    QVERIFY(writeFile(work.path() + "/unpacked.txt", "unpacked\n"));
-    QVERIFY(QFile::link(base.filePath(target), linkPath));
-
-    const QString path = work.path();
-    work.remove();
-
-    QFile precious(base.filePath("outside/precious.txt"));
-    QVERIFY(precious.open(QIODevice::ReadOnly));
-    QCOMPARE(precious.readAll(), QByteArray("precious\n"));
-    QVERIFY(QFileInfo::exists(base.filePath("outside/inner/kept.txt")));
-    QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList("outside"));
-}
-
-// Far deeper than there are descriptors to hold one per level.
-void tst_WorkDirectoryRemoval::deepTreeUnderALowDescriptorLimit()
-{
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory work;
-    QVERIFY(work.make(base.path()));
-    QVERIFY(makeChain(work.descriptor(), 700));
-    const QString path = work.path();
-
-    {
-        const DescriptorLimit limit(256);
-        QVERIFY(limit.isSet());
-        work.remove();
-    }
-
-    QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-}
-
-// A directory moved out of the tree while the removal is in it: going up
-// leads elsewhere, and the removal stops there instead of going on in the
-// directory it came to, which holds names of the tree's own.
-void tst_WorkDirectoryRemoval::directoryMovedDuringTheWalk()
-{
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory work;
-    QVERIFY(work.make(base.path()));
-    for (const QString name : { "b", "c" }) {
-        QVERIFY(QDir().mkpath(work.path() + "/a/" + name));
-        QVERIFY(QDir().mkpath(base.filePath("elsewhere/" + name)));
-        QVERIFY(writeFile(base.filePath("elsewhere/" + name + "/kept.txt"), "kept\n"));
-    }
-    movedTo = base.filePath("elsewhere/moved");
-    stpSetRemovalLevelHook(moveAway);
-    work.remove();
-    stpSetRemovalLevelHook(nullptr);
-
-    QVERIFY(movedTo.isEmpty());
-    QVERIFY(QFileInfo::exists(base.filePath("elsewhere/b/kept.txt")));
-    QVERIFY(QFileInfo::exists(base.filePath("elsewhere/c/kept.txt")));
-}
 
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
 {
@@ -555,17 +401,16 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         running.start("sleep", { "30" });
         QVERIFY(running.waitForStarted());
     }
-    const bool throughADescriptor = adding == QLatin1String("descriptor");
-    plantedWork = throughADescriptor ? QString() : held.work;
-    plantEachTime = adding == QLatin1String("each time");
-    stpSetRemovalLevelHook(throughADescriptor ? addThroughAHeldDescriptor : plantAfterTheEmptying);
-    const auto unhook = qScopeGuard([] {
-        stpSetRemovalLevelHook(nullptr);
-        plantedWork.clear();
-    });
+    bool planted = false;
+    const auto undoTheEmptying = [&](int directoryFd) {
+        if (adding == QLatin1String("descriptor"))
+            addThroughAHeldDescriptor(directoryFd);
+        else if (adding == QLatin1String("each time") || !std::exchange(planted, true))
+            plantIn(held.work);
+    };
     const LogCapture log;
 
-    held.directory.remove();
+    held.directory.remove({}, undoTheEmptying);
 
     running.kill();
     running.waitForFinished();
