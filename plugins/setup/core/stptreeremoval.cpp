@@ -4,10 +4,12 @@
 #include "ulkfiledescriptor.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,22 +37,21 @@ bool identify(int fd, const QByteArray &name, Level &level)
     return true;
 }
 
-// Everything but its subdirectories goes, links as links; those are listed.
-bool removeFiles(int fd, Level &level)
+// None when the system does not tell.
+std::optional<uint64_t> mountIn(const struct statx &status)
 {
-    const std::optional<QByteArrayList> names = ulkListDirectory(fd);
-    if (!names)
-        return false;
-    for (const QByteArray &name : *names) {
-        struct stat status;
-        if (fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            level.kept = level.kept || errno != ENOENT;
-        else if (S_ISDIR(status.st_mode))
-            level.subdirectories.push_back(name);
-        else if (unlinkat(fd, name.constData(), 0) != 0)
-            level.kept = true;
-    }
-    return true;
+    if (!(status.stx_mask & STATX_MNT_ID))
+        return std::nullopt;
+    return status.stx_mnt_id;
+}
+
+// Asked of the descriptor, not of a name another process may swap.
+std::optional<uint64_t> mountOf(int fd)
+{
+    struct statx status;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0)
+        return std::nullopt;
+    return mountIn(status);
 }
 
 class TreeRemoval
@@ -60,41 +61,75 @@ public:
         : m_beforeGoingUp(beforeGoingUp)
     { }
 
-    bool empty(int fd)
+    SStpEmptiedTree empty(int fd)
     {
         m_current.reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-        m_levels.emplace_back();
-        if (!m_current.isValid() || !identify(m_current.get(), QByteArray(), m_levels.back())
-            || !removeFiles(m_current.get(), m_levels.back()))
-            return false;
+        const std::optional<uint64_t> mount
+            = m_current.isValid() ? mountOf(m_current.get()) : std::nullopt;
+        Level top;
+        if (!mount || !identify(m_current.get(), QByteArray(), top))
+            return {};
+        m_mount = *mount;
+        m_levels.push_back(std::move(top));
+        removeFiles();
         for (;;) {
             if (!m_levels.back().subdirectories.empty())
                 goDown();
             else if (m_levels.size() == 1)
-                return !m_levels.back().kept;
+                return { !m_levels.back().kept, m_mounts };
             else if (!goUp())
-                return false;
+                return { false, m_mounts };
         }
     }
 
 private:
-    void goDown()
+    // Everything but its subdirectories goes, links as links; those are
+    // listed. A file mounted on a file stays: the system would not unlink
+    // it, whatever the name leads to by then.
+    void removeFiles()
     {
         Level &level = m_levels.back();
-        const QByteArray name = std::move(level.subdirectories.back());
-        level.subdirectories.pop_back();
+        const std::optional<QByteArrayList> names = ulkListDirectory(m_current.get());
+        if (!names) {
+            level.kept = true;
+            return;
+        }
+        for (const QByteArray &name : *names) {
+            struct statx status;
+            if (statx(m_current.get(), name.constData(), AT_SYMLINK_NOFOLLOW,
+                    STATX_TYPE | STATX_MNT_ID, &status)
+                != 0)
+                level.kept = level.kept || errno != ENOENT;
+            else if (S_ISDIR(status.stx_mode))
+                level.subdirectories.push_back(name);
+            else if (mountIn(status) != m_mount)
+                keep(name, mountIn(status).has_value());
+            else if (unlinkat(m_current.get(), name.constData(), 0) != 0)
+                level.kept = true;
+        }
+    }
+
+    // Only a directory on the mount the removal started on is entered.
+    void goDown()
+    {
+        const QByteArray name = std::move(m_levels.back().subdirectories.back());
+        m_levels.back().subdirectories.pop_back();
         TUlkFileDescriptor below(
             openat(m_current.get(), name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
+        const std::optional<uint64_t> mount = below.isValid() ? mountOf(below.get()) : std::nullopt;
+        if (mount != m_mount) {
+            keep(name, mount.has_value());
+            return;
+        }
+        stpCloseToOthers(below.get());
         Level next;
-        if (below.isValid())
-            stpCloseToOthers(below.get());
-        if (!below.isValid() || !identify(below.get(), name, next)
-            || !removeFiles(below.get(), next)) {
-            level.kept = true;
+        if (!identify(below.get(), name, next)) {
+            keep(name, false);
             return;
         }
         m_levels.push_back(std::move(next));
         m_current = std::move(below);
+        removeFiles();
     }
 
     bool goUp()
@@ -115,14 +150,29 @@ private:
         return true;
     }
 
+    // The entry stays in the level the removal is at; a mount is named by
+    // its path below the top.
+    void keep(const QByteArray &name, bool mounted)
+    {
+        m_levels.back().kept = true;
+        if (!mounted)
+            return;
+        QByteArray path;
+        for (size_t level = 1; level < m_levels.size(); ++level)
+            path += m_levels[level].name + '/';
+        m_mounts.append(path + name);
+    }
+
     const TStpRemovalLevelHook &m_beforeGoingUp;
     TUlkFileDescriptor m_current;
     std::vector<Level> m_levels;
+    uint64_t m_mount = 0;
+    QByteArrayList m_mounts;
 };
 
 } // namespace
 
-bool stpEmptyTree(int directoryFd, const TStpRemovalLevelHook &beforeGoingUp)
+SStpEmptiedTree stpEmptyTree(int directoryFd, const TStpRemovalLevelHook &beforeGoingUp)
 {
     return TreeRemoval(beforeGoingUp).empty(directoryFd);
 }

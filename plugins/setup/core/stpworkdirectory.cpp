@@ -145,14 +145,19 @@ void TStpWorkDirectory::remove(
     forget();
 }
 
-bool TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const
+SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const
 {
+    SStpEmptiedTree emptied;
     for (int pass = 0; pass < EmptyingPasses; ++pass) {
         stpCloseToOthers(m_fd);
-        stpEmptyTree(m_fd, beforeGoingUp);
+        emptied = stpEmptyTree(m_fd, beforeGoingUp);
         if (isPrivateAndEmpty(m_fd))
-            return true;
+            return { true, {} };
     }
+    for (const QByteArray &mount : emptied.mounts)
+        ulkLogInstance()->error(QStringLiteral("A mount is left at %1 in the work directory; "
+                                               "nothing of it is removed or changed")
+                                    .arg(ulkJoinedPath(m_path, QFile::decodeName(mount))));
     // Whatever stays in it, nobody else may add to it or reach it.
     if (!stpCloseToOthers(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
@@ -162,13 +167,14 @@ bool TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp
         = left ? QStringLiteral("it still holds %1").arg(shownNames(*left)) : ulkSystemError(errno);
     ulkLogInstance()->error(
         QStringLiteral("Cannot empty the work directory %1: %2").arg(m_path, why));
-    return false;
+    return { false, emptied.mounts };
 }
 
 // A process started from the run may still use the directory by its name
 // alone: while any runs, the name stays this process's, private, so that
-// nobody else's directory can take its place.
-void TStpWorkDirectory::removeOrKeepDirectory(bool empty) const
+// nobody else's directory can take its place. A mount left in it keeps it
+// too, for whoever unmounts it.
+void TStpWorkDirectory::removeOrKeepDirectory(const SStpEmptiedTree &emptied) const
 {
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status;
@@ -180,18 +186,20 @@ void TStpWorkDirectory::removeOrKeepDirectory(bool empty) const
                 .arg(m_path));
         return;
     }
+    if (!emptied.mounts.isEmpty())
+        ulkLog(QStringLiteral("The work directory %1 is kept, private, since a mount is left in "
+                              "it; unmount it, then remove the directory")
+                   .arg(m_path));
     const std::vector<SStpProcess> running = stpRunningDescendants();
-    if (running.empty()) {
-        if (rmdir(path.constData()) != 0)
-            ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
-                                        .arg(m_path, ulkSystemError(errno)));
-        return;
-    }
-    ulkLog(QStringLiteral("Processes started during the run still run: %1. The work directory %2 "
-                          "is kept, %3, so that its name stays root's; remove it once they have "
-                          "ended")
-               .arg(stpProcessNames(running), m_path,
-                   empty ? QStringLiteral("empty") : QStringLiteral("private")));
+    if (!running.empty())
+        ulkLog(QStringLiteral("Processes started during the run still run: %1. The work "
+                              "directory %2 is kept, %3, so that its name stays root's; remove "
+                              "it once they have ended")
+                   .arg(stpProcessNames(running), m_path,
+                       emptied.empty ? QStringLiteral("empty") : QStringLiteral("private")));
+    else if (emptied.mounts.isEmpty() && rmdir(path.constData()) != 0)
+        ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
+                                    .arg(m_path, ulkSystemError(errno)));
 }
 
 void TStpWorkDirectory::forget()

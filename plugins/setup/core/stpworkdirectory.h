@@ -36,15 +36,17 @@ public:
     // what it waits for), removes everything below it and sees it empty,
     // then removes the directory itself when its path still leads to it; a
     // path that leads elsewhere is left alone. While processes below this
-    // one still run, the directory stays, private, and the log says where.
+    // one still run, or a mount is left in it, the directory stays,
+    // private, and the log says where; the mount is neither entered nor
+    // changed.
     // It is held until all that is done. The hook is the removal's
     // (stpEmptyTree).
     void remove(
         const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {});
 
 private:
-    bool emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const;
-    void removeOrKeepDirectory(bool empty) const;
+    SStpEmptiedTree emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const;
+    void removeOrKeepDirectory(const SStpEmptiedTree &emptied) const;
     void forget();
 
     QString m_path;

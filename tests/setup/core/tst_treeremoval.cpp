@@ -1,3 +1,5 @@
+#include "../../foundation/leftmount.h"
+#include "rootonly.h"
 #include "stptreeremoval.h"
 #include "ulkfiledescriptor.h"
 
@@ -91,6 +93,8 @@ private slots:
     void linksGoAsLinks();
     void deepTreeUnderALowDescriptorLimit();
     void directoryMovedDuringTheWalk();
+    void mountsAreLeftAsTheyAre_data();
+    void mountsAreLeftAsTheyAre();
 };
 
 void tst_TreeRemoval::linksGoAsLinks_data()
@@ -123,7 +127,7 @@ void tst_TreeRemoval::linksGoAsLinks()
     QVERIFY(writeFile(tree.path + "/unpacked.txt", "unpacked\n"));
     QVERIFY(QFile::link(tree.base.filePath(target), linkPath));
 
-    QVERIFY(stpEmptyTree(tree.fd.get()));
+    QVERIFY(stpEmptyTree(tree.fd.get()).empty);
 
     QFile precious(tree.base.filePath("outside/precious.txt"));
     QVERIFY(precious.open(QIODevice::ReadOnly));
@@ -143,7 +147,7 @@ void tst_TreeRemoval::deepTreeUnderALowDescriptorLimit()
     {
         const DescriptorLimit limit(256);
         QVERIFY(limit.isSet());
-        empty = stpEmptyTree(tree.fd.get());
+        empty = stpEmptyTree(tree.fd.get()).empty;
     }
 
     QVERIFY(empty);
@@ -170,11 +174,50 @@ void tst_TreeRemoval::directoryMovedDuringTheWalk()
             QFile::rename(current, std::exchange(movedTo, QString()));
     };
 
-    QVERIFY(!stpEmptyTree(tree.fd.get(), moveAway));
+    QVERIFY(!stpEmptyTree(tree.fd.get(), moveAway).empty);
 
     QVERIFY(movedTo.isEmpty());
     QVERIFY(QFileInfo::exists(tree.base.filePath("elsewhere/b/kept.txt")));
     QVERIFY(QFileInfo::exists(tree.base.filePath("elsewhere/c/kept.txt")));
+}
+
+void tst_TreeRemoval::mountsAreLeftAsTheyAre_data()
+{
+    addLeftMountRows();
+}
+
+// A mount left in the tree, a chroot-style installer's bind of another
+// account's directory say, may hold anybody's files, and a bind mount of a
+// directory on the same file system has the same device: the removal does
+// not go into it nor change it, and names it. What is around it goes.
+void tst_TreeRemoval::mountsAreLeftAsTheyAre()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mountPoint);
+
+    ULK_REQUIRE_ROOT("a mount needs root");
+    HeldTree tree;
+    QVERIFY(tree.fd.isValid());
+    const QString target = tree.path + '/' + mountPoint;
+    QVERIFY(QDir().mkpath(tree.path + "/a/c"));
+    QVERIFY(writeFile(tree.path + "/unpacked.txt", "unpacked\n"));
+    QVERIFY(writeFile(tree.path + "/a/c/unpacked.txt", "unpacked\n"));
+    const LeftMount mount(kind, tree.base.filePath("victim"), target);
+    ULK_REQUIRE_LEFT_MOUNT(mount);
+    const QStringList before = treeState(target);
+
+    const SStpEmptiedTree emptied = stpEmptyTree(tree.fd.get());
+
+    QCOMPARE(treeState(target), before);
+    QVERIFY(!emptied.empty);
+    QCOMPARE(emptied.mounts, QByteArrayList { QFile::encodeName(mountPoint) });
+    // Only the way to it is left.
+    QString at = tree.path;
+    for (const QString &name : mountPoint.split('/')) {
+        QCOMPARE(QDir(at).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList(name));
+        at += '/' + name;
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TreeRemoval)

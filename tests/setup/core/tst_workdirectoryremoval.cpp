@@ -1,3 +1,4 @@
+#include "../../foundation/leftmount.h"
 #include "../../foundation/logcapture.h"
 #include "../../foundation/tmpfsmount.h"
 #include "rootonly.h"
@@ -167,6 +168,8 @@ private slots:
     void nameStaysWhileAHelperUsesIt();
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
+    void leftMountIsNotEntered_data();
+    void leftMountIsNotEntered();
 };
 
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
@@ -435,6 +438,55 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
                      + ": it still holds " + left),
             qPrintable(log.text()));
+    if (mountPoint)
+        QVERIFY2(errors.contains("ERROR A mount is left at " + held.work
+                     + "/mnt in the work directory; nothing of it is removed or changed"),
+            qPrintable(log.text()));
+}
+
+void tst_WorkDirectoryRemoval::leftMountIsNotEntered_data()
+{
+    addLeftMountRows();
+}
+
+// An installer binds another account's directory into the work directory,
+// as a chroot-style installer does into its staging tree, and ends before
+// it unmounts it. Nothing of what is mounted is removed or changed, the
+// mount is named, and the work directory stays, private, for whoever
+// unmounts it; the rest of it goes.
+void tst_WorkDirectoryRemoval::leftMountIsNotEntered()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mountPoint);
+
+    ULK_REQUIRE_ROOT("a mount needs root");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QString target = held.work + '/' + mountPoint;
+    QVERIFY(writeFile(held.work + "/unpacked.txt", "unpacked\n"));
+    const LeftMount mount(kind, held.base.filePath("victim"), target);
+    ULK_REQUIRE_LEFT_MOUNT(mount);
+    const QStringList before = treeState(target);
+    const LogCapture log;
+
+    held.directory.remove();
+
+    QCOMPARE(treeState(target), before);
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(held.work).constData(), &status) == 0);
+    QCOMPARE(status.st_uid, ::geteuid());
+    QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    QCOMPARE(QDir(held.work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList(mountPoint.section('/', 0, 0)));
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
+    QVERIFY2(errors.contains("ERROR A mount is left at " + target
+                 + " in the work directory; nothing of it is removed or changed"),
+        qPrintable(log.text()));
+    QVERIFY2(log.lines().contains("The work directory " + held.work
+                 + " is kept, private, since a mount is left in it; unmount it, then remove "
+                   "the directory"),
+        qPrintable(log.text()));
+    QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)
