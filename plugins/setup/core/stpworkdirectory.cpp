@@ -135,6 +135,9 @@ void TStpWorkDirectory::remove(
 {
     if (m_fd < 0)
         return;
+    // An installer may have opened it up: nobody else adds to it while the
+    // end waits for what still uses it.
+    stpCloseToOthers(m_fd);
     // Nothing may run from it once it is gone, or from another user's
     // directory of the name made in its place.
     stpEndDescendantsUsing(m_path, notice);

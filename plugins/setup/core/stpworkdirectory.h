@@ -32,14 +32,14 @@ public:
     QString path() const;
     // -1 when none is held.
     int descriptor() const;
-    // Closes it to others, ends what still uses it (telling the notice
-    // what it waits for), removes everything below it and sees it empty,
-    // then removes the directory itself when its path still leads to it; a
-    // path that leads elsewhere is left alone. While processes below this
-    // one still run, or a mount is left in it, the directory stays,
-    // private, and the log says where; the mount is neither entered nor
-    // changed.
-    // It is held until all that is done. The hook is the removal's
+    // Closes it to others first, then ends what still uses it (telling
+    // the notice what it waits for), removes everything below it, closing
+    // it again before each pass, and sees it private and empty; then it
+    // removes the directory itself when its path still leads to it; a path
+    // that leads elsewhere is left alone. While processes below this one
+    // still run, or a mount is left in it, the directory stays, private,
+    // and the log says where; the mount is neither entered nor changed. It
+    // is held until all that is done. The hook is the removal's
     // (stpEmptyTree).
     void remove(
         const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {});

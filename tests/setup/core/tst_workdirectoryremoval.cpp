@@ -165,6 +165,7 @@ private slots:
     void stubbornHelpersEnd_data();
     void stubbornHelpersEnd();
     void endedHelperIsReaped();
+    void closedBeforeTheWait();
     void nameStaysWhileAHelperUsesIt();
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
@@ -304,6 +305,33 @@ void tst_WorkDirectoryRemoval::endedHelperIsReaped()
 
     QVERIFY(!runs(ended));
     QVERIFY(!QFileInfo::exists(held.work));
+}
+
+// The installer opened the directory up to the other account and left a
+// helper in it that takes its time to end: by the time the helper is asked
+// to terminate, the directory is root's again and closed to others, so
+// nobody adds to it while the end waits.
+void tst_WorkDirectoryRemoval::closedBeforeTheWait()
+{
+    ULK_REQUIRE_ROOT("the installer gives the directory to the other account");
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(runInstaller(held.work,
+        "#!/bin/sh\n"
+        "chmod 0777 . && chown 65534:65534 .\n"
+        "setsid sh -c 'exec 3>\"$1.seen\"; trap \"stat -c %u:%a . >&3; exit 0\" TERM; "
+        "echo $$ > \"$1\"; while :; do sleep 0.05; done' sh \"$1\" </dev/null >/dev/null 2>&1 &\n"
+        "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
+        { held.record }));
+    const pid_t helper = writtenProcess(held.record);
+    QVERIFY(runs(helper));
+
+    held.directory.remove();
+
+    QVERIFY(!runs(helper));
+    QFile seen(held.record + ".seen");
+    QVERIFY(seen.open(QIODevice::ReadOnly));
+    QCOMPARE(seen.readAll(), QByteArray::number(::geteuid()) + ":700\n");
 }
 
 // The helper of the report: it leaves the directory at once and later runs
