@@ -166,6 +166,9 @@ SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &be
         ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
                                     .arg(m_path, ulkSystemError(errno)));
     const std::optional<QByteArrayList> left = ulkListDirectory(m_fd);
+    // Empty, and only the closing failed: the line above says so.
+    if (left && left->isEmpty())
+        return { true, {} };
     const QString why
         = left ? QStringLiteral("it still holds %1").arg(shownNames(*left)) : ulkSystemError(errno);
     ulkLogInstance()->error(

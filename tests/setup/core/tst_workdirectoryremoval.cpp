@@ -20,6 +20,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +171,7 @@ private slots:
     void nameStaysWhileAHelperUsesIt();
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
+    void emptiedButNotClosed();
     void leftMountIsNotEntered_data();
     void leftMountIsNotEntered();
 };
@@ -470,6 +473,37 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         QVERIFY2(errors.contains("ERROR A mount is left at " + held.work
                      + "/mnt in the work directory; nothing of it is removed or changed"),
             qPrintable(log.text()));
+}
+
+// The installer opened the directory up and made it immutable: nothing is
+// left in it, but it cannot be closed to others again. The log says what
+// failed, and nothing of what it still holds.
+void tst_WorkDirectoryRemoval::emptiedButNotClosed()
+{
+    ULK_REQUIRE_ROOT("only root makes a directory immutable");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QByteArray work = QFile::encodeName(held.work);
+    QVERIFY(::chmod(work.constData(), 0755) == 0);
+    const int fd = ::open(work.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
+    const auto restore = qScopeGuard([fd, flags] {
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    });
+    const int immutable = flags | FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0)
+        QSKIP("the file system keeps no immutable flag");
+    const LogCapture log;
+
+    held.directory.remove();
+
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
+    QVERIFY2(!errors.filter("ERROR Cannot make the work directory " + held.work + " private: ")
+                  .isEmpty(),
+        qPrintable(log.text()));
+    QVERIFY2(errors.filter("Cannot empty").isEmpty(), qPrintable(log.text()));
 }
 
 void tst_WorkDirectoryRemoval::leftMountIsNotEntered_data()
