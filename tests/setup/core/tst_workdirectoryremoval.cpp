@@ -401,14 +401,17 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers_data()
         << "each time" << false << true << "dir, mnt, planted";
     QTest::newRow("a mount point that cannot go, kept for a daemon")
         << "once" << true << true << "mnt";
+    // Empty after the first pass, but open: only another pass closes it.
+    QTest::newRow("mode opened after the emptying, kept for a daemon")
+        << "mode" << true << false << QString();
 }
 
 // The other account's entries come into the directory after the emptying,
 // with its mode opened up again, or through a descriptor it holds on a
-// directory inside that is open to it. Whatever comes, the directory is
-// private and empty once the removal is done, and goes when nothing runs;
-// what cannot be removed is named, and even then the directory is left
-// private.
+// directory inside that is open to it; or only its mode is opened again.
+// Whatever comes, the directory is private and empty once the removal is
+// done, and goes when nothing runs; what cannot be removed is named, and
+// even then the directory is left private.
 void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
 {
     QFETCH(QString, adding);
@@ -438,8 +441,12 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
     bool planted = false;
     const auto undoTheEmptying = [&](int directoryFd) {
         if (adding == QLatin1String("descriptor"))
-            addThroughAHeldDescriptor(directoryFd);
-        else if (adding == QLatin1String("each time") || !std::exchange(planted, true))
+            return addThroughAHeldDescriptor(directoryFd);
+        if (adding != QLatin1String("each time") && std::exchange(planted, true))
+            return;
+        if (adding == QLatin1String("mode"))
+            ::chmod(QFile::encodeName(held.work).constData(), 0777);
+        else
             plantIn(held.work);
     };
     const LogCapture log;
