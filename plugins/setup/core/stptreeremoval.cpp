@@ -84,8 +84,8 @@ public:
 
 private:
     // Everything but its subdirectories goes, links as links; those are
-    // listed. A file mounted on a file stays: the system would not unlink
-    // it, whatever the name leads to by then.
+    // listed. A file bound onto a file stays. It may be judged by its name:
+    // the system unlinks no mount point, whatever the name leads to by then.
     void removeFiles()
     {
         Level &level = m_levels.back();
