@@ -1,3 +1,4 @@
+#include "../foundation/otherstree.h"
 #include "../foundation/tmpfsmount.h"
 #include "leftprocess.h"
 #include "pluginreport.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -379,6 +381,7 @@ private slots:
     void escapedHelperEndsBeforeTheFilesGo();
     void quitSignalShortensNoWaitOfTheEnd_data();
     void quitSignalShortensNoWaitOfTheEnd();
+    void mountLeftInTheUnpackDirectoryStays();
 };
 
 void tst_InstallRun::init()
@@ -1505,6 +1508,61 @@ while [ ! -s "$2" ]; do sleep 0.01; done
                                           : 0);
     QVERIFY2(lastSeen - asked >= 4500,
         qPrintable(QStringLiteral("killed %1 ms after it was asked to end").arg(lastSeen - asked)));
+}
+
+// A chroot-style installer binds the other account's directory into the
+// unpacked files, as into a staging tree, and ends well before its umount.
+// Nothing of that directory is removed or changed, the log names the mount
+// and the directory kept for it, and the run installed.
+void tst_InstallRun::mountLeftInTheUnpackDirectoryStays()
+{
+    Installer installer;
+    const QString victim = installer.path("victim");
+    QVERIFY(makeOthersTree(victim));
+    const QStringList before = treeState(victim);
+    const QString mountPoint = installer.path("mount-point");
+    const auto unmount = qScopeGuard([&mountPoint] {
+        QFile file(mountPoint);
+        if (file.open(QIODevice::ReadOnly))
+            ::umount2(file.readAll().trimmed().constData(), MNT_DETACH);
+    });
+    const QString script = installer.path("scripts/bind.sh");
+    QVERIFY(writeFile(script,
+        "#!/bin/sh\n"
+        "mkdir mnt && echo \"$(pwd -P)/mnt\" > \"$2\" && mount --bind \"$1\" mnt\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+    const QByteArray description
+        = "<setup><product>Sample</product><component name=\"bind\"><handler>instexe</handler>"
+          "<display_name>Bind</display_name><installer>bind.sh</installer><command_line>"
+        + QFile::encodeName(victim) + ' ' + QFile::encodeName(mountPoint)
+        + "</command_line></component></setup>";
+    const QString program = installer.path("bin/install");
+    QVERIFY(installer.pack(description, {}, program, { script }));
+
+    const Run run = installer.run(program);
+
+    QCOMPARE(treeState(victim), before);
+    QVERIFY2(run.exitCode == succeeded, qPrintable(run.errors + run.log));
+    QVERIFY2(Installer::endedAs(run, "installed, exit code 0"), qPrintable(run.log));
+    const QString tmp = QFileInfo(installer.path("tmp")).canonicalFilePath();
+    const QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), 1);
+    const QString kept = tmp + '/' + left.first();
+    QCOMPARE(QDir(kept).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList("mnt"));
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(kept).constData(), &status) == 0);
+    QCOMPARE(status.st_uid, 0u);
+    QCOMPARE(status.st_mode & 07777, 0700u);
+    QVERIFY2(Installer::logged(run,
+                 "ERROR A mount is left at " + kept
+                     + "/mnt in the work directory; nothing of it is removed or changed"),
+        qPrintable(run.log));
+    QVERIFY2(Installer::logged(run,
+                 "The work directory " + kept
+                     + " is kept, private, since a mount is left in it; unmount it, then remove "
+                       "the directory"),
+        qPrintable(run.log));
 }
 
 QTEST_GUILESS_MAIN(tst_InstallRun)

@@ -1,8 +1,8 @@
 #include "stpworkdirectory.h"
 
 #include "stpdescendants.h"
+#include "stptreeremoval.h"
 #include "ulkdescriptorhelpers.h"
-#include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
 #include "ulklog.h"
 #include "ulktrustedread.h"
@@ -19,123 +19,6 @@
 #include <vector>
 
 namespace {
-
-void (*removalLevelHook)(int directoryFd) = nullptr;
-
-// A directory on the way down: its name in the one above, which it is
-// checked against on the way back up, and what is still to be done below it.
-struct Level
-{
-    QByteArray name;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::vector<QByteArray> subdirectories;
-    // Something below could not be removed.
-    bool kept = false;
-};
-
-bool identify(int fd, const QByteArray &name, Level &level)
-{
-    struct stat status;
-    if (fstat(fd, &status) != 0)
-        return false;
-    level.name = name;
-    level.device = status.st_dev;
-    level.inode = status.st_ino;
-    return true;
-}
-
-// Everything but its subdirectories goes, links as links; those are listed.
-bool removeFiles(int fd, Level &level)
-{
-    const std::optional<QByteArrayList> names = ulkListDirectory(fd);
-    if (!names)
-        return false;
-    for (const QByteArray &name : *names) {
-        struct stat status;
-        if (fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            level.kept = level.kept || errno != ENOENT;
-        else if (S_ISDIR(status.st_mode))
-            level.subdirectories.push_back(name);
-        else if (unlinkat(fd, name.constData(), 0) != 0)
-            level.kept = true;
-    }
-    return true;
-}
-
-// Made this process's alone through the descriptor: the rights are checked
-// at each use, also of a descriptor another user opened before, so from
-// then on nobody else adds an entry to it.
-bool closeToOthers(int fd)
-{
-    return fchown(fd, geteuid(), getegid()) == 0 && fchmod(fd, 0700) == 0;
-}
-
-// Depth first, never through a link, holding a descriptor for the level it
-// is at only: going back up is checked to lead to the level it came from.
-// Each level is closed to others before it is emptied.
-class TreeRemoval
-{
-public:
-    // Empties the directory open at fd; true when nothing is left in it.
-    bool empty(int fd)
-    {
-        m_current.reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-        m_levels.emplace_back();
-        if (!m_current.isValid() || !identify(m_current.get(), QByteArray(), m_levels.back())
-            || !removeFiles(m_current.get(), m_levels.back()))
-            return false;
-        for (;;) {
-            if (!m_levels.back().subdirectories.empty())
-                goDown();
-            else if (m_levels.size() == 1)
-                return !m_levels.back().kept;
-            else if (!goUp())
-                return false;
-        }
-    }
-
-private:
-    void goDown()
-    {
-        Level &level = m_levels.back();
-        const QByteArray name = std::move(level.subdirectories.back());
-        level.subdirectories.pop_back();
-        TUlkFileDescriptor below(
-            openat(m_current.get(), name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
-        Level next;
-        if (below.isValid())
-            closeToOthers(below.get());
-        if (!below.isValid() || !identify(below.get(), name, next)
-            || !removeFiles(below.get(), next)) {
-            level.kept = true;
-            return;
-        }
-        m_levels.push_back(std::move(next));
-        m_current = std::move(below);
-    }
-
-    bool goUp()
-    {
-        if (removalLevelHook)
-            removalLevelHook(m_current.get());
-        const Level done = std::move(m_levels.back());
-        m_levels.pop_back();
-        Level &level = m_levels.back();
-        TUlkFileDescriptor above(openat(m_current.get(), "..", ulkDirectoryOpenFlags));
-        struct stat status;
-        if (!above.isValid() || fstat(above.get(), &status) != 0 || status.st_dev != level.device
-            || status.st_ino != level.inode)
-            return false;
-        if (done.kept || unlinkat(above.get(), done.name.constData(), AT_REMOVEDIR) != 0)
-            level.kept = true;
-        m_current = std::move(above);
-        return true;
-    }
-
-    TUlkFileDescriptor m_current;
-    std::vector<Level> m_levels;
-};
 
 // Made before main, so that it is still there for a removal on the way out
 // of an exit().
@@ -247,44 +130,57 @@ int TStpWorkDirectory::descriptor() const
     return m_fd;
 }
 
-void TStpWorkDirectory::remove(const TStpEndingNotice &notice)
+void TStpWorkDirectory::remove(
+    const TStpEndingNotice &notice, const TStpRemovalLevelHook &beforeGoingUp)
 {
     if (m_fd < 0)
         return;
+    // An installer may have opened it up: nobody else adds to it while the
+    // end waits for what still uses it.
+    stpCloseToOthers(m_fd);
     // Nothing may run from it once it is gone, or from another user's
     // directory of the name made in its place.
     stpEndDescendantsUsing(m_path, notice);
     stpReapEndedDescendants();
-    removeOrKeepDirectory(emptyPrivately());
+    removeOrKeepDirectory(emptyPrivately(beforeGoingUp));
     // Held until here, so that an exit() that cuts the removal short
     // finds it still to be done.
     forget();
 }
 
-bool TStpWorkDirectory::emptyPrivately() const
+SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const
 {
+    SStpEmptiedTree emptied;
     for (int pass = 0; pass < EmptyingPasses; ++pass) {
-        closeToOthers(m_fd);
-        TreeRemoval().empty(m_fd);
+        stpCloseToOthers(m_fd);
+        emptied = stpEmptyTree(m_fd, beforeGoingUp);
         if (isPrivateAndEmpty(m_fd))
-            return true;
+            return { true, {} };
     }
+    for (const QByteArray &mount : emptied.mounts)
+        ulkLogInstance()->error(QStringLiteral("A mount is left at %1 in the work directory; "
+                                               "nothing of it is removed or changed")
+                                    .arg(ulkJoinedPath(m_path, QFile::decodeName(mount))));
     // Whatever stays in it, nobody else may add to it or reach it.
-    if (!closeToOthers(m_fd))
+    if (!stpCloseToOthers(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
                                     .arg(m_path, ulkSystemError(errno)));
     const std::optional<QByteArrayList> left = ulkListDirectory(m_fd);
+    // Empty, and only the closing failed: the line above says so.
+    if (left && left->isEmpty())
+        return { true, {} };
     const QString why
         = left ? QStringLiteral("it still holds %1").arg(shownNames(*left)) : ulkSystemError(errno);
     ulkLogInstance()->error(
         QStringLiteral("Cannot empty the work directory %1: %2").arg(m_path, why));
-    return false;
+    return { false, emptied.mounts };
 }
 
 // A process started from the run may still use the directory by its name
 // alone: while any runs, the name stays this process's, private, so that
-// nobody else's directory can take its place.
-void TStpWorkDirectory::removeOrKeepDirectory(bool empty) const
+// nobody else's directory can take its place. A mount left in it keeps it
+// too, for whoever unmounts it.
+void TStpWorkDirectory::removeOrKeepDirectory(const SStpEmptiedTree &emptied) const
 {
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status;
@@ -296,18 +192,20 @@ void TStpWorkDirectory::removeOrKeepDirectory(bool empty) const
                 .arg(m_path));
         return;
     }
+    if (!emptied.mounts.isEmpty())
+        ulkLog(QStringLiteral("The work directory %1 is kept, private, since a mount is left in "
+                              "it; unmount it, then remove the directory")
+                   .arg(m_path));
     const std::vector<SStpProcess> running = stpRunningDescendants();
-    if (running.empty()) {
-        if (rmdir(path.constData()) != 0)
-            ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
-                                        .arg(m_path, ulkSystemError(errno)));
-        return;
-    }
-    ulkLog(QStringLiteral("Processes started during the run still run: %1. The work directory %2 "
-                          "is kept, %3, so that its name stays root's; remove it once they have "
-                          "ended")
-               .arg(stpProcessNames(running), m_path,
-                   empty ? QStringLiteral("empty") : QStringLiteral("private")));
+    if (!running.empty())
+        ulkLog(QStringLiteral("Processes started during the run still run: %1. The work "
+                              "directory %2 is kept, %3, so that its name stays root's; remove "
+                              "it once they have ended")
+                   .arg(stpProcessNames(running), m_path,
+                       emptied.empty ? QStringLiteral("empty") : QStringLiteral("private")));
+    else if (emptied.mounts.isEmpty() && rmdir(path.constData()) != 0)
+        ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
+                                    .arg(m_path, ulkSystemError(errno)));
 }
 
 void TStpWorkDirectory::forget()
@@ -326,8 +224,4 @@ bool stpRemoveHeldWorkDirectories(const TStpEndingNotice &notice)
     while (!heldDirectories.empty())
         heldDirectories.back()->remove(notice);
     return held;
-}
-void stpSetRemovalLevelHook(void (*hook)(int directoryFd))
-{
-    removalLevelHook = hook;
 }

@@ -2,6 +2,7 @@
 #define STPWORKDIRECTORY_H
 
 #include "stpendingnotice.h"
+#include "stptreeremoval.h"
 
 #include <QString>
 
@@ -31,17 +32,21 @@ public:
     QString path() const;
     // -1 when none is held.
     int descriptor() const;
-    // Closes it to others, ends what still uses it (telling the notice
-    // what it waits for), removes everything below it and sees it empty,
-    // then removes the directory itself when its path still leads to it; a
-    // path that leads elsewhere is left alone. While processes below this
-    // one still run, the directory stays, private, and the log says where.
-    // It is held until all that is done.
-    void remove(const TStpEndingNotice &notice = {});
+    // Closes it to others first, then ends what still uses it (telling
+    // the notice what it waits for), removes everything below it, closing
+    // it again before each pass, and sees it private and empty; then it
+    // removes the directory itself when its path still leads to it; a path
+    // that leads elsewhere is left alone. While processes below this one
+    // still run, or a mount is left in it, the directory stays, private,
+    // and the log says where; the mount is neither entered nor changed. It
+    // is held until all that is done. The hook is the removal's
+    // (stpEmptyTree).
+    void remove(
+        const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {});
 
 private:
-    bool emptyPrivately() const;
-    void removeOrKeepDirectory(bool empty) const;
+    SStpEmptiedTree emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const;
+    void removeOrKeepDirectory(const SStpEmptiedTree &emptied) const;
     void forget();
 
     QString m_path;
@@ -53,10 +58,5 @@ private:
 // Removes every work directory still held, for a way out of the process
 // that runs no destructor; false when none was held.
 bool stpRemoveHeldWorkDirectories(const TStpEndingNotice &notice = {});
-
-// Called each time a removal is about to go up from a directory it emptied,
-// with that directory open, so that a test can move it away then; none by
-// default.
-void stpSetRemovalLevelHook(void (*hook)(int directoryFd));
 
 #endif

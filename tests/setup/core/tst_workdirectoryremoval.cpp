@@ -1,3 +1,4 @@
+#include "../../foundation/leftmount.h"
 #include "../../foundation/logcapture.h"
 #include "../../foundation/tmpfsmount.h"
 #include "rootonly.h"
@@ -19,7 +20,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/resource.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,50 +34,14 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// A chain of directories "d" that many levels deep below the one open at fd,
-// made one level at a time: a path of it would be longer than the system takes.
-bool makeChain(int fd, int depth)
-{
-    int current = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    for (int level = 0; current >= 0 && level < depth; ++level) {
-        const int below = mkdirat(current, "d", 0700) == 0
-            ? openat(current, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-            : -1;
-        close(current);
-        current = below;
-    }
-    const bool made = current >= 0 && mkdirat(current, "last", 0700) == 0;
-    if (current >= 0)
-        close(current);
-    return made;
-}
-
-// Where the removal's first emptied directory is moved to, once.
-QString movedTo;
-
-void moveAway(int directoryFd)
-{
-    if (movedTo.isEmpty())
-        return;
-    const QString current = QFile::symLinkTarget("/proc/self/fd/" + QString::number(directoryFd));
-    QFile::rename(current, movedTo);
-    movedTo.clear();
-}
-
 // The other account, which may add to what it can write.
 constexpr uid_t Nobody = 65534;
 
-// The work directory whose emptying the hook undoes, once or each time, as
-// a process of the run's that runs as root could: it opens the directory up
-// again and puts the other account's entries in it.
-QString plantedWork;
-bool plantEachTime = false;
-
-void plantAfterTheEmptying(int)
+// The work directory's emptying undone, as a process of the run's that runs
+// as root could: it opens the directory up again and puts the other
+// account's entries in it.
+void plantIn(const QString &work)
 {
-    if (plantedWork.isEmpty())
-        return;
-    const QString work = plantEachTime ? plantedWork : std::exchange(plantedWork, QString());
     ::chmod(QFile::encodeName(work).constData(), 0777);
     for (const QString name : { "planted", "dir/file" }) {
         const QString path = work + '/' + name;
@@ -98,31 +64,6 @@ void addThroughAHeldDescriptor(int directoryFd)
     }
     ::waitpid(child, nullptr, 0);
 }
-
-// The soft limit on open descriptors, while it lives.
-class DescriptorLimit
-{
-public:
-    explicit DescriptorLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_NOFILE, &m_saved);
-        struct rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~DescriptorLimit()
-    {
-        setrlimit(RLIMIT_NOFILE, &m_saved);
-    }
-    bool isSet() const
-    {
-        return m_set;
-    }
-
-private:
-    struct rlimit m_saved;
-    bool m_set = false;
-};
 
 // The process id written into the file, once it is there.
 pid_t writtenProcess(const QString &path)
@@ -221,107 +162,19 @@ class tst_WorkDirectoryRemoval : public QObject
     Q_OBJECT
 
 private slots:
-    void linksGoAsLinks_data();
-    void linksGoAsLinks();
-    void deepTreeUnderALowDescriptorLimit();
-    void directoryMovedDuringTheWalk();
     void escapedHelpersEndFirst_data();
     void escapedHelpersEndFirst();
     void stubbornHelpersEnd_data();
     void stubbornHelpersEnd();
     void endedHelperIsReaped();
+    void closedBeforeTheWait();
     void nameStaysWhileAHelperUsesIt();
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
+    void emptiedButNotClosed();
+    void leftMountIsNotEntered_data();
+    void leftMountIsNotEntered();
 };
-
-void tst_WorkDirectoryRemoval::linksGoAsLinks_data()
-{
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("target");
-
-    QTest::newRow("to a file outside") << "notes"
-                                       << "outside/precious.txt";
-    QTest::newRow("to a directory outside") << "tree"
-                                            << "outside";
-    QTest::newRow("below, to a directory outside") << "sub/deeper/tree"
-                                                   << "outside";
-}
-
-// An installer may leave a link to anything in the work directory: the link
-// goes, what it leads to stays.
-void tst_WorkDirectoryRemoval::linksGoAsLinks()
-{
-    QFETCH(QString, link);
-    QFETCH(QString, target);
-
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    QVERIFY(QDir().mkpath(base.filePath("outside/inner")));
-    QVERIFY(writeFile(base.filePath("outside/precious.txt"), "precious\n"));
-    QVERIFY(writeFile(base.filePath("outside/inner/kept.txt"), "kept\n"));
-    TStpWorkDirectory work;
-    QVERIFY(work.make(base.path()));
-    const QString linkPath = work.path() + '/' + link;
-    QVERIFY(QDir().mkpath(QFileInfo(linkPath).path()));
-    QVERIFY(writeFile(work.path() + "/unpacked.txt", "unpacked\n"));
-    QVERIFY(QFile::link(base.filePath(target), linkPath));
-
-    const QString path = work.path();
-    work.remove();
-
-    QFile precious(base.filePath("outside/precious.txt"));
-    QVERIFY(precious.open(QIODevice::ReadOnly));
-    QCOMPARE(precious.readAll(), QByteArray("precious\n"));
-    QVERIFY(QFileInfo::exists(base.filePath("outside/inner/kept.txt")));
-    QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList("outside"));
-}
-
-// Far deeper than there are descriptors to hold one per level.
-void tst_WorkDirectoryRemoval::deepTreeUnderALowDescriptorLimit()
-{
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory work;
-    QVERIFY(work.make(base.path()));
-    QVERIFY(makeChain(work.descriptor(), 700));
-    const QString path = work.path();
-
-    {
-        const DescriptorLimit limit(256);
-        QVERIFY(limit.isSet());
-        work.remove();
-    }
-
-    QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-}
-
-// A directory moved out of the tree while the removal is in it: going up
-// leads elsewhere, and the removal stops there instead of going on in the
-// directory it came to, which holds names of the tree's own.
-void tst_WorkDirectoryRemoval::directoryMovedDuringTheWalk()
-{
-    QTemporaryDir base;
-    QVERIFY(base.isValid());
-    TStpWorkDirectory work;
-    QVERIFY(work.make(base.path()));
-    for (const QString name : { "b", "c" }) {
-        QVERIFY(QDir().mkpath(work.path() + "/a/" + name));
-        QVERIFY(QDir().mkpath(base.filePath("elsewhere/" + name)));
-        QVERIFY(writeFile(base.filePath("elsewhere/" + name + "/kept.txt"), "kept\n"));
-    }
-    movedTo = base.filePath("elsewhere/moved");
-    stpSetRemovalLevelHook(moveAway);
-    work.remove();
-    stpSetRemovalLevelHook(nullptr);
-
-    QVERIFY(movedTo.isEmpty());
-    QVERIFY(QFileInfo::exists(base.filePath("elsewhere/b/kept.txt")));
-    QVERIFY(QFileInfo::exists(base.filePath("elsewhere/c/kept.txt")));
-}
 
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
 {
@@ -457,6 +310,33 @@ void tst_WorkDirectoryRemoval::endedHelperIsReaped()
     QVERIFY(!QFileInfo::exists(held.work));
 }
 
+// The installer opened the directory up to the other account and left a
+// helper in it that takes its time to end: by the time the helper is asked
+// to terminate, the directory is root's again and closed to others, so
+// nobody adds to it while the end waits.
+void tst_WorkDirectoryRemoval::closedBeforeTheWait()
+{
+    ULK_REQUIRE_ROOT("the installer gives the directory to the other account");
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(runInstaller(held.work,
+        "#!/bin/sh\n"
+        "chmod 0777 . && chown 65534:65534 .\n"
+        "setsid sh -c 'exec 3>\"$1.seen\"; trap \"stat -c %u:%a . >&3; exit 0\" TERM; "
+        "echo $$ > \"$1\"; while :; do sleep 0.05; done' sh \"$1\" </dev/null >/dev/null 2>&1 &\n"
+        "while [ ! -s \"$1\" ]; do sleep 0.01; done\n",
+        { held.record }));
+    const pid_t helper = writtenProcess(held.record);
+    QVERIFY(runs(helper));
+
+    held.directory.remove();
+
+    QVERIFY(!runs(helper));
+    QFile seen(held.record + ".seen");
+    QVERIFY(seen.open(QIODevice::ReadOnly));
+    QCOMPARE(seen.readAll(), QByteArray::number(::geteuid()) + ":700\n");
+}
+
 // The helper of the report: it leaves the directory at once and later runs
 // a file by its path there. In a shared temporary directory, the other
 // account would make a directory of that name and put its own file there,
@@ -521,14 +401,17 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers_data()
         << "each time" << false << true << "dir, mnt, planted";
     QTest::newRow("a mount point that cannot go, kept for a daemon")
         << "once" << true << true << "mnt";
+    // Empty after the first pass, but open: only another pass closes it.
+    QTest::newRow("mode opened after the emptying, kept for a daemon")
+        << "mode" << true << false << QString();
 }
 
 // The other account's entries come into the directory after the emptying,
 // with its mode opened up again, or through a descriptor it holds on a
-// directory inside that is open to it. Whatever comes, the directory is
-// private and empty once the removal is done, and goes when nothing runs;
-// what cannot be removed is named, and even then the directory is left
-// private.
+// directory inside that is open to it; or only its mode is opened again.
+// Whatever comes, the directory is private and empty once the removal is
+// done, and goes when nothing runs; what cannot be removed is named, and
+// even then the directory is left private.
 void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
 {
     QFETCH(QString, adding);
@@ -555,17 +438,20 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         running.start("sleep", { "30" });
         QVERIFY(running.waitForStarted());
     }
-    const bool throughADescriptor = adding == QLatin1String("descriptor");
-    plantedWork = throughADescriptor ? QString() : held.work;
-    plantEachTime = adding == QLatin1String("each time");
-    stpSetRemovalLevelHook(throughADescriptor ? addThroughAHeldDescriptor : plantAfterTheEmptying);
-    const auto unhook = qScopeGuard([] {
-        stpSetRemovalLevelHook(nullptr);
-        plantedWork.clear();
-    });
+    bool planted = false;
+    const auto undoTheEmptying = [&](int directoryFd) {
+        if (adding == QLatin1String("descriptor"))
+            return addThroughAHeldDescriptor(directoryFd);
+        if (adding != QLatin1String("each time") && std::exchange(planted, true))
+            return;
+        if (adding == QLatin1String("mode"))
+            ::chmod(QFile::encodeName(held.work).constData(), 0777);
+        else
+            plantIn(held.work);
+    };
     const LogCapture log;
 
-    held.directory.remove();
+    held.directory.remove({}, undoTheEmptying);
 
     running.kill();
     running.waitForFinished();
@@ -590,6 +476,86 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
                      + ": it still holds " + left),
             qPrintable(log.text()));
+    if (mountPoint)
+        QVERIFY2(errors.contains("ERROR A mount is left at " + held.work
+                     + "/mnt in the work directory; nothing of it is removed or changed"),
+            qPrintable(log.text()));
+}
+
+// The installer opened the directory up and made it immutable: nothing is
+// left in it, but it cannot be closed to others again. The log says what
+// failed, and nothing of what it still holds.
+void tst_WorkDirectoryRemoval::emptiedButNotClosed()
+{
+    ULK_REQUIRE_ROOT("only root makes a directory immutable");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QByteArray work = QFile::encodeName(held.work);
+    QVERIFY(::chmod(work.constData(), 0755) == 0);
+    const int fd = ::open(work.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
+    const auto restore = qScopeGuard([fd, flags] {
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    });
+    const int immutable = flags | FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0)
+        QSKIP("the file system keeps no immutable flag");
+    const LogCapture log;
+
+    held.directory.remove();
+
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
+    QVERIFY2(!errors.filter("ERROR Cannot make the work directory " + held.work + " private: ")
+                  .isEmpty(),
+        qPrintable(log.text()));
+    QVERIFY2(errors.filter("Cannot empty").isEmpty(), qPrintable(log.text()));
+}
+
+void tst_WorkDirectoryRemoval::leftMountIsNotEntered_data()
+{
+    addLeftMountRows();
+}
+
+// An installer binds another account's directory into the work directory,
+// as a chroot-style installer does into its staging tree, and ends before
+// it unmounts it. Nothing of what is mounted is removed or changed, the
+// mount is named, and the work directory stays, private, for whoever
+// unmounts it; the rest of it goes.
+void tst_WorkDirectoryRemoval::leftMountIsNotEntered()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mountPoint);
+
+    ULK_REQUIRE_ROOT("a mount needs root");
+    HeldWork held;
+    QVERIFY(held.made);
+    const QString target = held.work + '/' + mountPoint;
+    QVERIFY(writeFile(held.work + "/unpacked.txt", "unpacked\n"));
+    const LeftMount mount(kind, held.base.filePath("victim"), target);
+    ULK_REQUIRE_LEFT_MOUNT(mount);
+    const QStringList before = treeState(target);
+    const LogCapture log;
+
+    held.directory.remove();
+
+    QCOMPARE(treeState(target), before);
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(held.work).constData(), &status) == 0);
+    QCOMPARE(status.st_uid, ::geteuid());
+    QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    QCOMPARE(QDir(held.work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList(mountPoint.section('/', 0, 0)));
+    const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
+    QVERIFY2(errors.contains("ERROR A mount is left at " + target
+                 + " in the work directory; nothing of it is removed or changed"),
+        qPrintable(log.text()));
+    QVERIFY2(log.lines().contains("The work directory " + held.work
+                 + " is kept, private, since a mount is left in it; unmount it, then remove "
+                   "the directory"),
+        qPrintable(log.text()));
+    QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)
