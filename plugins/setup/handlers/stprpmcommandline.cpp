@@ -16,7 +16,7 @@ bool readCluster(const QString &word, qsizetype index, SStpRpmWords &words, Opti
     for (qsizetype at = 1; at < word.size(); ++at) {
         const QString option = QStringLiteral("-") + word[at];
         options.insert(option);
-        if (!stpRpmOptionsWithValues().contains(option))
+        if (!stpRpmOptions().contains(option))
             continue;
         const bool valueNext = at == word.size() - 1;
         words.values.append({ option, valueNext ? index + 1 : index, valueNext ? 0 : at + 1 });
@@ -31,7 +31,7 @@ bool readLongOption(const QString &word, qsizetype index, SStpRpmWords &words, O
     const qsizetype equals = word.indexOf(QLatin1Char('='));
     const QString option = word.left(equals);
     options.insert(option);
-    if (!stpRpmOptionsWithValues().contains(option))
+    if (!stpRpmOptions().contains(option))
         return false;
     words.values.append({ option, equals < 0 ? index + 1 : index, equals < 0 ? 0 : equals + 1 });
     return equals < 0;
@@ -61,39 +61,54 @@ bool handsFilesOn(const OptionSet &options)
         [&](const QString &option) { return options.contains(option); });
 }
 
-EStpRpmWords wordsRead(const OptionSet &options)
+EStpRpmInput wordsRead(const OptionSet &options)
 {
     if (options.contains(QStringLiteral("--specfile")))
-        return EStpRpmWords::Specs;
+        return EStpRpmInput::SpecWord;
     if (handsFilesOn(options))
-        return EStpRpmWords::Files;
+        return EStpRpmInput::FileWord;
     if (named(options, "--erase", 'e'))
-        return EStpRpmWords::PackageNames;
+        return EStpRpmInput::PackageName;
     const bool inspects = named(options, "--query", 'q') || named(options, "--verify", 'V');
     if (inspects && !named(options, "--package", 'p'))
-        return EStpRpmWords::InstalledPackages;
-    return EStpRpmWords::PackageFiles;
+        return EStpRpmInput::InstalledPackageWord;
+    return EStpRpmInput::PackageWord;
 }
 
 } // namespace
 
-const QStringList &stpRpmOptionsWithValues()
+const QHash<QString, SStpRpmOption> &stpRpmOptions()
 {
+    using Input = EStpRpmInput;
     // Those rpm's usage text lists, then those it keeps out of it: --pipe,
-    // --qf and --predefine, and the aliases of its popt file.
-    static const QStringList options { "-D", "--define", "--undefine", "-E", "--eval", "--target",
-        "--macros", "--load", "--rcfile", "-r", "--root", "--dbpath", "--queryformat",
-        "--excludepath", "--prefix", "--relocate", "--pipe", "--qf", "--predefine", "--i18ndomains",
-        "--color", "--httpport", "--httpproxy" };
-    return options;
-}
-
-const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles()
-{
-    static const QHash<QString, EStpRpmFileValue> options {
-        { "--macros", EStpRpmFileValue::FileList }, { "--rcfile", EStpRpmFileValue::RcFileList },
-        { "--load", EStpRpmFileValue::File }, { "-r", EStpRpmFileValue::Root },
-        { "--root", EStpRpmFileValue::Root }, { "--dbpath", EStpRpmFileValue::Database }
+    // --qf and --predefine, and the aliases of its popt file. Measured with
+    // rpm 4.18: it expands the values of -E, --eval and --target as macros
+    // (and of --root and --dbpath), not those of --queryformat, --qf,
+    // --excludepath, --prefix, --relocate or --pipe.
+    static const QHash<QString, SStpRpmOption> options {
+        { "-D", { Input::Definition, QString() } },
+        { "--define", { Input::Definition, QString() } },
+        { "--predefine", { Input::Definition, QString() } },
+        { "--undefine", { Input::Undefinition, QString() } },
+        { "-E", { Input::MacroText, QString() } },
+        { "--eval", { Input::MacroText, QString() } },
+        { "--target", { Input::MacroText, QString() } },
+        { "--macros", { Input::MacroFileList, QString() } },
+        { "--load", { Input::LoadValue, QString() } },
+        { "--rcfile", { Input::RcFileList, QString() } },
+        { "-r", { Input::Root, QString() } },
+        { "--root", { Input::Root, QString() } },
+        { "--dbpath", { Input::Database, QString() } },
+        { "--queryformat", { Input::Text, QString() } },
+        { "--qf", { Input::Text, QString() } },
+        { "--excludepath", { Input::Text, QString() } },
+        { "--prefix", { Input::Text, QString() } },
+        { "--relocate", { Input::Text, QString() } },
+        { "--pipe", { Input::Text, QString() } },
+        { "--i18ndomains", { Input::Definition, "_i18ndomains" } },
+        { "--color", { Input::Definition, "_color_output" } },
+        { "--httpport", { Input::Definition, "_httpport" } },
+        { "--httpproxy", { Input::Definition, "_httpproxy" } },
     };
     return options;
 }

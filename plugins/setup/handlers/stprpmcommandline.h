@@ -1,26 +1,12 @@
 #ifndef STPRPMCOMMANDLINE_H
 #define STPRPMCOMMANDLINE_H
 
+#include "stprpminputs.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// How rpm reads the plain words of its command line.
-enum class EStpRpmWords {
-    // Erasing takes names.
-    PackageNames,
-    // Querying or verifying installed packages takes names too, but reads
-    // a name it finds no package of as a package file when it ends in
-    // ".rpm".
-    InstalledPackages,
-    // Package files, and manifests that name more of them.
-    PackageFiles,
-    // Keys and packages rpm hands on to rpmkeys or rpmsign.
-    Files,
-    // Specs rpm parses, with the files they include.
-    Specs
-};
 
 // An option's value: the rest of the word, from the offset on.
 struct SStpRpmValue
@@ -37,27 +23,27 @@ struct SStpRpmWords
     QList<qsizetype> plain;
     // The values of the options that take one, in the order given.
     QList<SStpRpmValue> values;
-    EStpRpmWords reads = EStpRpmWords::PackageFiles;
+    // What the plain words are, by the mode the options choose: package
+    // files and manifests unless the mode erases (package names), queries
+    // or verifies installed packages, hands files on to rpmkeys or rpmsign,
+    // or parses specs.
+    EStpRpmInput reads = EStpRpmInput::PackageWord;
 };
 
 SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);
 
-// rpm's options that take a value, long ones and single letters, as given
-// on the command line ("--root", "-r").
-const QStringList &stpRpmOptionsWithValues();
-
-// What rpm reads through an option's value.
-enum class EStpRpmFileValue {
-    // Files separated by ":", each expanded as a package word is.
-    FileList,
-    // The same, each an rc file read for the files it includes.
-    RcFileList,
-    File,
-    Root,
-    // A directory below the root.
-    Database
+// What rpm takes an option's value for.
+struct SStpRpmOption
+{
+    EStpRpmInput input = EStpRpmInput::Text;
+    // For an alias of --define in rpm's popt file, the macro the value is
+    // the body of ("--color" defines "_color_output"); null for any other.
+    QString defines;
 };
 
-const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles();
+// rpm's options that take a value, long ones and single letters, as given
+// on the command line ("--root", "-r"), each with what rpm takes the value
+// for.
+const QHash<QString, SStpRpmOption> &stpRpmOptions();
 
 #endif

@@ -66,26 +66,6 @@ QString manifestText(const QByteArray &content, QString &fault)
     return fault.isNull() ? text : QString();
 }
 
-// Adds what one line of a spec makes rpm read; answers why it cannot be
-// told, null when it can. rpm expands a line's macros first, then opens the
-// rest of one that begins with the directive, trimmed, as one name.
-QString readSpecLine(const QString &line, SStpListedFiles &listed)
-{
-    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
-    const QRegularExpressionMatch directive = include.match(line);
-    if (directive.hasMatch()) {
-        const QString name = directive.captured(1);
-        if (name.contains(QLatin1Char('%')))
-            return QStringLiteral("includes a file named by a macro, %1").arg(name);
-        listed.names.append(name);
-        return QString();
-    }
-    const SStpListedFiles macros = stpRpmMacroFiles(line);
-    listed.loaded += macros.loaded;
-    return macros.fault.isNull() ? QString()
-                                 : QStringLiteral("%1, %2").arg(macros.fault, line.trimmed());
-}
-
 } // namespace
 
 SStpListedFiles stpRpmManifestNames(QIODevice &file)
@@ -102,15 +82,17 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
     return listed;
 }
 
-SStpListedFiles stpRpmSpecIncludes(const QByteArray &content)
+SStpListedFiles stpRpmSpecInclude(const QString &line)
 {
+    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
+    const QRegularExpressionMatch directive = include.match(line);
     SStpListedFiles listed;
-    listed.lists = true;
-    for (const QString &line : ulkDecodeUtf8Piece(content).split(QLatin1Char('\n'))) {
-        listed.fault = readSpecLine(line, listed);
-        if (!listed.fault.isNull())
-            break;
-    }
+    listed.lists = directive.hasMatch();
+    const QString name = directive.captured(1);
+    if (name.contains(QLatin1Char('%')))
+        listed.fault = QStringLiteral("includes a file named by a macro, %1").arg(name);
+    else if (listed.lists)
+        listed.names.append(name);
     return listed;
 }
 

@@ -29,9 +29,10 @@ struct SStpListedFiles
 // package only the start is read.
 SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
-// The files a spec pulls in by "%include", each named by the rest of its
-// line, and those it loads through its macros.
-SStpListedFiles stpRpmSpecIncludes(const QByteArray &content);
+// Whether a line of a spec is rpm's "%include" directive, and the file it
+// names: the rest of the line, trimmed, as written. rpm expands the line
+// first, so a name with a macro in it comes with a fault.
+SStpListedFiles stpRpmSpecInclude(const QString &line);
 
 // The files an rc file includes, each named by the first word after an
 // "include:" keyword.

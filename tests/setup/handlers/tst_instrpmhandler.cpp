@@ -491,7 +491,8 @@ void tst_InstRpmHandler::optionsWithValuesMatchTheUsageText()
     const QHash<QString, QString> listed = usageValues();
     QVERIFY(listed.contains(QStringLiteral("--root")));
 
-    QSet<QString> table(stpRpmOptionsWithValues().cbegin(), stpRpmOptionsWithValues().cend());
+    const QList<QString> withValues = stpRpmOptions().keys();
+    QSet<QString> table(withValues.cbegin(), withValues.cend());
     table.subtract(hiddenOptionsWithValues());
     const auto options = listed.keys();
     QCOMPARE(table, QSet<QString>(options.cbegin(), options.cend()));
@@ -509,8 +510,13 @@ void tst_InstRpmHandler::optionsWithFilesMatchTheUsageText()
     }
     QVERIFY(listed.contains(QStringLiteral("--macros")));
 
-    const auto options = stpRpmOptionsWithFiles().keys();
-    QCOMPARE(QSet<QString>(options.cbegin(), options.cend()), listed);
+    QSet<QString> options;
+    for (auto it = stpRpmOptions().cbegin(); it != stpRpmOptions().cend(); ++it) {
+        const EStpRpmNames names = stpRpmInputRow(it->input).names;
+        if (names == EStpRpmNames::AsWritten || names == EStpRpmNames::ColonList)
+            options.insert(it.key());
+    }
+    QCOMPARE(options, listed);
 }
 
 // Those the usage text keeps out of sight, and two controls, as rpm reads
@@ -531,7 +537,7 @@ void tst_InstRpmHandler::hiddenOptionsTakeTheNextWord()
 {
     QFETCH(QString, option);
     QFETCH(bool, takesValue);
-    QCOMPARE(stpRpmOptionsWithValues().contains(option), takesValue);
+    QCOMPARE(stpRpmOptions().contains(option), takesValue);
 
     QProcess query;
     query.setProcessChannelMode(QProcess::MergedChannels);

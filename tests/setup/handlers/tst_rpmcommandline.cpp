@@ -29,12 +29,12 @@ void tst_RpmCommandLine::packageFileWords_data()
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<bool>("optionsEndAtPlainWord");
     QTest::addColumn<QStringList>("plain");
-    QTest::addColumn<EStpRpmWords>("reads");
+    QTest::addColumn<EStpRpmInput>("reads");
     // Each option that takes a value, and the value, as "option value".
     QTest::addColumn<QStringList>("values");
 
     const QStringList pkg { "pkg.rpm" };
-    const auto files = EStpRpmWords::PackageFiles;
+    const auto files = EStpRpmInput::PackageWord;
     QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm" << false
                              << QStringList { "a.rpm", "b*.rpm" } << files
                              << QStringList { "--root R", "--dbpath D" };
@@ -73,16 +73,16 @@ void tst_RpmCommandLine::packageFileWords_data()
     QTest::newRow("a value that never comes")
         << "-i a.rpm --root" << false << QStringList { "a.rpm" } << files << QStringList();
     QTest::newRow("erase") << "-e name" << false << QStringList { "name" }
-                           << EStpRpmWords::PackageNames << QStringList();
+                           << EStpRpmInput::PackageName << QStringList();
     QTest::newRow("query") << "--query name" << false << QStringList { "name" }
-                           << EStpRpmWords::InstalledPackages << QStringList();
+                           << EStpRpmInput::InstalledPackageWord << QStringList();
     QTest::newRow("query of all") << "-qa" << false << QStringList()
-                                  << EStpRpmWords::InstalledPackages << QStringList();
+                                  << EStpRpmInput::InstalledPackageWord << QStringList();
     QTest::newRow("a query of a spec")
-        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << EStpRpmWords::Specs
+        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << EStpRpmInput::SpecWord
         << QStringList();
-    QTest::newRow("a key handed on to rpmkeys")
-        << "-q --import K" << false << QStringList { "K" } << EStpRpmWords::Files << QStringList();
+    QTest::newRow("a key handed on to rpmkeys") << "-q --import K" << false << QStringList { "K" }
+                                                << EStpRpmInput::FileWord << QStringList();
 }
 
 void tst_RpmCommandLine::packageFileWords()
