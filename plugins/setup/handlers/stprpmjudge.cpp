@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <glob.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,7 +197,7 @@ private:
         const QString &written, QList<Item> &todo, QStringList &given)
     {
         if (!ulkFileRuleApplies(path))
-            return give(row, written, written, given);
+            return unjudged(item, row, path, written, todo, given);
         if (row.missingPasses && !exists(path)) {
             const QString made = missing(path, QLatin1String(row.kind));
             return !made.isNull() && give(row, made, written, given);
@@ -211,6 +212,19 @@ private:
         if (row.lists == EStpRpmList::Nothing)
             return give(row, checkedPath, written, given);
         return listed(item, row, checkedPath, std::move(opened), written, todo, given);
+    }
+
+    // Running as root, what a file in a private directory lists is read
+    // and judged, as that of any other file.
+    bool unjudged(const Item &item, const SStpRpmInputRow &row, const QString &path,
+        const QString &written, QList<Item> &todo, QStringList &given)
+    {
+        if (row.lists == EStpRpmList::Nothing || ::geteuid() != 0 || !exists(path))
+            return give(row, written, written, given);
+        TUlkFileDescriptor opened(::open(QFile::encodeName(path).constData(), ulkFileReadFlags));
+        if (!opened.isValid())
+            return refuse(QStringLiteral("the %1 %2 cannot be opened").arg(row.kind, path));
+        return listed(item, row, path, std::move(opened), written, todo, given);
     }
 
     // rpm reads the path it is given, or else the one written: one with a

@@ -7,6 +7,7 @@
 #include "stpmanager.h"
 #include "stprpmcommandline.h"
 #include "ulkquitrequest.h"
+#include "ulktrustedread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,11 @@ private slots:
     void fatalMessageChangesNoStatus();
 
 private:
+    // Where the case's files lie: in root's own directory, in a shared one
+    // where another user adds files, or in the payload's private work
+    // directory, another user's files outside it.
+    enum CasePlace { RootOnly, Shared, Payload };
+
     struct Run
     {
         TStpManager::RunResult result;
@@ -101,9 +107,12 @@ private:
     void copyPackage(const QString &name);
     // The case's directory as a shared sticky one, where any user may add files.
     void shareTheCaseDirectory();
+    // The case's directory as the place says; answers the directory another
+    // user's files go to.
+    QString placeTheCase(CasePlace place);
     void giveToNobody(const QString &name);
     // A file of the case's directory, another user's when the owner is
-    // nobody.
+    // nobody. Those the helpers name may lie elsewhere by an absolute path.
     void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
     void copyPackageAs(const QString &package, const QString &name, bool nobodys);
     void writeInstaller(const QByteArray &script);
@@ -112,6 +121,7 @@ private:
     EnvironmentGuard m_environment;
     QString m_packages;
     std::unique_ptr<QTemporaryDir> m_case;
+    std::unique_ptr<QTemporaryDir> m_outside;
     std::unique_ptr<TStpManager> m_manager;
 };
 
@@ -206,6 +216,7 @@ void tst_InstRpmHandler::init()
 void tst_InstRpmHandler::cleanup()
 {
     m_manager.reset();
+    ulkRemovePrivateDirectory(m_case->path());
     ulkResetQuitRequest();
 }
 
@@ -238,17 +249,29 @@ void tst_InstRpmHandler::shareTheCaseDirectory()
     QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), 01777), 0);
 }
 
+QString tst_InstRpmHandler::placeTheCase(CasePlace place)
+{
+    if (place == Shared)
+        shareTheCaseDirectory();
+    if (place != Payload)
+        return m_case->path();
+    ulkAddPrivateDirectory(m_case->path());
+    m_outside = std::make_unique<QTemporaryDir>();
+    const QByteArray outside = QFile::encodeName(m_outside->path());
+    return ::chmod(outside.constData(), 01777) == 0 ? m_outside->path() : QString();
+}
+
 void tst_InstRpmHandler::giveToNobody(const QString &name)
 {
     const struct passwd *nobody = ::getpwnam("nobody");
     QVERIFY(nobody);
-    const QByteArray file = QFile::encodeName(m_case->filePath(name));
+    const QByteArray file = QFile::encodeName(QDir(m_case->path()).filePath(name));
     QCOMPARE(::chown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
 void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &content, bool nobodys)
 {
-    QFile file(m_case->filePath(name));
+    QFile file(QDir(m_case->path()).filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
@@ -258,8 +281,8 @@ void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &conten
 
 void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &name, bool nobodys)
 {
-    QVERIFY(QFile::copy(
-        m_packages + QStringLiteral("/%1-1.0-1.noarch.rpm").arg(package), m_case->filePath(name)));
+    QVERIFY(QFile::copy(m_packages + QStringLiteral("/%1-1.0-1.noarch.rpm").arg(package),
+        QDir(m_case->path()).filePath(name)));
     if (nobodys)
         giveToNobody(name);
 }
@@ -749,37 +772,42 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
 {
     QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<QString>("othersFile");
-    QTest::addColumn<bool>("shared");
+    QTest::addColumn<CasePlace>("place");
     // Empty when root's package installs.
     QTest::addColumn<QString>("fault");
 
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("a relative name") << QByteArray("lf.rpm\n") << "lf.rpm" << true << owned;
-    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << true << owned;
+    QTest::newRow("a relative name") << QByteArray("lf.rpm\n") << "lf.rpm" << Shared << owned;
+    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << Shared << owned;
     QTest::newRow("a manifest in the manifest")
-        << QByteArray("inner.rpm") << "inner.rpm" << true << owned;
+        << QByteArray("inner.rpm") << "inner.rpm" << Shared << owned;
     QTest::newRow("root's package in a shared directory")
-        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << true << "";
+        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << Shared << "";
     QTest::newRow("root's package in a root-only directory")
-        << QByteArray("pkgs-a.rpm\n") << "" << false << "";
-    QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << false
+        << QByteArray("pkgs-a.rpm\n") << "" << RootOnly << "";
+    QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << RootOnly
                              << "has a quote in its names";
     // rpm reads the lines of these otherwise than as they stand, or not at
     // all.
     QTest::newRow("a NUL line before another user's package")
-        << QByteArray("\0\n@DIR@/lf.rpm\n", 14) << "lf.rpm" << true << "has a NUL byte";
+        << QByteArray("\0\n@DIR@/lf.rpm\n", 14) << "lf.rpm" << Shared << "has a NUL byte";
     const QByteArray longComment = '#' + QByteArray(8189, 'x');
     QTest::newRow("a comment as long as rpm's line") << longComment + "\npkgs-a.rpm\n"
-                                                     << "" << true << "";
+                                                     << "" << Shared << "";
     QTest::newRow("a comment longer than rpm's line, then another user's package")
         << "pkgs-a.rpm\n" + longComment + " @DIR@/lf.rpm\n"
-        << "lf.rpm" << true << "has a line longer than the 8190 bytes rpm reads at once";
+        << "lf.rpm" << Shared << "has a line longer than the 8190 bytes rpm reads at once";
     QTest::newRow("a line beginning with a byte above 127")
-        << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << false
+        << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << RootOnly
         << "has a line that begins with a control character or a byte above 127";
     QTest::newRow("a line beginning with a control character")
-        << QByteArray("\x01pkgs-a.rpm\n") << "" << false << "begins with a control character";
-    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << false << "lists no file";
+        << QByteArray("\x01pkgs-a.rpm\n") << "" << RootOnly << "begins with a control character";
+    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << RootOnly << "lists no file";
+    // What the payload carries is root's own, not what it names.
+    QTest::newRow("a payload's manifest naming another user's package outside")
+        << QByteArray("@OUT@/lf.rpm\n") << "lf.rpm" << Payload << owned;
+    QTest::newRow("a payload's manifest naming its own package")
+        << QByteArray("pkgs-a.rpm\n") << "" << Payload << "";
 }
 
 void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
@@ -787,17 +815,17 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QByteArray, manifest);
     QFETCH(QString, othersFile);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
+    const QDir others(placeTheCase(place));
     copyPackageAs(QStringLiteral("tinypkg"), QStringLiteral("pkgs-a.rpm"), false);
-    writeFile(
-        QStringLiteral("list.rpm"), manifest.replace("@DIR@", QFile::encodeName(m_case->path())));
+    writeFile(QStringLiteral("list.rpm"),
+        manifest.replace("@DIR@", QFile::encodeName(m_case->path()))
+            .replace("@OUT@", QFile::encodeName(others.path())));
     if (othersFile == QLatin1String("inner.rpm"))
         writeFile(othersFile, "pkgs-a.rpm\n", true);
     else if (!othersFile.isEmpty())
-        copyPackageAs(QStringLiteral("tinyb"), othersFile, true);
+        copyPackageAs(QStringLiteral("tinyb"), others.filePath(othersFile), true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
                             "{rpmroot} --dbpath {rpmdb} list.rpm</command_line>"));
 
@@ -904,7 +932,7 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
 void tst_InstRpmHandler::specIncludesPassTheRule_data()
 {
     QTest::addColumn<QByteArray>("lines");
-    QTest::addColumn<bool>("shared");
+    QTest::addColumn<CasePlace>("place");
     // Another user's file beside root's extra.inc, or in its place.
     QTest::addColumn<QString>("othersFile");
     QTest::addColumn<QString>("fault");
@@ -912,54 +940,57 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     const QString owned = QStringLiteral("is owned by uid");
     const QString throughMacro = QStringLiteral("reads a file through a macro, ");
     QTest::newRow("root's file in a root-only directory")
-        << QByteArray("%include extra.inc") << false << ""
+        << QByteArray("%include extra.inc") << RootOnly << ""
         << "";
     QTest::newRow("another user's file")
-        << QByteArray("%include extra.inc") << true << "extra.inc" << owned;
-    QTest::newRow("a missing file") << QByteArray("%include gone.inc") << false << ""
+        << QByteArray("%include extra.inc") << Shared << "extra.inc" << owned;
+    QTest::newRow("a missing file") << QByteArray("%include gone.inc") << RootOnly << ""
                                     << "cannot be opened";
     QTest::newRow("a name from a macro")
-        << QByteArray("%include %{_sourcedir}/extra.inc") << false << ""
+        << QByteArray("%include %{_sourcedir}/extra.inc") << RootOnly << ""
         << "named by a macro";
     QTest::newRow("another user's file named by the whole line")
-        << QByteArray("%include @DIR@/extra.inc x  ") << true << "extra.inc x" << owned;
+        << QByteArray("%include @DIR@/extra.inc x  ") << Shared << "extra.inc x" << owned;
     QTest::newRow("a wildcard rpm does not expand")
-        << QByteArray("%include ext*.inc") << false << ""
+        << QByteArray("%include ext*.inc") << RootOnly << ""
         << "cannot be opened";
     QTest::newRow("an include after a macro")
-        << QByteArray("%{?nil}%include @DIR@/extra.inc") << true << "extra.inc"
+        << QByteArray("%{?nil}%include @DIR@/extra.inc") << Shared << "extra.inc"
         << throughMacro + "%{?nil}%include";
     QTest::newRow("an include made by a macro")
-        << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << true << "extra.inc"
+        << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << Shared << "extra.inc"
         << throughMacro + "%define inc %%include";
-    QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << false << ""
+    QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << RootOnly << ""
                                            << "";
     QTest::newRow("a load of another user's file")
-        << QByteArray("%{load:@DIR@/extra.inc}") << true << "extra.inc" << owned;
+        << QByteArray("%{load:@DIR@/extra.inc}") << Shared << "extra.inc" << owned;
     QTest::newRow("a load in a comment")
-        << QByteArray("# %load @DIR@/extra.inc") << true << "extra.inc" << throughMacro;
+        << QByteArray("# %load @DIR@/extra.inc") << Shared << "extra.inc" << throughMacro;
     QTest::newRow("a load in an included file")
-        << QByteArray("%include root.inc") << true << "extra.inc" << throughMacro + "%load";
+        << QByteArray("%include root.inc") << Shared << "extra.inc" << throughMacro + "%load";
+    QTest::newRow("a payload's spec including another user's file outside")
+        << QByteArray("%include @OUT@/extra.inc") << Payload << "extra.inc" << owned;
 }
 
 void tst_InstRpmHandler::specIncludesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QByteArray, lines);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(QString, othersFile);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
+    const QDir others(placeTheCase(place));
     const QByteArray directory = QFile::encodeName(m_case->path());
-    writeFile(
-        QStringLiteral("x.spec"), spec("tinyspec", "") + lines.replace("@DIR@", directory) + "\n");
+    writeFile(QStringLiteral("x.spec"),
+        spec("tinyspec", "")
+            + lines.replace("@DIR@", directory).replace("@OUT@", QFile::encodeName(others.path()))
+            + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
     // A line rpm takes both as spec and as macros.
     if (othersFile != QLatin1String("extra.inc"))
         writeFile(QStringLiteral("extra.inc"), "%kvextra 1\n");
     if (!othersFile.isEmpty())
-        writeFile(othersFile, "%kvextra 1\n", true);
+        writeFile(others.filePath(othersFile), "%kvextra 1\n", true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
 
