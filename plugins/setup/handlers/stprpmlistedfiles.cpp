@@ -8,8 +8,9 @@ namespace {
 
 const QByteArray packageMagic("\xed\xab\xee\xdb");
 
-// rpm reads a manifest with fgets into a buffer of BUFSIZ - 1 bytes: a
-// longer line comes in pieces, each taken as a line of its own.
+// rpm reads a manifest with fgets into BUFSIZ - 1 bytes, the NUL
+// included: measured with rpm 4.18, a line of 8190 bytes, its line feed not
+// counted, comes at once, and the rest of a longer one as a line of its own.
 constexpr qsizetype ManifestLineBytes = 8190;
 
 // rpm takes a manifest's text apart as a shell would; only names that need

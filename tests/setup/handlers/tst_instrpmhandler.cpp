@@ -104,6 +104,9 @@ private:
     QString rpmOptions() const;
     static QHash<QString, QString> usageValues();
     int rpm(const QString &arguments);
+    // What rpm says, as it reads a package file of the case's directory,
+    // there, for a query.
+    QString rpmReading(const QString &packageFile);
     void copyPackage(const QString &name);
     // The case's directory as a shared sticky one, where any user may add files.
     void shareTheCaseDirectory();
@@ -236,6 +239,17 @@ int tst_InstRpmHandler::rpm(const QString &arguments)
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
+}
+
+QString tst_InstRpmHandler::rpmReading(const QString &packageFile)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_case->path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("rpm"),
+        words(rpmOptions()) + QStringList { QStringLiteral("--force-debian"), "-qp", packageFile });
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAll());
 }
 
 void tst_InstRpmHandler::copyPackage(const QString &name)
@@ -775,39 +789,61 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
     QTest::addColumn<CasePlace>("place");
     // Empty when root's package installs.
     QTest::addColumn<QString>("fault");
+    // What rpm itself says when it reads the manifest; null when not asked.
+    QTest::addColumn<QString>("rpmSays");
 
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("a relative name") << QByteArray("lf.rpm\n") << "lf.rpm" << Shared << owned;
-    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << Shared << owned;
+    QTest::newRow("a relative name")
+        << QByteArray("lf.rpm\n") << "lf.rpm" << Shared << owned << QString();
+    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << Shared << owned
+                                << QString();
     QTest::newRow("a manifest in the manifest")
-        << QByteArray("inner.rpm") << "inner.rpm" << Shared << owned;
+        << QByteArray("inner.rpm") << "inner.rpm" << Shared << owned << QString();
     QTest::newRow("root's package in a shared directory")
-        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << Shared << "";
+        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << Shared << "" << QString();
     QTest::newRow("root's package in a root-only directory")
-        << QByteArray("pkgs-a.rpm\n") << "" << RootOnly << "";
+        << QByteArray("pkgs-a.rpm\n") << "" << RootOnly << "" << QString();
     QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << RootOnly
-                             << "has a quote in its names";
+                             << "has a quote in its names" << QString();
     // rpm reads the lines of these otherwise than as they stand, or not at
     // all.
-    QTest::newRow("a NUL line before another user's package")
-        << QByteArray("\0\n@DIR@/lf.rpm\n", 14) << "lf.rpm" << Shared << "has a NUL byte";
+    QTest::newRow("a NUL line before another user's package") << QByteArray("\0\n@DIR@/lf.rpm\n",
+        14) << "lf.rpm" << Shared << "has a NUL byte" << QString();
     const QByteArray longComment = '#' + QByteArray(8189, 'x');
     QTest::newRow("a comment as long as rpm's line") << longComment + "\npkgs-a.rpm\n"
-                                                     << "" << Shared << "";
+                                                     << "" << Shared << "" << QString();
     QTest::newRow("a comment longer than rpm's line, then another user's package")
         << "pkgs-a.rpm\n" + longComment + " @DIR@/lf.rpm\n"
-        << "lf.rpm" << Shared << "has a line longer than the 8190 bytes rpm reads at once";
+        << "lf.rpm" << Shared << "has a line longer than the 8190 bytes rpm reads at once"
+        << QString();
     QTest::newRow("a line beginning with a byte above 127")
         << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << RootOnly
-        << "has a line that begins with a control character or a byte above 127";
+        << "has a line that begins with a control character or a byte above 127" << QString();
+    // Measured with rpm 4.18: it reads a line of 8190 bytes, the line feed
+    // not counted, at once, and the rest of a longer one as a line of its
+    // own; a line that begins below a space is binary to it.
+    const QByteArray pkg("pkgs-a.rpm");
+    const QByteArray padding(8190 - pkg.size(), ' ');
+    QTest::newRow("a line of 8190 bytes") << padding + pkg + "\n"
+                                          << "" << RootOnly << ""
+                                          << "tinypkg-1.0-1.noarch";
+    QTest::newRow("a line of 8191 bytes")
+        << padding + ' ' + pkg + "\n"
+        << "" << RootOnly << "has a line longer than the 8190 bytes rpm reads at once"
+        << "open of pkgs-a.rp failed";
+    QTest::newRow("a line beginning with 0x1f")
+        << QByteArray("\x1fpkgs-a.rpm\n") << "" << RootOnly << "begins with a control character"
+        << "not an rpm package (or package manifest)";
     QTest::newRow("a line beginning with a control character")
-        << QByteArray("\x01pkgs-a.rpm\n") << "" << RootOnly << "begins with a control character";
-    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << RootOnly << "lists no file";
+        << QByteArray("\x01pkgs-a.rpm\n") << "" << RootOnly << "begins with a control character"
+        << QString();
+    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << RootOnly << "lists no file"
+                             << QString();
     // What the payload carries is root's own, not what it names.
     QTest::newRow("a payload's manifest naming another user's package outside")
-        << QByteArray("@OUT@/lf.rpm\n") << "lf.rpm" << Payload << owned;
+        << QByteArray("@OUT@/lf.rpm\n") << "lf.rpm" << Payload << owned << QString();
     QTest::newRow("a payload's manifest naming its own package")
-        << QByteArray("pkgs-a.rpm\n") << "" << Payload << "";
+        << QByteArray("pkgs-a.rpm\n") << "" << Payload << "" << QString();
 }
 
 void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
@@ -832,6 +868,11 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
     expectOutcome(fault);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
     QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+    QFETCH(QString, rpmSays);
+    if (!rpmSays.isNull()) {
+        const QString said = rpmReading(QStringLiteral("list.rpm"));
+        QVERIFY2(said.contains(rpmSays), qPrintable(said));
+    }
 }
 
 // Files rpm reads by the values of its options: root's site.macros beside
