@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <glob.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,17 +21,33 @@ namespace {
 // itself.
 constexpr int MaximumDepth = 16;
 
+// As many as the system follows.
+constexpr int MaximumLinks = 40;
+
 // A name or line still to judge.
 struct Item
 {
+    Item(EStpRpmInput input, const QString &text, int depth, const QString &listedBy,
+        const QString &written = QString(), int links = 0)
+        : input(input)
+        , text(text)
+        , depth(depth)
+        , listedBy(listedBy)
+        , written(written)
+        , links(links)
+    { }
+
     EStpRpmInput input = EStpRpmInput::Text;
     QString text;
     // How many files deep it lies.
     int depth = 0;
     // The file that lists it; null for the command line.
     QString listedBy;
-    // A match of a wildcard, which names the file as it stands.
-    bool matched = false;
+    // For a path as it stands, a wildcard's match or a link's target, the
+    // name rpm is given; null for any other.
+    QString written;
+    // How many links lead to it.
+    int links = 0;
 };
 
 // What rpm's macro engine does with a text, as far as it is told here.
@@ -87,6 +104,8 @@ private:
     bool step(const Item &item, QList<Item> &todo, QStringList &given)
     {
         const SStpRpmInputRow &row = stpRpmInputRow(item.input);
+        if (!item.written.isNull())
+            return name(item, row, item.text, item.written, todo, given);
         switch (row.names) {
         case EStpRpmNames::Text:
         case EStpRpmNames::Undefinition:
@@ -180,13 +199,13 @@ private:
         const Item &item, const SStpRpmInputRow &row, QList<Item> &todo, QStringList &given)
     {
         const QString path = absolute(item.text);
-        if (item.matched || !stpRpmHasWildcard(item.text))
+        if (!stpRpmHasWildcard(item.text))
             return name(item, row, path, item.text, todo, given);
         QStringList matches;
         if (!globbed(path, matches) && row.names == EStpRpmNames::Globbed)
             return refuse(QStringLiteral("the package files %1 match no file").arg(path));
         for (auto match = matches.crbegin(); match != matches.crend(); ++match)
-            todo.append({ item.input, *match, item.depth, item.listedBy, true });
+            todo.append({ item.input, *match, item.depth, item.listedBy, *match });
         return true;
     }
 
@@ -198,6 +217,13 @@ private:
     {
         if (!ulkFileRuleApplies(path))
             return unjudged(item, row, path, written, todo, given);
+        if (readsAsWritten(row)) {
+            const SUlkDirectoryPath way = ulkOpenDirectoryPath(QFileInfo(path).path(), true);
+            if (!way.fault.isNull())
+                return refuse(way.fault);
+            if (QFileInfo(path).isSymLink())
+                return link(item, path, written, todo);
+        }
         if (row.missingPasses && !exists(path)) {
             const QString made = missing(path, QLatin1String(row.kind));
             return !made.isNull() && give(row, made, written, given);
@@ -212,6 +238,33 @@ private:
         if (row.lists == EStpRpmList::Nothing)
             return give(row, checkedPath, written, given);
         return listed(item, row, checkedPath, std::move(opened), written, todo, given);
+    }
+
+    // rpm reads by the name as written, not by the path checked: nobody
+    // else may change where it leads, so every link on its way must be
+    // root's.
+    static bool readsAsWritten(const SStpRpmInputRow &row)
+    {
+        return row.given == EStpRpmGiven::AsWritten || row.given == EStpRpmGiven::Nothing;
+    }
+
+    // rpm follows the link as the system does; what it leads to is judged in
+    // its place.
+    bool link(const Item &item, const QString &path, const QString &written, QList<Item> &todo)
+    {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return refuse(QStringLiteral("the link %1 cannot be examined").arg(path));
+        const QString fault = ulkEntryFault(path, info);
+        if (!fault.isNull())
+            return refuse(fault);
+        if (item.links >= MaximumLinks)
+            return refuse(QStringLiteral("%1 leads through too many links").arg(written));
+        const QString target = QFileInfo(path).symLinkTarget();
+        if (target.isEmpty())
+            return refuse(QStringLiteral("the link %1 cannot be read").arg(path));
+        todo.append({ item.input, target, item.depth, item.listedBy, written, item.links + 1 });
+        return true;
     }
 
     // Running as root, what a file in a private directory lists is read

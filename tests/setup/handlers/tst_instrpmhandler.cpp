@@ -280,7 +280,7 @@ void tst_InstRpmHandler::giveToNobody(const QString &name)
     const struct passwd *nobody = ::getpwnam("nobody");
     QVERIFY(nobody);
     const QByteArray file = QFile::encodeName(QDir(m_case->path()).filePath(name));
-    QCOMPARE(::chown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    QCOMPARE(::lchown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
 void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &content, bool nobodys)
@@ -1009,6 +1009,13 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << QByteArray("# %load @DIR@/extra.inc") << Shared << "extra.inc" << throughMacro;
     QTest::newRow("a load in an included file")
         << QByteArray("%include root.inc") << Shared << "extra.inc" << throughMacro + "%load";
+    // rpm opens the name as written, so each link on its way must be root's.
+    QTest::newRow("root's link to root's file")
+        << QByteArray("%include rootlink.inc") << RootOnly << ""
+        << "";
+    QTest::newRow("another user's link to root's directory")
+        << QByteArray("%include @DIR@/nobodys/extra.inc") << Shared << ""
+        << "nobodys is owned by uid";
     QTest::newRow("a payload's spec including another user's file outside")
         << QByteArray("%include @OUT@/extra.inc") << Payload << "extra.inc" << owned;
 }
@@ -1027,6 +1034,11 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
             + lines.replace("@DIR@", directory).replace("@OUT@", QFile::encodeName(others.path()))
             + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
+    const QDir here(m_case->path());
+    QVERIFY(
+        QFile::link(QStringLiteral("extra.inc"), here.filePath(QStringLiteral("rootlink.inc"))));
+    QVERIFY(QFile::link(QStringLiteral("."), here.filePath(QStringLiteral("nobodys"))));
+    giveToNobody(QStringLiteral("nobodys"));
     // A line rpm takes both as spec and as macros.
     if (othersFile != QLatin1String("extra.inc"))
         writeFile(QStringLiteral("extra.inc"), "%kvextra 1\n");
