@@ -977,47 +977,65 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     // Another user's file beside root's extra.inc, or in its place.
     QTest::addColumn<QString>("othersFile");
     QTest::addColumn<QString>("fault");
+    // Tags and macros of the spec's preamble, before its own lines.
+    QTest::addColumn<QByteArray>("preamble");
 
     const QString owned = QStringLiteral("is owned by uid");
     const QString throughMacro = QStringLiteral("reads a file through a macro, ");
     QTest::newRow("root's file in a root-only directory")
         << QByteArray("%include extra.inc") << RootOnly << ""
-        << "";
+        << "" << QByteArray();
     QTest::newRow("another user's file")
-        << QByteArray("%include extra.inc") << Shared << "extra.inc" << owned;
+        << QByteArray("%include extra.inc") << Shared << "extra.inc" << owned << QByteArray();
     QTest::newRow("a missing file") << QByteArray("%include gone.inc") << RootOnly << ""
-                                    << "cannot be opened";
+                                    << "cannot be opened" << QByteArray();
     QTest::newRow("a name from a macro")
         << QByteArray("%include %{_sourcedir}/extra.inc") << RootOnly << ""
-        << "named by a macro";
+        << "named by a macro" << QByteArray();
     QTest::newRow("another user's file named by the whole line")
-        << QByteArray("%include @DIR@/extra.inc x  ") << Shared << "extra.inc x" << owned;
+        << QByteArray("%include @DIR@/extra.inc x  ") << Shared << "extra.inc x" << owned
+        << QByteArray();
     QTest::newRow("a wildcard rpm does not expand")
         << QByteArray("%include ext*.inc") << RootOnly << ""
-        << "cannot be opened";
+        << "cannot be opened" << QByteArray();
     QTest::newRow("an include after a macro")
         << QByteArray("%{?nil}%include @DIR@/extra.inc") << Shared << "extra.inc"
-        << throughMacro + "%{?nil}%include";
+        << throughMacro + "%{?nil}%include" << QByteArray();
     QTest::newRow("an include made by a macro")
         << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << Shared << "extra.inc"
-        << throughMacro + "%define inc %%include";
+        << throughMacro + "%define inc %%include" << QByteArray();
     QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << RootOnly << ""
-                                           << "";
+                                           << "" << QByteArray();
     QTest::newRow("a load of another user's file")
-        << QByteArray("%{load:@DIR@/extra.inc}") << Shared << "extra.inc" << owned;
-    QTest::newRow("a load in a comment")
-        << QByteArray("# %load @DIR@/extra.inc") << Shared << "extra.inc" << throughMacro;
+        << QByteArray("%{load:@DIR@/extra.inc}") << Shared << "extra.inc" << owned << QByteArray();
+    QTest::newRow("a load in a comment") << QByteArray("# %load @DIR@/extra.inc") << Shared
+                                         << "extra.inc" << throughMacro << QByteArray();
     QTest::newRow("a load in an included file")
-        << QByteArray("%include root.inc") << Shared << "extra.inc" << throughMacro + "%load";
+        << QByteArray("%include root.inc") << Shared << "extra.inc" << throughMacro + "%load"
+        << QByteArray();
     // rpm opens the name as written, so each link on its way must be root's.
     QTest::newRow("root's link to root's file")
         << QByteArray("%include rootlink.inc") << RootOnly << ""
-        << "";
+        << "" << QByteArray();
     QTest::newRow("another user's link to root's directory")
         << QByteArray("%include @DIR@/nobodys/extra.inc") << Shared << ""
-        << "nobodys is owned by uid";
-    QTest::newRow("a payload's spec including another user's file outside")
-        << QByteArray("%include @OUT@/extra.inc") << Payload << "extra.inc" << owned;
+        << "nobodys is owned by uid" << QByteArray();
+    QTest::newRow("a payload's spec including another user's file outside") << QByteArray(
+        "%include @OUT@/extra.inc") << Payload << "extra.inc" << owned << QByteArray();
+    // Specs as packagers and converters write them.
+    QTest::newRow("a converter's spec")
+        << QByteArray("%dir /opt/tinyspec\n\"/opt/tinyspec/a b.txt\"\n") << RootOnly << ""
+        << ""
+        << QByteArray("%define _rpmfilename "
+                      "%%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm\n");
+    QTest::newRow("a packager's spec")
+        << QByteArray("%{_bindir}/tinyspec\n%doc README\n%prep\n%setup -q\n%build\n"
+                      "make %{?_smp_mflags}\n%changelog\n* Mon Jan 01 2024 A <a@b.example> - "
+                      "1.0-1%{?dist}\n- first\n")
+        << RootOnly << ""
+        << ""
+        << QByteArray("Source0: tinyspec-1.0.tar.gz\nURL: https://example.org/\n"
+                      "%global kvdoc %{_datadir}/doc/%{name}\n");
 }
 
 void tst_InstRpmHandler::specIncludesPassTheRule()
@@ -1027,10 +1045,11 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
     QFETCH(CasePlace, place);
     QFETCH(QString, othersFile);
     QFETCH(QString, fault);
+    QFETCH(QByteArray, preamble);
     const QDir others(placeTheCase(place));
     const QByteArray directory = QFile::encodeName(m_case->path());
     writeFile(QStringLiteral("x.spec"),
-        spec("tinyspec", "")
+        spec("tinyspec", preamble.constData())
             + lines.replace("@DIR@", directory).replace("@OUT@", QFile::encodeName(others.path()))
             + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
