@@ -880,64 +880,76 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
 void tst_InstRpmHandler::optionValuesPassTheRule_data()
 {
     QTest::addColumn<QString>("options");
+    // Whether root's site.macros is there, which names the test's database.
     QTest::addColumn<bool>("rootsFile");
     QTest::addColumn<bool>("shared");
     QTest::addColumn<bool>("othersFile");
     // Empty when it installs.
     QTest::addColumn<QString>("fault");
 
+    const auto install = [](const QString &options) {
+        return QStringLiteral("-ivh --root {rpmroot} %1 tinypkg-1.0-1.noarch.rpm").arg(options);
+    };
     const QString macros = QStringLiteral("--macros=/usr/lib/rpm/macros:site.macros");
     const QString load = QStringLiteral("--load site.macros");
     const QString makeable = QStringLiteral("is missing, and another user could make it");
     const QString owned = QStringLiteral("is owned by uid");
     // rpm runs elsewhere, so only the absolute path given to it finds these.
-    QTest::newRow("--macros, root's file") << macros << true << true << false << "";
+    QTest::newRow("--macros, root's file") << install(macros) << true << true << false << "";
     QTest::newRow("--macros, missing in a root-only directory")
-        << macros << false << false << false << "";
+        << install(macros) << false << false << false << "";
     QTest::newRow("--macros, missing where others add files")
-        << macros << false << true << false << makeable;
-    QTest::newRow("--macros, another user's file") << macros << false << true << true << owned;
+        << install(macros) << false << true << false << makeable;
+    QTest::newRow("--macros, another user's file")
+        << install(macros) << false << true << true << owned;
     QTest::newRow("--macros, missing in root's home")
-        << "--macros=/usr/lib/rpm/macros:~/.rpmmacros" << false << true << false << "";
+        << install("--macros=/usr/lib/rpm/macros:~/.rpmmacros") << false << true << false << "";
     QTest::newRow("--macros, another user's by a wildcard")
-        << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
+        << install("--macros=/usr/lib/rpm/macros:s*.macros") << false << true << true << owned;
     QTest::newRow("--macros, an element with a space, which rpm splits")
-        << "\"--macros=/usr/lib/rpm/macros:x site.macros\"" << true << false << false
+        << install("\"--macros=/usr/lib/rpm/macros:x site.macros\"") << true << false << false
         << "has a space in its path";
     QTest::newRow("--rcfile, another user's file")
-        << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
-    QTest::newRow("--load, root's file") << load << true << true << false << "";
+        << install("--rcfile=/usr/lib/rpm/rpmrc:site.macros") << false << true << true << owned;
+    QTest::newRow("--load, root's file") << install(load) << true << true << false << "";
     QTest::newRow("--load, missing where others add files")
-        << load << false << true << false << makeable;
-    QTest::newRow("--load, another user's file") << load << false << true << true << owned;
+        << install(load) << false << true << false << makeable;
+    QTest::newRow("--load, another user's file") << install(load) << false << true << true << owned;
     QTest::newRow("--root, another user's directory")
-        << "-r nobodys" << false << true << false << owned;
+        << install("-r nobodys") << false << true << false << owned;
     // Values rpm expands as macros, in each way a value is given.
     const QString throughMacro = QStringLiteral("reads a file through a macro");
     QTest::newRow("-E loading root's file")
-        << "-E %{load:site.macros}" << true << true << false << "";
+        << install("-E %{load:site.macros}") << true << true << false << "";
     QTest::newRow("-E loading another user's file, attached")
-        << "-E%{load:site.macros}" << false << true << true << owned;
+        << install("-E%{load:site.macros}") << false << true << true << owned;
     QTest::newRow("--eval= loading another user's file")
-        << "--eval=%{load:site.macros}" << false << true << true << owned;
+        << install("--eval=%{load:site.macros}") << false << true << true << owned;
     QTest::newRow("-D loading another user's file")
-        << "-D \"kv %{load:site.macros}\"" << false << true << true << owned;
+        << install("-D \"kv %{load:site.macros}\"") << false << true << true << owned;
     QTest::newRow("--define= loading another user's file")
-        << "\"--define=kv %{load:site.macros}\"" << false << true << true << owned;
+        << install("\"--define=kv %{load:site.macros}\"") << false << true << true << owned;
     QTest::newRow("--predefine loading another user's file")
-        << "--predefine \"kv %{load:site.macros}\"" << false << true << true << owned;
+        << install("--predefine \"kv %{load:site.macros}\"") << false << true << true << owned;
     QTest::newRow("--target loading another user's file")
-        << "--target %{load:site.macros}" << false << true << true << owned;
+        << install("--target %{load:site.macros}") << false << true << true << owned;
     QTest::newRow("--eval by %load")
-        << "--eval \"%load site.macros\"" << true << false << false << throughMacro;
+        << install("--eval \"%load site.macros\"") << true << false << false << throughMacro;
     QTest::newRow("-E loading a file a macro names")
-        << "-E %{load:%{_topdir}/site.macros}" << true << false << false << throughMacro;
+        << install("-E %{load:%{_topdir}/site.macros}") << true << false << false << throughMacro;
     QTest::newRow("-D at the end of a cluster, defining %include")
-        << "-vD \"inc %%include\"" << true << false << false << throughMacro;
-    QTest::newRow("--root with a macro") << "-r \"/kvroot%load site.macros\"" << true << false
-                                         << false << "has a percent sign in its path";
-    QTest::newRow("--dbpath with a macro") << "--dbpath \"/kvdb%load site.macros\"" << true << false
-                                           << false << "has a percent sign in its path";
+        << install("-vD \"inc %%include\"") << true << false << false << throughMacro;
+    QTest::newRow("--root with a macro") << install("-r \"/kvroot%load site.macros\"") << true
+                                         << false << false << "has a percent sign in its path";
+    QTest::newRow("--dbpath with a macro") << install("--dbpath \"/kvdb%load site.macros\"") << true
+                                           << false << false << "has a percent sign in its path";
+    // Command lines that read no file through their macros.
+    QTest::newRow("a define that names no file")
+        << install("--dbpath {rpmdb} -D \"_excludedocs 1\"") << true << true << false << "";
+    QTest::newRow("root's own database by a define")
+        << install("-D \"_dbpath /var/lib/rpm\"") << false << true << false << "";
+    QTest::newRow("--eval of a macro by name")
+        << install("--dbpath {rpmdb} --eval %{_bindir}") << true << true << false << "";
 }
 
 void tst_InstRpmHandler::optionValuesPassTheRule()
@@ -959,9 +971,9 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
     giveToNobody(QStringLiteral("nobodys"));
     copyPackage(QStringLiteral("tinypkg"));
-    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
-                            "{rpmroot} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
-                 .arg(options));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian "
+                            "%1</command_line>")
+                 .arg(QString(options).replace(QLatin1String("@DIR@"), m_case->path())));
 
     expectOutcome(fault);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile && fault.isEmpty());
