@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,17 +92,25 @@ public:
     bool judge(const SStpRpmInputText &input, QStringList &given)
     {
         m_input = input;
-        QList<Item> todo { { input.input, input.text, 0, QString() } };
-        while (!todo.isEmpty()) {
-            if (!step(todo.takeLast(), todo, given))
-                return false;
-        }
+        if (!walk({ input.input, input.text, 0, QString() }, given))
+            return false;
         if (input.input == EStpRpmInput::Root && !given.isEmpty())
             m_root = given.last();
         return true;
     }
 
 private:
+    // Judges the item, and what it leads to, first things first.
+    bool walk(const Item &first, QStringList &given)
+    {
+        QList<Item> todo { first };
+        while (!todo.isEmpty()) {
+            if (!step(todo.takeLast(), todo, given))
+                return false;
+        }
+        return true;
+    }
+
     bool step(const Item &item, QList<Item> &todo, QStringList &given)
     {
         const SStpRpmInputRow &row = stpRpmInputRow(item.input);
@@ -388,17 +398,14 @@ private:
         return true;
     }
 
-    // Each file the text loads is a name, which lists nothing.
+    // Each file the text loads is judged on a work list of its own, so that
+    // what rpm is given in its place is known.
     bool loads(
         const SStpRpmInputRow &row, const MacroText &text, const Item &from, QStringList &given)
     {
-        QList<Item> none;
-        for (const QString &file : text.loaded) {
-            if (!asWritten({ row.loaded, file, from.depth, from.listedBy },
-                    stpRpmInputRow(row.loaded), none, given))
-                return false;
-        }
-        return true;
+        return std::all_of(text.loaded.cbegin(), text.loaded.cend(), [&](const QString &file) {
+            return walk({ row.loaded, file, from.depth, from.listedBy }, given);
+        });
     }
 
     MacroText macros(const QString &text) const

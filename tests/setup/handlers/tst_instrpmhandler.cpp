@@ -1029,6 +1029,9 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     QTest::newRow("root's link to root's file")
         << QByteArray("%include rootlink.inc") << RootOnly << ""
         << "" << QByteArray();
+    QTest::newRow("a load by root's link to another user's file")
+        << QByteArray("%{load:@DIR@/rootlink.inc}") << Shared << "extra.inc" << owned
+        << QByteArray();
     QTest::newRow("another user's link to root's directory")
         << QByteArray("%include @DIR@/nobodys/extra.inc") << Shared << ""
         << "nobodys is owned by uid" << QByteArray();
