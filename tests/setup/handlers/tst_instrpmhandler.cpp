@@ -968,6 +968,10 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
         writeFile(QStringLiteral("site.macros"),
             "%_dbpath " + QFile::encodeName(m_case->filePath(QStringLiteral("db"))) + "\n",
             othersFile);
+    // Another user's programs, which leave a mark when root runs them.
+    const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
+    writeFile(QStringLiteral("site.lua"), "io.open('" + mark + "', 'w'):close()\n", true);
+    writeFile(QStringLiteral("site.sh"), "touch '" + mark + "'\n", true);
     QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
     giveToNobody(QStringLiteral("nobodys"));
     copyPackage(QStringLiteral("tinypkg"));
@@ -977,6 +981,9 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
 
     expectOutcome(fault);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile && fault.isEmpty());
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
+    // Nor did rpm make its database in another user's directory.
+    QVERIFY(QDir(m_case->filePath(QStringLiteral("nobodys"))).isEmpty());
 }
 
 // rpm reads what a spec includes by the name the spec gives: the rest of
@@ -1073,15 +1080,20 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
         QFile::link(QStringLiteral("extra.inc"), here.filePath(QStringLiteral("rootlink.inc"))));
     QVERIFY(QFile::link(QStringLiteral("."), here.filePath(QStringLiteral("nobodys"))));
     giveToNobody(QStringLiteral("nobodys"));
-    // A line rpm takes both as spec and as macros.
+    // A line rpm takes both as spec and as macros; another user's files
+    // leave a mark when root runs them.
     if (othersFile != QLatin1String("extra.inc"))
         writeFile(QStringLiteral("extra.inc"), "%kvextra 1\n");
+    const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
+    const QByteArray marking = "io.open('" + mark + "', 'w'):close()";
     if (!othersFile.isEmpty())
-        writeFile(others.filePath(othersFile), "%kvextra 1\n", true);
+        writeFile(others.filePath(othersFile), "%kvextra 1\n%{lua:" + marking + "}\n", true);
+    writeFile(others.filePath(QStringLiteral("extra.lua")), marking + "\n", true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
 
     expectOutcome(fault);
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
 }
 
 // rpm reads what an rc file of --rcfile includes by the name on its
