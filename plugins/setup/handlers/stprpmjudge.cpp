@@ -1,6 +1,7 @@
 #include "stprpmjudge.h"
 
 #include "stprpmlistedfiles.h"
+#include "stprpmmacros.h"
 #include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
@@ -50,13 +51,6 @@ struct Item
     QString written;
     // How many links lead to it.
     int links = 0;
-};
-
-// What rpm's macro engine does with a text, as far as it is told here.
-struct MacroText
-{
-    QString fault;
-    QStringList loaded;
 };
 
 // rpm expands with the system's glob, braces and a leading "~" included,
@@ -117,8 +111,11 @@ private:
         if (!item.written.isNull())
             return name(item, row, item.text, item.written, todo, given);
         switch (row.names) {
-        case EStpRpmNames::Text:
         case EStpRpmNames::Undefinition:
+            m_macros.undefine(item.text);
+            given.append(item.text);
+            return true;
+        case EStpRpmNames::Text:
             given.append(item.text);
             return true;
         case EStpRpmNames::ColonList:
@@ -344,7 +341,7 @@ private:
             return stpRpmRcIncludes(file.readAll());
         case EStpRpmList::Spec:
             lines.lists = true;
-            lines.names = ulkDecodeUtf8Piece(file.readAll()).split(QLatin1Char('\n'));
+            lines.names = stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
             break;
         case EStpRpmList::Nothing:
             break;
@@ -368,12 +365,12 @@ private:
             todo.append({ row.listed, include.names.first(), item.depth, item.listedBy });
             return true;
         }
-        const MacroText text = macros(item.text);
+        const SStpRpmMacroText text = macros(row.names, item.text);
         if (!text.fault.isNull())
             return refuse(QStringLiteral("the spec %1 %2, %3")
                               .arg(item.listedBy, text.fault, item.text.trimmed()));
         QStringList unused;
-        return loads(row, text, item, unused);
+        return readByMacros(row, text, item, unused);
     }
 
     // A value rpm expands as macros may load a file by a plain
@@ -383,12 +380,12 @@ private:
     {
         const QString text
             = m_input.defines.isNull() ? item.text : m_input.defines + QLatin1Char(' ') + item.text;
-        const MacroText expanded = macros(text);
+        const SStpRpmMacroText expanded = macros(row.names, text);
         if (!expanded.fault.isNull())
             return refuse(QStringLiteral("the %1 value %2 %3")
                               .arg(m_input.option, item.text, expanded.fault));
         QStringList checkedFiles;
-        if (!loads(row, expanded, item, checkedFiles))
+        if (!readByMacros(row, expanded, item, checkedFiles))
             return false;
         QString value = item.text;
         for (qsizetype i = 0; i < expanded.loaded.size(); ++i)
@@ -398,20 +395,26 @@ private:
         return true;
     }
 
-    // Each file the text loads is judged on a work list of its own, so that
-    // what rpm is given in its place is known.
-    bool loads(
-        const SStpRpmInputRow &row, const MacroText &text, const Item &from, QStringList &given)
+    // What rpm reads by a text it expands: each file the text loads, judged
+    // on a work list of its own so that what rpm is given in its place is
+    // known.
+    bool readByMacros(const SStpRpmInputRow &row, const SStpRpmMacroText &text, const Item &from,
+        QStringList &given)
     {
         return std::all_of(text.loaded.cbegin(), text.loaded.cend(), [&](const QString &file) {
             return walk({ row.loaded, file, from.depth, from.listedBy }, given);
         });
     }
 
-    MacroText macros(const QString &text) const
+    // One macro engine serves the command line and the specs rpm reads for
+    // it, in the order rpm reads them.
+    SStpRpmMacroText macros(EStpRpmNames how, const QString &text)
     {
-        const SStpListedFiles listed = stpRpmMacroFiles(text);
-        return { listed.fault, listed.loaded };
+        if (how == EStpRpmNames::Definition)
+            return m_macros.define(text);
+        if (how == EStpRpmNames::SpecLine)
+            return m_macros.specLine(text);
+        return m_macros.expand(text);
     }
 
     // The checked path of a file the rule passes, with the file open; null,
@@ -461,6 +464,7 @@ private:
     QString m_directory;
     QString &m_fault;
     SStpRpmInputText m_input;
+    TStpRpmMacros m_macros;
     // The root rpm is given, as checked; null when none.
     QString m_root;
 };

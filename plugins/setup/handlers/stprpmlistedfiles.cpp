@@ -112,22 +112,3 @@ SStpListedFiles stpRpmRcIncludes(const QByteArray &content)
     }
     return listed;
 }
-
-SStpListedFiles stpRpmMacroFiles(const QString &text)
-{
-    // Measured with rpm 4.18: "%{load:F}", "%load F" and "%{load F}" load F;
-    // the forms with "?" or "!" test the name and load nothing, and are
-    // refused all the same.
-    static const QRegularExpression form(
-        QStringLiteral("%\\{load:([^%{}\\s]+)\\}|%[{?!]*(?:load|include)(?![A-Za-z0-9_])"));
-    SStpListedFiles listed;
-    for (auto it = form.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (!match.hasCaptured(1)) {
-            listed.fault = QStringLiteral("reads a file through a macro");
-            return listed;
-        }
-        listed.loaded.append(match.captured(1));
-    }
-    return listed;
-}

@@ -13,9 +13,6 @@ struct SStpListedFiles
     // Whether rpm reads the file for names at all.
     bool lists = false;
     QStringList names;
-    // The files rpm loads as macros by the text, each named by a plain
-    // %{load:FILE}.
-    QStringList loaded;
     // Why the names cannot be told as rpm would tell them; null when they can.
     QString fault;
 };
@@ -37,11 +34,5 @@ SStpListedFiles stpRpmSpecInclude(const QString &line);
 // The files an rc file includes, each named by the first word after an
 // "include:" keyword.
 SStpListedFiles stpRpmRcIncludes(const QByteArray &content);
-
-// The files a text rpm expands as macros loads: that of a %{load:FILE}
-// whose FILE needs no expansion. Any other form of %load or %{load ...},
-// and %include anywhere, comes with a fault, since what it reads is not
-// told here. No more of rpm's macro language is known here.
-SStpListedFiles stpRpmMacroFiles(const QString &text);
 
 #endif

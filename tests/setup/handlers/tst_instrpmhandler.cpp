@@ -918,7 +918,10 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--root, another user's directory")
         << install("-r nobodys") << false << true << false << owned;
     // Values rpm expands as macros, in each way a value is given.
-    const QString throughMacro = QStringLiteral("reads a file through a macro");
+    const QString otherLoad
+        = QStringLiteral("loads a file through a form of %load other than %{load:FILE}");
+    const QString include
+        = QStringLiteral("includes a file through %include other than as the spec's directive");
     QTest::newRow("-E loading root's file")
         << install("-E %{load:site.macros}") << true << true << false << "";
     QTest::newRow("-E loading another user's file, attached")
@@ -934,15 +937,36 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--target loading another user's file")
         << install("--target %{load:site.macros}") << false << true << true << owned;
     QTest::newRow("--eval by %load")
-        << install("--eval \"%load site.macros\"") << true << false << false << throughMacro;
+        << install("--eval \"%load site.macros\"") << true << false << false << otherLoad;
     QTest::newRow("-E loading a file a macro names")
-        << install("-E %{load:%{_topdir}/site.macros}") << true << false << false << throughMacro;
+        << install("-E %{load:%{_topdir}/site.macros}") << true << false << false
+        << "loads a file whose name is expanded first";
     QTest::newRow("-D at the end of a cluster, defining %include")
-        << install("-vD \"inc %%include\"") << true << false << false << throughMacro;
+        << install("-vD \"inc %%include\"") << true << false << false << include;
     QTest::newRow("--root with a macro") << install("-r \"/kvroot%load site.macros\"") << true
                                          << false << false << "has a percent sign in its path";
     QTest::newRow("--dbpath with a macro") << install("--dbpath \"/kvdb%load site.macros\"") << true
                                            << false << false << "has a percent sign in its path";
+    // rpm runs what these name, as root, and makes its database where a
+    // define says.
+    const QString lua = QStringLiteral("runs Lua through %{lua:...}");
+    QTest::newRow("--eval loading another user's macros through Lua")
+        << install("--eval %{lua:rpm.load([[@DIR@/site.macros]])}") << false << true << true << lua;
+    QTest::newRow("--eval running another user's file through Lua")
+        << install("--eval %{lua:dofile([[@DIR@/site.lua]])}") << false << true << false << lua;
+    QTest::newRow("--eval= running another user's file through a shell")
+        << install("\"--eval=%(sh @DIR@/site.sh)\"") << false << true << false
+        << "runs a shell through %(...)";
+    QTest::newRow("--define= of the database through Lua")
+        << install("--define=_dbpath%{lua:dofile([[@DIR@/site.lua]])}/var/lib/rpm") << false << true
+        << false << lua;
+    QTest::newRow("-E loading a file a macro of rpm's names")
+        << install("-E %{load:%_tmppath/x}") << true << false << false
+        << "loads a file whose name is expanded first, %{load:%_tmppath/x}";
+    QTest::newRow("-E testing load")
+        << install("-E %{?load:site.macros}") << true << false << false << otherLoad;
+    QTest::newRow("-E testing include")
+        << install("-E %{!?include:x}") << true << false << false << include;
     // Command lines that read no file through their macros.
     QTest::newRow("a define that names no file")
         << install("--dbpath {rpmdb} -D \"_excludedocs 1\"") << true << true << false << "";
@@ -1000,7 +1024,10 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     QTest::addColumn<QByteArray>("preamble");
 
     const QString owned = QStringLiteral("is owned by uid");
-    const QString throughMacro = QStringLiteral("reads a file through a macro, ");
+    const QString otherLoad
+        = QStringLiteral("loads a file through a form of %load other than %{load:FILE}, ");
+    const QString include
+        = QStringLiteral("includes a file through %include other than as the spec's directive");
     QTest::newRow("root's file in a root-only directory")
         << QByteArray("%include extra.inc") << RootOnly << ""
         << "" << QByteArray();
@@ -1019,19 +1046,37 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << "cannot be opened" << QByteArray();
     QTest::newRow("an include after a macro")
         << QByteArray("%{?nil}%include @DIR@/extra.inc") << Shared << "extra.inc"
-        << throughMacro + "%{?nil}%include" << QByteArray();
+        << include + ", %{?nil}%include" << QByteArray();
     QTest::newRow("an include made by a macro")
         << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << Shared << "extra.inc"
-        << throughMacro + "%define inc %%include" << QByteArray();
+        << include + " once expanded again, %define inc %%include" << QByteArray();
     QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << RootOnly << ""
                                            << "" << QByteArray();
     QTest::newRow("a load of another user's file")
         << QByteArray("%{load:@DIR@/extra.inc}") << Shared << "extra.inc" << owned << QByteArray();
     QTest::newRow("a load in a comment") << QByteArray("# %load @DIR@/extra.inc") << Shared
-                                         << "extra.inc" << throughMacro << QByteArray();
+                                         << "extra.inc" << otherLoad + "# %load" << QByteArray();
     QTest::newRow("a load in an included file")
-        << QByteArray("%include root.inc") << Shared << "extra.inc" << throughMacro + "%load"
+        << QByteArray("%include root.inc") << Shared << "extra.inc" << otherLoad + "%load"
         << QByteArray();
+    // Lines that become the directive, or run a file, once expanded.
+    QTest::newRow("an include the spec's own macro makes")
+        << QByteArray("%global x %%\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive"
+        << QByteArray();
+    QTest::newRow("an include a macro of an included file makes")
+        << QByteArray("%include percent.inc\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive"
+        << QByteArray();
+    QTest::newRow("an include an expression makes")
+        << QByteArray("%[\"%\"]include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "evaluates an expression through %[...]" << QByteArray();
+    QTest::newRow("an include a text expanded again makes")
+        << QByteArray("%{expand:%%}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "expands a text again through %{expand:...}" << QByteArray();
+    QTest::newRow("another user's file run through Lua")
+        << QByteArray("%{lua:dofile(\"@DIR@/extra.lua\")}") << Shared << ""
+        << "runs Lua through %{lua:...}" << QByteArray();
     // rpm opens the name as written, so each link on its way must be root's.
     QTest::newRow("root's link to root's file")
         << QByteArray("%include rootlink.inc") << RootOnly << ""
@@ -1075,6 +1120,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
             + lines.replace("@DIR@", directory).replace("@OUT@", QFile::encodeName(others.path()))
             + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
+    writeFile(QStringLiteral("percent.inc"), "%global x %%\n");
     const QDir here(m_case->path());
     QVERIFY(
         QFile::link(QStringLiteral("extra.inc"), here.filePath(QStringLiteral("rootlink.inc"))));
