@@ -225,6 +225,8 @@ private:
         if (!ulkFileRuleApplies(path))
             return unjudged(item, row, path, written, todo, given);
         if (readsAsWritten(row)) {
+            if (readsAnother(row, written))
+                return false;
             const SUlkDirectoryPath way = ulkOpenDirectoryPath(QFileInfo(path).path(), true);
             if (!way.fault.isNull())
                 return refuse(way.fault);
@@ -287,18 +289,26 @@ private:
         return listed(item, row, path, std::move(opened), written, todo, given);
     }
 
-    // rpm reads the path it is given, or else the one written: one with a
-    // character the row names makes it read another.
+    // Whether a character the row names in the path rpm reads by makes it
+    // read another; the reason is told.
+    bool readsAnother(const SStpRpmInputRow &row, const QString &path)
+    {
+        const QString character = stpRpmRereadCharacter(row.rereads, path);
+        if (character.isNull())
+            return false;
+        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(row.kind, path, character));
+        return true;
+    }
+
+    // rpm reads the path it is given, or else the one written.
     bool give(const SStpRpmInputRow &row, const QString &checkedPath, const QString &written,
         QStringList &given)
     {
         const bool checkedGiven
             = row.given == EStpRpmGiven::CheckedPath || row.given == EStpRpmGiven::WhatItLists;
         const QString read = checkedGiven ? checkedPath : written;
-        const QString character = stpRpmRereadCharacter(row.rereads, read);
-        if (!character.isNull())
-            return refuse(
-                QStringLiteral("the %1 %2 has %3 in its path").arg(row.kind, read, character));
+        if (readsAnother(row, read))
+            return false;
         if (row.given != EStpRpmGiven::Nothing)
             given.append(read);
         return true;
@@ -397,12 +407,33 @@ private:
 
     // What rpm reads by a text it expands: each file the text loads, judged
     // on a work list of its own so that what rpm is given in its place is
-    // known.
+    // known, and what its definitions name.
     bool readByMacros(const SStpRpmInputRow &row, const SStpRpmMacroText &text, const Item &from,
         QStringList &given)
     {
-        return std::all_of(text.loaded.cbegin(), text.loaded.cend(), [&](const QString &file) {
+        const auto loaded = [&](const QString &file) {
             return walk({ row.loaded, file, from.depth, from.listedBy }, given);
+        };
+        const auto defined = [&](const SStpRpmDefinition &definition) {
+            return definitionPaths(definition, from);
+        };
+        return std::all_of(text.loaded.cbegin(), text.loaded.cend(), loaded)
+            && std::all_of(text.defined.cbegin(), text.defined.cend(), defined);
+    }
+
+    // rpm keeps its database where _dbpath says, below the root. Which
+    // other macros it reads as paths is not known here, so each absolute
+    // path in a body is judged as the file or directory it names.
+    bool definitionPaths(const SStpRpmDefinition &definition, const Item &from)
+    {
+        QStringList unused;
+        if (definition.name == QLatin1String("_dbpath"))
+            return walk({ EStpRpmInput::DefinedDatabase, definition.body.trimmed(), from.depth,
+                            from.listedBy },
+                unused);
+        const QStringList paths = stpRpmBodyPaths(definition.body);
+        return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+            return walk({ EStpRpmInput::DefinedPath, path, from.depth, from.listedBy }, unused);
         });
     }
 

@@ -967,6 +967,25 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
         << install("-E %{?load:site.macros}") << true << false << false << otherLoad;
     QTest::newRow("-E testing include")
         << install("-E %{!?include:x}") << true << false << false << include;
+    // A define's paths are judged as the files or directories they name:
+    // that of _dbpath below the root, as rpm keeps its database there.
+    QTest::newRow("-D of the database in another user's directory")
+        << "-qa -D \"_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("--define= of the database in another user's directory")
+        << "-qa \"--define=_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("-D of the database in another user's directory below the root")
+        << install("-D \"_dbpath /nobodys\"") << false << false << false << owned;
+    QTest::newRow("-D of the database, the macro written with its %")
+        << "-qa -D \"%_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("-D of the database through a macro")
+        << install("-D \"_dbpath %{_var}/lib/rpm\"") << false << false << false
+        << "has a percent sign in its path";
+    QTest::newRow("-D naming another user's file")
+        << install("-D \"kvfile @DIR@/site.macros\"") << false << true << true << owned;
+    QTest::newRow("-D naming another user's file in conditional text")
+        << install("-D \"kvfile %{?_bindir:@DIR@/site.macros}\"") << false << true << true << owned;
+    QTest::newRow("--httpproxy, a define, naming another user's file")
+        << install("--httpproxy @DIR@/site.macros") << false << true << true << owned;
     // Command lines that read no file through their macros.
     QTest::newRow("a define that names no file")
         << install("--dbpath {rpmdb} -D \"_excludedocs 1\"") << true << true << false << "";
@@ -996,8 +1015,11 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
     writeFile(QStringLiteral("site.lua"), "io.open('" + mark + "', 'w'):close()\n", true);
     writeFile(QStringLiteral("site.sh"), "touch '" + mark + "'\n", true);
-    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
-    giveToNobody(QStringLiteral("nobodys"));
+    const QStringList nobodys { "nobodys", "the root/nobodys" };
+    for (const QString &directory : nobodys) {
+        QVERIFY(QDir(m_case->path()).mkpath(directory));
+        giveToNobody(directory);
+    }
     copyPackage(QStringLiteral("tinypkg"));
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian "
                             "%1</command_line>")
@@ -1007,7 +1029,8 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile && fault.isEmpty());
     QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
     // Nor did rpm make its database in another user's directory.
-    QVERIFY(QDir(m_case->filePath(QStringLiteral("nobodys"))).isEmpty());
+    for (const QString &directory : nobodys)
+        QVERIFY2(QDir(m_case->filePath(directory)).isEmpty(), qPrintable(directory));
 }
 
 // rpm reads what a spec includes by the name the spec gives: the rest of
@@ -1077,6 +1100,12 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     QTest::newRow("another user's file run through Lua")
         << QByteArray("%{lua:dofile(\"@DIR@/extra.lua\")}") << Shared << ""
         << "runs Lua through %{lua:...}" << QByteArray();
+    QTest::newRow("a define naming another user's file")
+        << QByteArray("%define kvfile @DIR@/extra.inc") << Shared << "extra.inc" << owned
+        << QByteArray();
+    QTest::newRow("a global naming another user's file in the preamble")
+        << QByteArray() << Shared << "extra.inc" << owned
+        << QByteArray("%global kvfile @DIR@/extra.inc\n");
     // rpm opens the name as written, so each link on its way must be root's.
     QTest::newRow("root's link to root's file")
         << QByteArray("%include rootlink.inc") << RootOnly << ""
@@ -1116,7 +1145,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
     const QDir others(placeTheCase(place));
     const QByteArray directory = QFile::encodeName(m_case->path());
     writeFile(QStringLiteral("x.spec"),
-        spec("tinyspec", preamble.constData())
+        spec("tinyspec", preamble.replace("@DIR@", directory).constData())
             + lines.replace("@DIR@", directory).replace("@OUT@", QFile::encodeName(others.path()))
             + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
