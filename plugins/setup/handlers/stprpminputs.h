@@ -28,7 +28,8 @@ enum class EStpRpmInput {
     LoadValue,
     Root,
     Database,
-    // "NAME BODY" rpm defines a macro by: -D, --define, --predefine.
+    // "NAME BODY" rpm defines a macro by: -D, --define, --predefine, and
+    // the aliases of --define in rpm's popt file, such as --color.
     Definition,
     // The name of --undefine.
     Undefinition,
