@@ -92,6 +92,8 @@ SStpListedFiles stpRpmSpecInclude(const QString &line)
     const QString name = directive.captured(1);
     if (name.contains(QLatin1Char('%')))
         listed.fault = QStringLiteral("includes a file named by a macro, %1").arg(name);
+    else if (listed.lists && line.contains(QLatin1Char('\n')))
+        listed.fault = QStringLiteral("includes a file named on lines rpm joins, %1").arg(name);
     else if (listed.lists)
         listed.names.append(name);
     return listed;

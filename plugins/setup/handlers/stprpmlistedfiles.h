@@ -28,7 +28,8 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
 // Whether a line of a spec is rpm's "%include" directive, and the file it
 // names: the rest of the line, trimmed, as written. rpm expands the line
-// first, so a name with a macro in it comes with a fault.
+// first, so a name with a macro in it comes with a fault, as does one on a
+// line joined to the next, whose name rpm puts together otherwise.
 SStpListedFiles stpRpmSpecInclude(const QString &line);
 
 // The files an rc file includes, each named by the first word after an

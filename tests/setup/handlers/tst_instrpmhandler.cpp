@@ -973,6 +973,8 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
         << "-qa -D \"_dbpath @DIR@/nobodys\"" << false << true << false << owned;
     QTest::newRow("--define= of the database in another user's directory")
         << "-qa \"--define=_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("--eval defining the database in another user's directory")
+        << "-qa --eval \"%{define:_dbpath @DIR@/nobodys}\"" << false << true << false << owned;
     QTest::newRow("-D of the database in another user's directory below the root")
         << install("-D \"_dbpath /nobodys\"") << false << false << false << owned;
     QTest::newRow("-D of the database, the macro written with its %")
@@ -1061,6 +1063,9 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     QTest::newRow("a name from a macro")
         << QByteArray("%include %{_sourcedir}/extra.inc") << RootOnly << ""
         << "named by a macro" << QByteArray();
+    QTest::newRow("a name on lines rpm joins")
+        << QByteArray("%include @DIR@/extra.inc\\\nx") << Shared << "extra.inc  x"
+        << "includes a file named on lines rpm joins" << QByteArray();
     QTest::newRow("another user's file named by the whole line")
         << QByteArray("%include @DIR@/extra.inc x  ") << Shared << "extra.inc x" << owned
         << QByteArray();
