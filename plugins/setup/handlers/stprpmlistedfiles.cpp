@@ -8,8 +8,9 @@ namespace {
 
 const QByteArray packageMagic("\xed\xab\xee\xdb");
 
-// rpm reads a manifest with fgets into a buffer of BUFSIZ - 1 bytes: a
-// longer line comes in pieces, each taken as a line of its own.
+// rpm reads a manifest with fgets into BUFSIZ - 1 bytes, the NUL
+// included: measured with rpm 4.18, a line of 8190 bytes, its line feed not
+// counted, comes at once, and the rest of a longer one as a line of its own.
 constexpr qsizetype ManifestLineBytes = 8190;
 
 // rpm takes a manifest's text apart as a shell would; only names that need
@@ -66,26 +67,6 @@ QString manifestText(const QByteArray &content, QString &fault)
     return fault.isNull() ? text : QString();
 }
 
-// Adds what one line of a spec makes rpm read; answers why it cannot be
-// told, null when it can. rpm expands a line's macros first, then opens the
-// rest of one that begins with the directive, trimmed, as one name.
-QString readSpecLine(const QString &line, SStpListedFiles &listed)
-{
-    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
-    const QRegularExpressionMatch directive = include.match(line);
-    if (directive.hasMatch()) {
-        const QString name = directive.captured(1);
-        if (name.contains(QLatin1Char('%')))
-            return QStringLiteral("includes a file named by a macro, %1").arg(name);
-        listed.names.append(name);
-        return QString();
-    }
-    const SStpListedFiles macros = stpRpmMacroFiles(line);
-    listed.loaded += macros.loaded;
-    return macros.fault.isNull() ? QString()
-                                 : QStringLiteral("%1, %2").arg(macros.fault, line.trimmed());
-}
-
 } // namespace
 
 SStpListedFiles stpRpmManifestNames(QIODevice &file)
@@ -102,15 +83,19 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
     return listed;
 }
 
-SStpListedFiles stpRpmSpecIncludes(const QByteArray &content)
+SStpListedFiles stpRpmSpecInclude(const QString &line)
 {
+    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
+    const QRegularExpressionMatch directive = include.match(line);
     SStpListedFiles listed;
-    listed.lists = true;
-    for (const QString &line : ulkDecodeUtf8Piece(content).split(QLatin1Char('\n'))) {
-        listed.fault = readSpecLine(line, listed);
-        if (!listed.fault.isNull())
-            break;
-    }
+    listed.lists = directive.hasMatch();
+    const QString name = directive.captured(1);
+    if (name.contains(QLatin1Char('%')))
+        listed.fault = QStringLiteral("includes a file named by a macro, %1").arg(name);
+    else if (listed.lists && line.contains(QLatin1Char('\n')))
+        listed.fault = QStringLiteral("includes a file named on lines rpm joins, %1").arg(name);
+    else if (listed.lists)
+        listed.names.append(name);
     return listed;
 }
 
@@ -126,25 +111,6 @@ SStpListedFiles stpRpmRcIncludes(const QByteArray &content)
         if (match.hasMatch()
             && match.captured(1).compare(QLatin1String("include"), Qt::CaseInsensitive) == 0)
             listed.names.append(match.captured(2));
-    }
-    return listed;
-}
-
-SStpListedFiles stpRpmMacroFiles(const QString &text)
-{
-    // Measured with rpm 4.18: "%{load:F}", "%load F" and "%{load F}" load F;
-    // the forms with "?" or "!" test the name and load nothing, and are
-    // refused all the same.
-    static const QRegularExpression form(
-        QStringLiteral("%\\{load:([^%{}\\s]+)\\}|%[{?!]*(?:load|include)(?![A-Za-z0-9_])"));
-    SStpListedFiles listed;
-    for (auto it = form.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (!match.hasCaptured(1)) {
-            listed.fault = QStringLiteral("reads a file through a macro");
-            return listed;
-        }
-        listed.loaded.append(match.captured(1));
     }
     return listed;
 }

@@ -13,9 +13,6 @@ struct SStpListedFiles
     // Whether rpm reads the file for names at all.
     bool lists = false;
     QStringList names;
-    // The files rpm loads as macros by the text, each named by a plain
-    // %{load:FILE}.
-    QStringList loaded;
     // Why the names cannot be told as rpm would tell them; null when they can.
     QString fault;
 };
@@ -29,18 +26,14 @@ struct SStpListedFiles
 // package only the start is read.
 SStpListedFiles stpRpmManifestNames(QIODevice &file);
 
-// The files a spec pulls in by "%include", each named by the rest of its
-// line, and those it loads through its macros.
-SStpListedFiles stpRpmSpecIncludes(const QByteArray &content);
+// Whether a line of a spec is rpm's "%include" directive, and the file it
+// names: the rest of the line, trimmed, as written. rpm expands the line
+// first, so a name with a macro in it comes with a fault, as does one on a
+// line joined to the next, whose name rpm puts together otherwise.
+SStpListedFiles stpRpmSpecInclude(const QString &line);
 
 // The files an rc file includes, each named by the first word after an
 // "include:" keyword.
 SStpListedFiles stpRpmRcIncludes(const QByteArray &content);
-
-// The files a text rpm expands as macros loads: that of a %{load:FILE}
-// whose FILE needs no expansion. Any other form of %load or %{load ...},
-// and %include anywhere, comes with a fault, since what it reads is not
-// told here. No more of rpm's macro language is known here.
-SStpListedFiles stpRpmMacroFiles(const QString &text);
 
 #endif

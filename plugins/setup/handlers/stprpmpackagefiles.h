@@ -1,77 +1,17 @@
 #ifndef STPRPMPACKAGEFILES_H
 #define STPRPMPACKAGEFILES_H
 
-#include <QHash>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-// How rpm reads the plain words of its command line.
-enum class EStpRpmWords {
-    // Erasing takes names.
-    PackageNames,
-    // Querying or verifying installed packages takes names too, but reads
-    // a name it finds no package of as a package file when it ends in
-    // ".rpm".
-    InstalledPackages,
-    // Package files, and manifests that name more of them.
-    PackageFiles,
-    // Keys and packages rpm hands on to rpmkeys or rpmsign.
-    Files,
-    // Specs rpm parses, with the files they include.
-    Specs
-};
-
-// An option's value: the rest of the word, from the offset on.
-struct SStpRpmValue
-{
-    QString option;
-    qsizetype word = 0;
-    qsizetype offset = 0;
-};
-
-// An rpm command line as rpm itself reads it.
-struct SStpRpmWords
-{
-    // The words that are neither options nor an option's value.
-    QList<qsizetype> plain;
-    // The values of the options that take one, in the order given.
-    QList<SStpRpmValue> values;
-    EStpRpmWords reads = EStpRpmWords::PackageFiles;
-};
-
-SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);
-
-// rpm's options that take a value, long ones and single letters, as given
-// on the command line ("--root", "-r").
-const QStringList &stpRpmOptionsWithValues();
-
-// What rpm reads through an option's value.
-enum class EStpRpmFileValue {
-    // Files separated by ":", each expanded as a package word is.
-    FileList,
-    // The same, each an rc file read for the files it includes.
-    RcFileList,
-    File,
-    Root,
-    // A directory below the root.
-    Database
-};
-
-const QHash<QString, EStpRpmFileValue> &stpRpmOptionsWithFiles();
-
-// The arguments rpm may run with. Running as root, each word and option
-// value that may name a file outside the work directory must pass the file
-// rule first, and goes to rpm as the absolute path checked, a relative one
-// taken below the directory given. A word with a wildcard is expanded here
-// as rpm would, and each file it matches must pass; a manifest is read, and
-// what it names goes to rpm in its place, unless rpm would read it
-// otherwise, which refuses it. A missing file passes when nobody else could
-// make it. A checked path that rpm would take apart or expand again is
-// refused, so that rpm reads only what was checked. The other option values,
-// and the lines of a spec, may load or include a file through a macro only
-// in the forms stpRpmMacroFiles tells.
-// Answers false with the reason in fault when a word is refused.
+// The arguments rpm may run with. The command line is read as rpm reads it
+// (stprpmcommandline.h), the root's value first, and each plain word and
+// option value is judged as rpm takes it (stprpmjudge.h): running as root,
+// what may name a file outside the work directory must pass the file rule,
+// and so must what a file rpm reads lists in turn. rpm is given each in
+// its place as judged: the absolute path checked, a relative one taken
+// below the directory given; the matches of a wildcard; the names of a
+// manifest. Answers false with the reason in fault when one is refused.
 bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault);
 

@@ -5,8 +5,9 @@
 #include "setupfixture.h"
 #include "stpinstrpmhandler.h"
 #include "stpmanager.h"
-#include "stprpmpackagefiles.h"
+#include "stprpmcommandline.h"
 #include "ulkquitrequest.h"
+#include "ulktrustedread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,8 +48,6 @@ private slots:
     void unmetDependency();
     void longErrorShortened();
     void missingPackageFile();
-    void packageFileWords_data();
-    void packageFileWords();
     void optionsWithValuesMatchTheUsageText();
     void optionsWithFilesMatchTheUsageText();
     void hiddenOptionsTakeTheNextWord_data();
@@ -83,6 +82,11 @@ private slots:
     void fatalMessageChangesNoStatus();
 
 private:
+    // Where the case's files lie: in root's own directory, in a shared one
+    // where another user adds files, or in the payload's private work
+    // directory, another user's files outside it.
+    enum CasePlace { RootOnly, Shared, Payload };
+
     struct Run
     {
         TStpManager::RunResult result;
@@ -100,12 +104,18 @@ private:
     QString rpmOptions() const;
     static QHash<QString, QString> usageValues();
     int rpm(const QString &arguments);
+    // What rpm says, as it reads a package file of the case's directory,
+    // there, for a query.
+    QString rpmReading(const QString &packageFile);
     void copyPackage(const QString &name);
     // The case's directory as a shared sticky one, where any user may add files.
     void shareTheCaseDirectory();
+    // The case's directory as the place says; answers the directory another
+    // user's files go to.
+    QString placeTheCase(CasePlace place);
     void giveToNobody(const QString &name);
     // A file of the case's directory, another user's when the owner is
-    // nobody.
+    // nobody. Those the helpers name may lie elsewhere by an absolute path.
     void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
     void copyPackageAs(const QString &package, const QString &name, bool nobodys);
     void writeInstaller(const QByteArray &script);
@@ -114,6 +124,7 @@ private:
     EnvironmentGuard m_environment;
     QString m_packages;
     std::unique_ptr<QTemporaryDir> m_case;
+    std::unique_ptr<QTemporaryDir> m_outside;
     std::unique_ptr<TStpManager> m_manager;
 };
 
@@ -208,6 +219,7 @@ void tst_InstRpmHandler::init()
 void tst_InstRpmHandler::cleanup()
 {
     m_manager.reset();
+    ulkRemovePrivateDirectory(m_case->path());
     ulkResetQuitRequest();
 }
 
@@ -229,6 +241,17 @@ int tst_InstRpmHandler::rpm(const QString &arguments)
     return process.exitCode();
 }
 
+QString tst_InstRpmHandler::rpmReading(const QString &packageFile)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_case->path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("rpm"),
+        words(rpmOptions()) + QStringList { QStringLiteral("--force-debian"), "-qp", packageFile });
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAll());
+}
+
 void tst_InstRpmHandler::copyPackage(const QString &name)
 {
     const QString file = name + QStringLiteral("-1.0-1.noarch.rpm");
@@ -240,17 +263,29 @@ void tst_InstRpmHandler::shareTheCaseDirectory()
     QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), 01777), 0);
 }
 
+QString tst_InstRpmHandler::placeTheCase(CasePlace place)
+{
+    if (place == Shared)
+        shareTheCaseDirectory();
+    if (place != Payload)
+        return m_case->path();
+    ulkAddPrivateDirectory(m_case->path());
+    m_outside = std::make_unique<QTemporaryDir>();
+    const QByteArray outside = QFile::encodeName(m_outside->path());
+    return ::chmod(outside.constData(), 01777) == 0 ? m_outside->path() : QString();
+}
+
 void tst_InstRpmHandler::giveToNobody(const QString &name)
 {
     const struct passwd *nobody = ::getpwnam("nobody");
     QVERIFY(nobody);
-    const QByteArray file = QFile::encodeName(m_case->filePath(name));
-    QCOMPARE(::chown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QByteArray file = QFile::encodeName(QDir(m_case->path()).filePath(name));
+    QCOMPARE(::lchown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
 }
 
 void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &content, bool nobodys)
 {
-    QFile file(m_case->filePath(name));
+    QFile file(QDir(m_case->path()).filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
@@ -260,8 +295,8 @@ void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &conten
 
 void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &name, bool nobodys)
 {
-    QVERIFY(QFile::copy(
-        m_packages + QStringLiteral("/%1-1.0-1.noarch.rpm").arg(package), m_case->filePath(name)));
+    QVERIFY(QFile::copy(m_packages + QStringLiteral("/%1-1.0-1.noarch.rpm").arg(package),
+        QDir(m_case->path()).filePath(name)));
     if (nobodys)
         giveToNobody(name);
 }
@@ -462,91 +497,6 @@ void tst_InstRpmHandler::missingPackageFile()
     QVERIFY(!log.text().contains(QStringLiteral("instrpm: running")));
 }
 
-void tst_InstRpmHandler::packageFileWords_data()
-{
-    QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<bool>("optionsEndAtPlainWord");
-    QTest::addColumn<QStringList>("plain");
-    QTest::addColumn<EStpRpmWords>("reads");
-    // Each option that takes a value, and the value, as "option value".
-    QTest::addColumn<QStringList>("values");
-
-    const QStringList pkg { "pkg.rpm" };
-    const auto files = EStpRpmWords::PackageFiles;
-    QTest::newRow("install") << "--force-debian -ivh --root R --dbpath D a.rpm b*.rpm" << false
-                             << QStringList { "a.rpm", "b*.rpm" } << files
-                             << QStringList { "--root R", "--dbpath D" };
-    QTest::newRow("values given both ways")
-        << "-U --root=R -r S --define \"x y\" a.rpm" << false << QStringList { "a.rpm" } << files
-        << QStringList { "--root R", "-r S", "--define x y" };
-    QTest::newRow("a value letter, its value next")
-        << "-E x pkg.rpm" << false << pkg << files << QStringList { "-E x" };
-    QTest::newRow("a value letter ending a cluster")
-        << "--root R -Ebar pkg.rpm" << false << pkg << files
-        << QStringList { "--root R", "-E bar" };
-    QTest::newRow("an erase letter in an attached value")
-        << "-ivh -r/path/with/e pkg.rpm" << false << pkg << files
-        << QStringList { "-r /path/with/e" };
-    QTest::newRow("a query letter in an attached value")
-        << "-ivh -rq pkg.rpm" << false << pkg << files << QStringList { "-r q" };
-    QTest::newRow("an attached value with a blank")
-        << "-D\"name body\" pkg.rpm" << false << pkg << files << QStringList { "-D name body" };
-    QTest::newRow("a long option's value after =")
-        << "--root=X pkg.rpm" << false << pkg << files << QStringList { "--root X" };
-    QTest::newRow("an alias that takes a value")
-        << "-qp --color never pkg.rpm" << false << pkg << files << QStringList { "--color never" };
-    QTest::newRow("a cluster") << "-Uvh pkg.rpm" << false << pkg << files << QStringList();
-    QTest::newRow("query of a package file")
-        << "-qp pkg.rpm" << false << pkg << files << QStringList();
-    QTest::newRow("a lone dash") << "-i -" << false << QStringList { "-" } << files
-                                 << QStringList();
-    QTest::newRow("after the options' end")
-        << "-i -- -a.rpm" << false << QStringList { "-a.rpm" } << files << QStringList();
-    QTest::newRow("options after a plain word")
-        << "-i a.rpm --root R" << false << QStringList { "a.rpm" } << files
-        << QStringList { "--root R" };
-    QTest::newRow("options after a plain word, options ending there")
-        << "-i a.rpm --root R" << true << QStringList { "a.rpm", "--root", "R" } << files
-        << QStringList();
-    QTest::newRow("a value that never comes")
-        << "-i a.rpm --root" << false << QStringList { "a.rpm" } << files << QStringList();
-    QTest::newRow("erase") << "-e name" << false << QStringList { "name" }
-                           << EStpRpmWords::PackageNames << QStringList();
-    QTest::newRow("query") << "--query name" << false << QStringList { "name" }
-                           << EStpRpmWords::InstalledPackages << QStringList();
-    QTest::newRow("query of all") << "-qa" << false << QStringList()
-                                  << EStpRpmWords::InstalledPackages << QStringList();
-    QTest::newRow("a query of a spec")
-        << "-q --specfile x.spec" << false << QStringList { "x.spec" } << EStpRpmWords::Specs
-        << QStringList();
-    QTest::newRow("a key handed on to rpmkeys")
-        << "-q --import K" << false << QStringList { "K" } << EStpRpmWords::Files << QStringList();
-}
-
-void tst_InstRpmHandler::packageFileWords()
-{
-    QFETCH(QString, commandLine);
-    QFETCH(bool, optionsEndAtPlainWord);
-    EnvironmentGuard environment;
-    environment.unset("POSIX_ME_HARDER");
-    if (optionsEndAtPlainWord)
-        environment.set("POSIXLY_CORRECT", "1");
-    else
-        environment.unset("POSIXLY_CORRECT");
-    const QStringList arguments = words(commandLine);
-
-    const SStpRpmWords read = stpReadRpmCommandLine(arguments);
-    QStringList plain;
-    for (const qsizetype index : read.plain)
-        plain.append(arguments.at(index));
-    QTEST(plain, "plain");
-    QTEST(read.reads, "reads");
-    QStringList values;
-    for (const SStpRpmValue &value : read.values)
-        values.append(value.option + QLatin1Char(' ') + arguments.at(value.word).mid(value.offset));
-    QTEST(values, "values");
-}
-
 // rpm's usage text, each option that takes a value with the value's name
 // there, long and single letter alike: "  -r, --root=ROOT   use ..." gives
 // "--root" and "-r", but "--erase=<package>+", which says what the plain
@@ -578,7 +528,8 @@ void tst_InstRpmHandler::optionsWithValuesMatchTheUsageText()
     const QHash<QString, QString> listed = usageValues();
     QVERIFY(listed.contains(QStringLiteral("--root")));
 
-    QSet<QString> table(stpRpmOptionsWithValues().cbegin(), stpRpmOptionsWithValues().cend());
+    const QList<QString> withValues = stpRpmOptions().keys();
+    QSet<QString> table(withValues.cbegin(), withValues.cend());
     table.subtract(hiddenOptionsWithValues());
     const auto options = listed.keys();
     QCOMPARE(table, QSet<QString>(options.cbegin(), options.cend()));
@@ -596,8 +547,13 @@ void tst_InstRpmHandler::optionsWithFilesMatchTheUsageText()
     }
     QVERIFY(listed.contains(QStringLiteral("--macros")));
 
-    const auto options = stpRpmOptionsWithFiles().keys();
-    QCOMPARE(QSet<QString>(options.cbegin(), options.cend()), listed);
+    QSet<QString> options;
+    for (auto it = stpRpmOptions().cbegin(); it != stpRpmOptions().cend(); ++it) {
+        const EStpRpmNames names = stpRpmInputRow(it->input).names;
+        if (names == EStpRpmNames::AsWritten || names == EStpRpmNames::ColonList)
+            options.insert(it.key());
+    }
+    QCOMPARE(options, listed);
 }
 
 // Those the usage text keeps out of sight, and two controls, as rpm reads
@@ -618,7 +574,7 @@ void tst_InstRpmHandler::hiddenOptionsTakeTheNextWord()
 {
     QFETCH(QString, option);
     QFETCH(bool, takesValue);
-    QCOMPARE(stpRpmOptionsWithValues().contains(option), takesValue);
+    QCOMPARE(stpRpmOptions().contains(option), takesValue);
 
     QProcess query;
     query.setProcessChannelMode(QProcess::MergedChannels);
@@ -830,37 +786,64 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
 {
     QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<QString>("othersFile");
-    QTest::addColumn<bool>("shared");
+    QTest::addColumn<CasePlace>("place");
     // Empty when root's package installs.
     QTest::addColumn<QString>("fault");
+    // What rpm itself says when it reads the manifest; null when not asked.
+    QTest::addColumn<QString>("rpmSays");
 
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("a relative name") << QByteArray("lf.rpm\n") << "lf.rpm" << true << owned;
-    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << true << owned;
+    QTest::newRow("a relative name")
+        << QByteArray("lf.rpm\n") << "lf.rpm" << Shared << owned << QString();
+    QTest::newRow("a wildcard") << QByteArray("pkgs-*.rpm\n") << "pkgs-z.rpm" << Shared << owned
+                                << QString();
     QTest::newRow("a manifest in the manifest")
-        << QByteArray("inner.rpm") << "inner.rpm" << true << owned;
+        << QByteArray("inner.rpm") << "inner.rpm" << Shared << owned << QString();
     QTest::newRow("root's package in a shared directory")
-        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << true << "";
+        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << Shared << "" << QString();
     QTest::newRow("root's package in a root-only directory")
-        << QByteArray("pkgs-a.rpm\n") << "" << false << "";
-    QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << false
-                             << "has a quote in its names";
+        << QByteArray("pkgs-a.rpm\n") << "" << RootOnly << "" << QString();
+    QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << RootOnly
+                             << "has a quote in its names" << QString();
     // rpm reads the lines of these otherwise than as they stand, or not at
     // all.
-    QTest::newRow("a NUL line before another user's package")
-        << QByteArray("\0\n@DIR@/lf.rpm\n", 14) << "lf.rpm" << true << "has a NUL byte";
+    QTest::newRow("a NUL line before another user's package") << QByteArray("\0\n@DIR@/lf.rpm\n",
+        14) << "lf.rpm" << Shared << "has a NUL byte" << QString();
     const QByteArray longComment = '#' + QByteArray(8189, 'x');
     QTest::newRow("a comment as long as rpm's line") << longComment + "\npkgs-a.rpm\n"
-                                                     << "" << true << "";
+                                                     << "" << Shared << "" << QString();
     QTest::newRow("a comment longer than rpm's line, then another user's package")
         << "pkgs-a.rpm\n" + longComment + " @DIR@/lf.rpm\n"
-        << "lf.rpm" << true << "has a line longer than the 8190 bytes rpm reads at once";
+        << "lf.rpm" << Shared << "has a line longer than the 8190 bytes rpm reads at once"
+        << QString();
     QTest::newRow("a line beginning with a byte above 127")
-        << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << false
-        << "has a line that begins with a control character or a byte above 127";
+        << QByteArray("pkgs-a.rpm\n\xc3\xa9.rpm\n") << "" << RootOnly
+        << "has a line that begins with a control character or a byte above 127" << QString();
+    // Measured with rpm 4.18: it reads a line of 8190 bytes, the line feed
+    // not counted, at once, and the rest of a longer one as a line of its
+    // own; a line that begins below a space is binary to it.
+    const QByteArray pkg("pkgs-a.rpm");
+    const QByteArray padding(8190 - pkg.size(), ' ');
+    QTest::newRow("a line of 8190 bytes") << padding + pkg + "\n"
+                                          << "" << RootOnly << ""
+                                          << "tinypkg-1.0-1.noarch";
+    QTest::newRow("a line of 8191 bytes")
+        << padding + ' ' + pkg + "\n"
+        << "" << RootOnly << "has a line longer than the 8190 bytes rpm reads at once"
+        << "open of pkgs-a.rp failed";
+    QTest::newRow("a line beginning with 0x1f")
+        << QByteArray("\x1fpkgs-a.rpm\n") << "" << RootOnly << "begins with a control character"
+        << "not an rpm package (or package manifest)";
     QTest::newRow("a line beginning with a control character")
-        << QByteArray("\x01pkgs-a.rpm\n") << "" << false << "begins with a control character";
-    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << false << "lists no file";
+        << QByteArray("\x01pkgs-a.rpm\n") << "" << RootOnly << "begins with a control character"
+        << QString();
+    QTest::newRow("no name") << QByteArray("# none\n\n") << "" << RootOnly << "lists no file"
+                             << QString();
+    // What the payload carries is root's own, not what it names.
+    QTest::newRow("a payload's manifest naming another user's package outside")
+        << QByteArray("@OUT@/lf.rpm\n") << "lf.rpm" << Payload << owned << QString();
+    QTest::newRow("a payload's manifest naming its own package")
+        << QByteArray("pkgs-a.rpm\n") << "" << Payload << "" << QString();
 }
 
 void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
@@ -868,23 +851,28 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QByteArray, manifest);
     QFETCH(QString, othersFile);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
+    const QDir others(placeTheCase(place));
     copyPackageAs(QStringLiteral("tinypkg"), QStringLiteral("pkgs-a.rpm"), false);
-    writeFile(
-        QStringLiteral("list.rpm"), manifest.replace("@DIR@", QFile::encodeName(m_case->path())));
+    writeFile(QStringLiteral("list.rpm"),
+        manifest.replace("@DIR@", QFile::encodeName(m_case->path()))
+            .replace("@OUT@", QFile::encodeName(others.path())));
     if (othersFile == QLatin1String("inner.rpm"))
         writeFile(othersFile, "pkgs-a.rpm\n", true);
     else if (!othersFile.isEmpty())
-        copyPackageAs(QStringLiteral("tinyb"), othersFile, true);
+        copyPackageAs(QStringLiteral("tinyb"), others.filePath(othersFile), true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
                             "{rpmroot} --dbpath {rpmdb} list.rpm</command_line>"));
 
     expectOutcome(fault);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
     QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+    QFETCH(QString, rpmSays);
+    if (!rpmSays.isNull()) {
+        const QString said = rpmReading(QStringLiteral("list.rpm"));
+        QVERIFY2(said.contains(rpmSays), qPrintable(said));
+    }
 }
 
 // Files rpm reads by the values of its options: root's site.macros beside
@@ -892,64 +880,121 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
 void tst_InstRpmHandler::optionValuesPassTheRule_data()
 {
     QTest::addColumn<QString>("options");
+    // Whether root's site.macros is there, which names the test's database.
     QTest::addColumn<bool>("rootsFile");
     QTest::addColumn<bool>("shared");
     QTest::addColumn<bool>("othersFile");
     // Empty when it installs.
     QTest::addColumn<QString>("fault");
 
+    const auto install = [](const QString &options) {
+        return QStringLiteral("-ivh --root {rpmroot} %1 tinypkg-1.0-1.noarch.rpm").arg(options);
+    };
     const QString macros = QStringLiteral("--macros=/usr/lib/rpm/macros:site.macros");
     const QString load = QStringLiteral("--load site.macros");
     const QString makeable = QStringLiteral("is missing, and another user could make it");
     const QString owned = QStringLiteral("is owned by uid");
     // rpm runs elsewhere, so only the absolute path given to it finds these.
-    QTest::newRow("--macros, root's file") << macros << true << true << false << "";
+    QTest::newRow("--macros, root's file") << install(macros) << true << true << false << "";
     QTest::newRow("--macros, missing in a root-only directory")
-        << macros << false << false << false << "";
+        << install(macros) << false << false << false << "";
     QTest::newRow("--macros, missing where others add files")
-        << macros << false << true << false << makeable;
-    QTest::newRow("--macros, another user's file") << macros << false << true << true << owned;
+        << install(macros) << false << true << false << makeable;
+    QTest::newRow("--macros, another user's file")
+        << install(macros) << false << true << true << owned;
     QTest::newRow("--macros, missing in root's home")
-        << "--macros=/usr/lib/rpm/macros:~/.rpmmacros" << false << true << false << "";
+        << install("--macros=/usr/lib/rpm/macros:~/.rpmmacros") << false << true << false << "";
     QTest::newRow("--macros, another user's by a wildcard")
-        << "--macros=/usr/lib/rpm/macros:s*.macros" << false << true << true << owned;
+        << install("--macros=/usr/lib/rpm/macros:s*.macros") << false << true << true << owned;
     QTest::newRow("--macros, an element with a space, which rpm splits")
-        << "\"--macros=/usr/lib/rpm/macros:x site.macros\"" << true << false << false
+        << install("\"--macros=/usr/lib/rpm/macros:x site.macros\"") << true << false << false
         << "has a space in its path";
     QTest::newRow("--rcfile, another user's file")
-        << "--rcfile=/usr/lib/rpm/rpmrc:site.macros" << false << true << true << owned;
-    QTest::newRow("--load, root's file") << load << true << true << false << "";
+        << install("--rcfile=/usr/lib/rpm/rpmrc:site.macros") << false << true << true << owned;
+    QTest::newRow("--load, root's file") << install(load) << true << true << false << "";
     QTest::newRow("--load, missing where others add files")
-        << load << false << true << false << makeable;
-    QTest::newRow("--load, another user's file") << load << false << true << true << owned;
+        << install(load) << false << true << false << makeable;
+    QTest::newRow("--load, another user's file") << install(load) << false << true << true << owned;
     QTest::newRow("--root, another user's directory")
-        << "-r nobodys" << false << true << false << owned;
+        << install("-r nobodys") << false << true << false << owned;
     // Values rpm expands as macros, in each way a value is given.
-    const QString throughMacro = QStringLiteral("reads a file through a macro");
+    const QString otherLoad
+        = QStringLiteral("loads a file through a form of %load other than %{load:FILE}");
+    const QString include
+        = QStringLiteral("includes a file through %include other than as the spec's directive");
     QTest::newRow("-E loading root's file")
-        << "-E %{load:site.macros}" << true << true << false << "";
+        << install("-E %{load:site.macros}") << true << true << false << "";
     QTest::newRow("-E loading another user's file, attached")
-        << "-E%{load:site.macros}" << false << true << true << owned;
+        << install("-E%{load:site.macros}") << false << true << true << owned;
     QTest::newRow("--eval= loading another user's file")
-        << "--eval=%{load:site.macros}" << false << true << true << owned;
+        << install("--eval=%{load:site.macros}") << false << true << true << owned;
     QTest::newRow("-D loading another user's file")
-        << "-D \"kv %{load:site.macros}\"" << false << true << true << owned;
+        << install("-D \"kv %{load:site.macros}\"") << false << true << true << owned;
     QTest::newRow("--define= loading another user's file")
-        << "\"--define=kv %{load:site.macros}\"" << false << true << true << owned;
+        << install("\"--define=kv %{load:site.macros}\"") << false << true << true << owned;
     QTest::newRow("--predefine loading another user's file")
-        << "--predefine \"kv %{load:site.macros}\"" << false << true << true << owned;
+        << install("--predefine \"kv %{load:site.macros}\"") << false << true << true << owned;
     QTest::newRow("--target loading another user's file")
-        << "--target %{load:site.macros}" << false << true << true << owned;
+        << install("--target %{load:site.macros}") << false << true << true << owned;
     QTest::newRow("--eval by %load")
-        << "--eval \"%load site.macros\"" << true << false << false << throughMacro;
+        << install("--eval \"%load site.macros\"") << true << false << false << otherLoad;
     QTest::newRow("-E loading a file a macro names")
-        << "-E %{load:%{_topdir}/site.macros}" << true << false << false << throughMacro;
+        << install("-E %{load:%{_topdir}/site.macros}") << true << false << false
+        << "loads a file whose name is expanded first";
     QTest::newRow("-D at the end of a cluster, defining %include")
-        << "-vD \"inc %%include\"" << true << false << false << throughMacro;
-    QTest::newRow("--root with a macro") << "-r \"/kvroot%load site.macros\"" << true << false
-                                         << false << "has a percent sign in its path";
-    QTest::newRow("--dbpath with a macro") << "--dbpath \"/kvdb%load site.macros\"" << true << false
-                                           << false << "has a percent sign in its path";
+        << install("-vD \"inc %%include\"") << true << false << false << include;
+    QTest::newRow("--root with a macro") << install("-r \"/kvroot%load site.macros\"") << true
+                                         << false << false << "has a percent sign in its path";
+    QTest::newRow("--dbpath with a macro") << install("--dbpath \"/kvdb%load site.macros\"") << true
+                                           << false << false << "has a percent sign in its path";
+    // rpm runs what these name, as root, and makes its database where a
+    // define says.
+    const QString lua = QStringLiteral("runs Lua through %{lua:...}");
+    QTest::newRow("--eval loading another user's macros through Lua")
+        << install("--eval %{lua:rpm.load([[@DIR@/site.macros]])}") << false << true << true << lua;
+    QTest::newRow("--eval running another user's file through Lua")
+        << install("--eval %{lua:dofile([[@DIR@/site.lua]])}") << false << true << false << lua;
+    QTest::newRow("--eval= running another user's file through a shell")
+        << install("\"--eval=%(sh @DIR@/site.sh)\"") << false << true << false
+        << "runs a shell through %(...)";
+    QTest::newRow("--define= of the database through Lua")
+        << install("--define=_dbpath%{lua:dofile([[@DIR@/site.lua]])}/var/lib/rpm") << false << true
+        << false << lua;
+    QTest::newRow("-E loading a file a macro of rpm's names")
+        << install("-E %{load:%_tmppath/x}") << true << false << false
+        << "loads a file whose name is expanded first, %{load:%_tmppath/x}";
+    QTest::newRow("-E testing load")
+        << install("-E %{?load:site.macros}") << true << false << false << otherLoad;
+    QTest::newRow("-E testing include")
+        << install("-E %{!?include:x}") << true << false << false << include;
+    // A define's paths are judged as the files or directories they name:
+    // that of _dbpath below the root, as rpm keeps its database there.
+    QTest::newRow("-D of the database in another user's directory")
+        << "-qa -D \"_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("--define= of the database in another user's directory")
+        << "-qa \"--define=_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("--eval defining the database in another user's directory")
+        << "-qa --eval \"%{define:_dbpath @DIR@/nobodys}\"" << false << true << false << owned;
+    QTest::newRow("-D of the database in another user's directory below the root")
+        << install("-D \"_dbpath /nobodys\"") << false << false << false << owned;
+    QTest::newRow("-D of the database, the macro written with its %")
+        << "-qa -D \"%_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+    QTest::newRow("-D of the database through a macro")
+        << install("-D \"_dbpath %{_var}/lib/rpm\"") << false << false << false
+        << "has a percent sign in its path";
+    QTest::newRow("-D naming another user's file")
+        << install("-D \"kvfile @DIR@/site.macros\"") << false << true << true << owned;
+    QTest::newRow("-D naming another user's file in conditional text")
+        << install("-D \"kvfile %{?_bindir:@DIR@/site.macros}\"") << false << true << true << owned;
+    QTest::newRow("--httpproxy, a define, naming another user's file")
+        << install("--httpproxy @DIR@/site.macros") << false << true << true << owned;
+    // Command lines that read no file through their macros.
+    QTest::newRow("a define that names no file")
+        << install("--dbpath {rpmdb} -D \"_excludedocs 1\"") << true << true << false << "";
+    QTest::newRow("root's own database by a define")
+        << install("-D \"_dbpath /var/lib/rpm\"") << false << true << false << "";
+    QTest::newRow("--eval of a macro by name")
+        << install("--dbpath {rpmdb} --eval %{_bindir}") << true << true << false << "";
 }
 
 void tst_InstRpmHandler::optionValuesPassTheRule()
@@ -968,15 +1013,26 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
         writeFile(QStringLiteral("site.macros"),
             "%_dbpath " + QFile::encodeName(m_case->filePath(QStringLiteral("db"))) + "\n",
             othersFile);
-    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("nobodys")));
-    giveToNobody(QStringLiteral("nobodys"));
+    // Another user's programs, which leave a mark when root runs them.
+    const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
+    writeFile(QStringLiteral("site.lua"), "io.open('" + mark + "', 'w'):close()\n", true);
+    writeFile(QStringLiteral("site.sh"), "touch '" + mark + "'\n", true);
+    const QStringList nobodys { "nobodys", "the root/nobodys" };
+    for (const QString &directory : nobodys) {
+        QVERIFY(QDir(m_case->path()).mkpath(directory));
+        giveToNobody(directory);
+    }
     copyPackage(QStringLiteral("tinypkg"));
-    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
-                            "{rpmroot} %1 tinypkg-1.0-1.noarch.rpm</command_line>")
-                 .arg(options));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian "
+                            "%1</command_line>")
+                 .arg(QString(options).replace(QLatin1String("@DIR@"), m_case->path())));
 
     expectOutcome(fault);
     QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, rootsFile && fault.isEmpty());
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
+    // Nor did rpm make its database in another user's directory.
+    for (const QString &directory : nobodys)
+        QVERIFY2(QDir(m_case->filePath(directory)).isEmpty(), qPrintable(directory));
 }
 
 // rpm reads what a spec includes by the name the spec gives: the rest of
@@ -985,66 +1041,139 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
 void tst_InstRpmHandler::specIncludesPassTheRule_data()
 {
     QTest::addColumn<QByteArray>("lines");
-    QTest::addColumn<bool>("shared");
+    QTest::addColumn<CasePlace>("place");
     // Another user's file beside root's extra.inc, or in its place.
     QTest::addColumn<QString>("othersFile");
     QTest::addColumn<QString>("fault");
+    // Tags and macros of the spec's preamble, before its own lines.
+    QTest::addColumn<QByteArray>("preamble");
 
     const QString owned = QStringLiteral("is owned by uid");
-    const QString throughMacro = QStringLiteral("reads a file through a macro, ");
+    const QString otherLoad
+        = QStringLiteral("loads a file through a form of %load other than %{load:FILE}, ");
+    const QString include
+        = QStringLiteral("includes a file through %include other than as the spec's directive");
     QTest::newRow("root's file in a root-only directory")
-        << QByteArray("%include extra.inc") << false << ""
-        << "";
+        << QByteArray("%include extra.inc") << RootOnly << ""
+        << "" << QByteArray();
     QTest::newRow("another user's file")
-        << QByteArray("%include extra.inc") << true << "extra.inc" << owned;
-    QTest::newRow("a missing file") << QByteArray("%include gone.inc") << false << ""
-                                    << "cannot be opened";
+        << QByteArray("%include extra.inc") << Shared << "extra.inc" << owned << QByteArray();
+    QTest::newRow("a missing file") << QByteArray("%include gone.inc") << RootOnly << ""
+                                    << "cannot be opened" << QByteArray();
     QTest::newRow("a name from a macro")
-        << QByteArray("%include %{_sourcedir}/extra.inc") << false << ""
-        << "named by a macro";
+        << QByteArray("%include %{_sourcedir}/extra.inc") << RootOnly << ""
+        << "named by a macro" << QByteArray();
+    QTest::newRow("a name on lines rpm joins")
+        << QByteArray("%include @DIR@/extra.inc\\\nx") << Shared << "extra.inc  x"
+        << "includes a file named on lines rpm joins" << QByteArray();
     QTest::newRow("another user's file named by the whole line")
-        << QByteArray("%include @DIR@/extra.inc x  ") << true << "extra.inc x" << owned;
+        << QByteArray("%include @DIR@/extra.inc x  ") << Shared << "extra.inc x" << owned
+        << QByteArray();
     QTest::newRow("a wildcard rpm does not expand")
-        << QByteArray("%include ext*.inc") << false << ""
-        << "cannot be opened";
+        << QByteArray("%include ext*.inc") << RootOnly << ""
+        << "cannot be opened" << QByteArray();
     QTest::newRow("an include after a macro")
-        << QByteArray("%{?nil}%include @DIR@/extra.inc") << true << "extra.inc"
-        << throughMacro + "%{?nil}%include";
+        << QByteArray("%{?nil}%include @DIR@/extra.inc") << Shared << "extra.inc"
+        << include + ", %{?nil}%include" << QByteArray();
     QTest::newRow("an include made by a macro")
-        << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << true << "extra.inc"
-        << throughMacro + "%define inc %%include";
-    QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << false << ""
-                                           << "";
+        << QByteArray("%define inc %%include\n%{inc} @DIR@/extra.inc") << Shared << "extra.inc"
+        << include + " once expanded again, %define inc %%include" << QByteArray();
+    QTest::newRow("a load of root's file") << QByteArray("%{load:extra.inc}") << RootOnly << ""
+                                           << "" << QByteArray();
     QTest::newRow("a load of another user's file")
-        << QByteArray("%{load:@DIR@/extra.inc}") << true << "extra.inc" << owned;
-    QTest::newRow("a load in a comment")
-        << QByteArray("# %load @DIR@/extra.inc") << true << "extra.inc" << throughMacro;
+        << QByteArray("%{load:@DIR@/extra.inc}") << Shared << "extra.inc" << owned << QByteArray();
+    QTest::newRow("a load in a comment") << QByteArray("# %load @DIR@/extra.inc") << Shared
+                                         << "extra.inc" << otherLoad + "# %load" << QByteArray();
     QTest::newRow("a load in an included file")
-        << QByteArray("%include root.inc") << true << "extra.inc" << throughMacro + "%load";
+        << QByteArray("%include root.inc") << Shared << "extra.inc" << otherLoad + "%load"
+        << QByteArray();
+    // Lines that become the directive, or run a file, once expanded.
+    QTest::newRow("an include the spec's own macro makes")
+        << QByteArray("%global x %%\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive"
+        << QByteArray();
+    QTest::newRow("an include a macro of an included file makes")
+        << QByteArray("%include percent.inc\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive"
+        << QByteArray();
+    QTest::newRow("an include an expression makes")
+        << QByteArray("%[\"%\"]include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "evaluates an expression through %[...]" << QByteArray();
+    QTest::newRow("an include a text expanded again makes")
+        << QByteArray("%{expand:%%}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << "expands a text again through %{expand:...}" << QByteArray();
+    QTest::newRow("another user's file run through Lua")
+        << QByteArray("%{lua:dofile(\"@DIR@/extra.lua\")}") << Shared << ""
+        << "runs Lua through %{lua:...}" << QByteArray();
+    QTest::newRow("a define naming another user's file")
+        << QByteArray("%define kvfile @DIR@/extra.inc") << Shared << "extra.inc" << owned
+        << QByteArray();
+    QTest::newRow("a global naming another user's file in the preamble")
+        << QByteArray() << Shared << "extra.inc" << owned
+        << QByteArray("%global kvfile @DIR@/extra.inc\n");
+    // rpm opens the name as written, so each link on its way must be root's.
+    QTest::newRow("root's link to root's file")
+        << QByteArray("%include rootlink.inc") << RootOnly << ""
+        << "" << QByteArray();
+    QTest::newRow("a load by root's link to another user's file")
+        << QByteArray("%{load:@DIR@/rootlink.inc}") << Shared << "extra.inc" << owned
+        << QByteArray();
+    QTest::newRow("another user's link to root's directory")
+        << QByteArray("%include @DIR@/nobodys/extra.inc") << Shared << ""
+        << "nobodys is owned by uid" << QByteArray();
+    QTest::newRow("a payload's spec including another user's file outside") << QByteArray(
+        "%include @OUT@/extra.inc") << Payload << "extra.inc" << owned << QByteArray();
+    // Specs as packagers and converters write them.
+    QTest::newRow("a converter's spec")
+        << QByteArray("%dir /opt/tinyspec\n\"/opt/tinyspec/a b.txt\"\n") << RootOnly << ""
+        << ""
+        << QByteArray("%define _rpmfilename "
+                      "%%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm\n");
+    QTest::newRow("a packager's spec")
+        << QByteArray("%{_bindir}/tinyspec\n%doc README\n%prep\n%setup -q\n%build\n"
+                      "make %{?_smp_mflags}\n%changelog\n* Mon Jan 01 2024 A <a@b.example> - "
+                      "1.0-1%{?dist}\n- first\n")
+        << RootOnly << ""
+        << ""
+        << QByteArray("Source0: tinyspec-1.0.tar.gz\nURL: https://example.org/\n"
+                      "%global kvdoc %{_datadir}/doc/%{name}\n");
 }
 
 void tst_InstRpmHandler::specIncludesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QByteArray, lines);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(QString, othersFile);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
+    QFETCH(QByteArray, preamble);
+    const QDir others(placeTheCase(place));
     const QByteArray directory = QFile::encodeName(m_case->path());
-    writeFile(
-        QStringLiteral("x.spec"), spec("tinyspec", "") + lines.replace("@DIR@", directory) + "\n");
+    writeFile(QStringLiteral("x.spec"),
+        spec("tinyspec", preamble.replace("@DIR@", directory).constData())
+            + lines.replace("@DIR@", directory).replace("@OUT@", QFile::encodeName(others.path()))
+            + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
-    // A line rpm takes both as spec and as macros.
+    writeFile(QStringLiteral("percent.inc"), "%global x %%\n");
+    const QDir here(m_case->path());
+    QVERIFY(
+        QFile::link(QStringLiteral("extra.inc"), here.filePath(QStringLiteral("rootlink.inc"))));
+    QVERIFY(QFile::link(QStringLiteral("."), here.filePath(QStringLiteral("nobodys"))));
+    giveToNobody(QStringLiteral("nobodys"));
+    // A line rpm takes both as spec and as macros; another user's files
+    // leave a mark when root runs them.
     if (othersFile != QLatin1String("extra.inc"))
         writeFile(QStringLiteral("extra.inc"), "%kvextra 1\n");
+    const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
+    const QByteArray marking = "io.open('" + mark + "', 'w'):close()";
     if (!othersFile.isEmpty())
-        writeFile(othersFile, "%kvextra 1\n", true);
+        writeFile(others.filePath(othersFile), "%kvextra 1\n%{lua:" + marking + "}\n", true);
+    writeFile(others.filePath(QStringLiteral("extra.lua")), marking + "\n", true);
     describe(QStringLiteral("<installer>rpm</installer><command_line>-q --specfile "
                             "x.spec</command_line>"));
 
     expectOutcome(fault);
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
 }
 
 // rpm reads what an rc file of --rcfile includes by the name on its

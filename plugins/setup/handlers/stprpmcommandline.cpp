@@ -1,0 +1,138 @@
+#include "stprpmcommandline.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+using OptionSet = QSet<QString>;
+
+// A cluster such as "-ivh" names an option a letter, up to the first one
+// that takes a value: the rest of the word is that value, or else the next
+// word is. Answers whether the next word is.
+bool readCluster(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
+{
+    for (qsizetype at = 1; at < word.size(); ++at) {
+        const QString option = QStringLiteral("-") + word[at];
+        options.insert(option);
+        if (!stpRpmOptions().contains(option))
+            continue;
+        const bool valueNext = at == word.size() - 1;
+        words.values.append({ option, valueNext ? index + 1 : index, valueNext ? 0 : at + 1 });
+        return valueNext;
+    }
+    return false;
+}
+
+// Answers whether the next word is the option's value.
+bool readLongOption(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
+{
+    const qsizetype equals = word.indexOf(QLatin1Char('='));
+    const QString option = word.left(equals);
+    options.insert(option);
+    if (!stpRpmOptions().contains(option))
+        return false;
+    words.values.append({ option, equals < 0 ? index + 1 : index, equals < 0 ? 0 : equals + 1 });
+    return equals < 0;
+}
+
+// Where the environment asks for it, the options end at the first plain
+// word, as they do for rpm's option parser.
+bool optionsEndAtFirstPlainWord()
+{
+    return qEnvironmentVariableIsSet("POSIXLY_CORRECT")
+        || qEnvironmentVariableIsSet("POSIX_ME_HARDER");
+}
+
+bool named(const OptionSet &options, const char *longOption, char shortOption)
+{
+    return options.contains(QLatin1String(longOption))
+        || options.contains(QStringLiteral("-") + QLatin1Char(shortOption));
+}
+
+// rpm hands the words of these on to rpmkeys or rpmsign, which read them as
+// files.
+bool handsFilesOn(const OptionSet &options)
+{
+    static const QStringList handedOn { "--checksig", "-K", "--import", "--addsign", "--delsign",
+        "--resign" };
+    return std::any_of(handedOn.cbegin(), handedOn.cend(),
+        [&](const QString &option) { return options.contains(option); });
+}
+
+EStpRpmInput wordsRead(const OptionSet &options)
+{
+    if (options.contains(QStringLiteral("--specfile")))
+        return EStpRpmInput::SpecWord;
+    if (handsFilesOn(options))
+        return EStpRpmInput::FileWord;
+    if (named(options, "--erase", 'e'))
+        return EStpRpmInput::PackageName;
+    const bool inspects = named(options, "--query", 'q') || named(options, "--verify", 'V');
+    if (inspects && !named(options, "--package", 'p'))
+        return EStpRpmInput::InstalledPackageWord;
+    return EStpRpmInput::PackageWord;
+}
+
+} // namespace
+
+const QHash<QString, SStpRpmOption> &stpRpmOptions()
+{
+    using Input = EStpRpmInput;
+    // Those rpm's usage text lists, then those it keeps out of it: --pipe,
+    // --qf and --predefine, and the aliases of its popt file. Measured with
+    // rpm 4.18: it expands the values of -E, --eval and --target as macros
+    // (and of --root and --dbpath), not those of --queryformat, --qf,
+    // --excludepath, --prefix, --relocate or --pipe.
+    static const QHash<QString, SStpRpmOption> options {
+        { "-D", { Input::Definition, QString() } },
+        { "--define", { Input::Definition, QString() } },
+        { "--predefine", { Input::Definition, QString() } },
+        { "--undefine", { Input::Undefinition, QString() } },
+        { "-E", { Input::MacroText, QString() } },
+        { "--eval", { Input::MacroText, QString() } },
+        { "--target", { Input::MacroText, QString() } },
+        { "--macros", { Input::MacroFileList, QString() } },
+        { "--load", { Input::LoadValue, QString() } },
+        { "--rcfile", { Input::RcFileList, QString() } },
+        { "-r", { Input::Root, QString() } },
+        { "--root", { Input::Root, QString() } },
+        { "--dbpath", { Input::Database, QString() } },
+        { "--queryformat", { Input::Text, QString() } },
+        { "--qf", { Input::Text, QString() } },
+        { "--excludepath", { Input::Text, QString() } },
+        { "--prefix", { Input::Text, QString() } },
+        { "--relocate", { Input::Text, QString() } },
+        { "--pipe", { Input::Text, QString() } },
+        { "--i18ndomains", { Input::Definition, "_i18ndomains" } },
+        { "--color", { Input::Definition, "_color_output" } },
+        { "--httpport", { Input::Definition, "_httpport" } },
+        { "--httpproxy", { Input::Definition, "_httpproxy" } },
+    };
+    return options;
+}
+
+SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments)
+{
+    SStpRpmWords words;
+    OptionSet options;
+    const bool endAtPlainWord = optionsEndAtFirstPlainWord();
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &word = arguments[i];
+        if (optionsEnded || word.size() < 2 || word[0] != QLatin1Char('-')) {
+            words.plain.append(i);
+            optionsEnded = optionsEnded || endAtPlainWord;
+        } else if (word == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (word[1] == QLatin1Char('-') ? readLongOption(word, i, words, options)
+                                               : readCluster(word, i, words, options)) {
+            ++i;
+        }
+    }
+    if (!words.values.isEmpty() && words.values.last().word >= arguments.size())
+        words.values.removeLast();
+    words.reads = wordsRead(options);
+    return words;
+}

@@ -1,0 +1,49 @@
+#ifndef STPRPMCOMMANDLINE_H
+#define STPRPMCOMMANDLINE_H
+
+#include "stprpminputs.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An option's value: the rest of the word, from the offset on.
+struct SStpRpmValue
+{
+    QString option;
+    qsizetype word = 0;
+    qsizetype offset = 0;
+};
+
+// An rpm command line as rpm itself reads it.
+struct SStpRpmWords
+{
+    // The words that are neither options nor an option's value.
+    QList<qsizetype> plain;
+    // The values of the options that take one, in the order given.
+    QList<SStpRpmValue> values;
+    // What the plain words are, by the mode the options choose: package
+    // files and manifests unless the mode erases (package names), queries
+    // or verifies installed packages, hands files on to rpmkeys or rpmsign,
+    // or parses specs.
+    EStpRpmInput reads = EStpRpmInput::PackageWord;
+};
+
+SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);
+
+// What rpm takes an option's value for.
+struct SStpRpmOption
+{
+    EStpRpmInput input = EStpRpmInput::Text;
+    // For an alias of --define in rpm's popt file, the macro the value is
+    // the body of ("--color" defines "_color_output"); null for any other.
+    QString defines;
+};
+
+// rpm's options that take a value, long ones and single letters, as given
+// on the command line ("--root", "-r"), each with what rpm takes the value
+// for.
+const QHash<QString, SStpRpmOption> &stpRpmOptions();
+
+#endif

@@ -1,0 +1,517 @@
+#include "stprpmjudge.h"
+
+#include "stprpmlistedfiles.h"
+#include "stprpmmacros.h"
+#include "ulkdescriptorhelpers.h"
+#include "ulkfiledescriptor.h"
+#include "ulkfiletrust.h"
+#include "ulktexthelpers.h"
+#include "ulktrustedread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Deeper than any manifest or spec a packager writes: one that goes on names
+// itself.
+constexpr int MaximumDepth = 16;
+
+// As many as the system follows.
+constexpr int MaximumLinks = 40;
+
+// A name or line still to judge.
+struct Item
+{
+    Item(EStpRpmInput input, const QString &text, int depth, const QString &listedBy,
+        const QString &written = QString(), int links = 0)
+        : input(input)
+        , text(text)
+        , depth(depth)
+        , listedBy(listedBy)
+        , written(written)
+        , links(links)
+    { }
+
+    EStpRpmInput input = EStpRpmInput::Text;
+    QString text;
+    // How many files deep it lies.
+    int depth = 0;
+    // The file that lists it; null for the command line.
+    QString listedBy;
+    // For a path as it stands, a wildcard's match or a link's target, the
+    // name rpm is given; null for any other.
+    QString written;
+    // How many links lead to it.
+    int links = 0;
+};
+
+// rpm expands with the system's glob, braces and a leading "~" included,
+// relative to the directory it runs in. False when nothing matches.
+bool globbed(const QString &pattern, QStringList &matches)
+{
+    glob_t found {};
+    const int result
+        = ::glob(QFile::encodeName(pattern).constData(), GLOB_BRACE | GLOB_TILDE, nullptr, &found);
+    for (size_t i = 0; result == 0 && i < found.gl_pathc; ++i)
+        matches.append(ulkDecodeUtf8Piece(found.gl_pathv[i]));
+    ::globfree(&found);
+    return result == 0;
+}
+
+bool exists(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
+// The judge of one command line: a work list of items, each judged as the
+// row of its input says, what a file lists added to it one file deeper.
+class Judge
+{
+public:
+    Judge(const QString &directory, QString &fault)
+        : m_directory(directory)
+        , m_fault(fault)
+    { }
+
+    // What rpm is given in the place of the input; false when refused.
+    bool judge(const SStpRpmInputText &input, QStringList &given)
+    {
+        m_input = input;
+        if (!walk({ input.input, input.text, 0, QString() }, given))
+            return false;
+        if (input.input == EStpRpmInput::Root && !given.isEmpty())
+            m_root = given.last();
+        return true;
+    }
+
+private:
+    // Judges the item, and what it leads to, first things first.
+    bool walk(const Item &first, QStringList &given)
+    {
+        QList<Item> todo { first };
+        while (!todo.isEmpty()) {
+            if (!step(todo.takeLast(), todo, given))
+                return false;
+        }
+        return true;
+    }
+
+    bool step(const Item &item, QList<Item> &todo, QStringList &given)
+    {
+        const SStpRpmInputRow &row = stpRpmInputRow(item.input);
+        if (!item.written.isNull())
+            return name(item, row, item.text, item.written, todo, given);
+        switch (row.names) {
+        case EStpRpmNames::Undefinition:
+            m_macros.undefine(item.text);
+            given.append(item.text);
+            return true;
+        case EStpRpmNames::Text:
+            given.append(item.text);
+            return true;
+        case EStpRpmNames::ColonList:
+            addEach(item.text.split(QLatin1Char(':'), Qt::SkipEmptyParts), row.listed, item, todo);
+            return true;
+        case EStpRpmNames::Definition:
+        case EStpRpmNames::MacroText:
+            return macroValue(item, row, given);
+        case EStpRpmNames::SpecLine:
+            return specLine(item, row, todo);
+        case EStpRpmNames::PackageNameOrFile:
+            // rpm reads a name it finds no package of as a package file
+            // when it ends so.
+            if (item.text.endsWith(QLatin1String(".rpm")) && mayNameFile(item.text)) {
+                todo.append({ row.listed, item.text, item.depth, item.listedBy });
+                return true;
+            }
+            return packageName(item, row, todo, given);
+        case EStpRpmNames::PackageName:
+            return packageName(item, row, todo, given);
+        case EStpRpmNames::AsWritten:
+            return asWritten(item, row, todo, given);
+        case EStpRpmNames::Globbed:
+        case EStpRpmNames::GlobbedOrLeftOut:
+            return globbedName(item, row, todo, given);
+        }
+        return false;
+    }
+
+    // The names go on the work list so that the first is judged first.
+    static void addEach(
+        const QStringList &names, EStpRpmInput input, const Item &from, QList<Item> &todo)
+    {
+        for (auto name = names.crbegin(); name != names.crend(); ++name)
+            todo.append({ input, *name, from.depth, from.listedBy });
+    }
+
+    bool refuse(const QString &fault)
+    {
+        m_fault = fault;
+        return false;
+    }
+
+    QString absolute(const QString &word) const
+    {
+        return word.startsWith(QLatin1Char('~')) ? word : QDir(m_directory).absoluteFilePath(word);
+    }
+
+    bool mayNameFile(const QString &word) const
+    {
+        return word.contains(QLatin1Char('/')) || exists(absolute(word));
+    }
+
+    // rpm takes a package name as it is, so it goes as given; one that may
+    // also name a file must pass the rule all the same.
+    bool packageName(
+        const Item &item, const SStpRpmInputRow &row, QList<Item> &todo, QStringList &given)
+    {
+        if (!mayNameFile(item.text)) {
+            given.append(item.text);
+            return true;
+        }
+        return name(item, row, absolute(item.text), item.text, todo, given);
+    }
+
+    // A name rpm reads as written: the path judged, where the row places
+    // it, and the absolute one rpm is given.
+    bool asWritten(
+        const Item &item, const SStpRpmInputRow &row, QList<Item> &todo, QStringList &given)
+    {
+        const QString path = QDir(m_directory).absoluteFilePath(item.text);
+        const QString root = m_root.isNull() ? QStringLiteral("/") : m_root;
+        switch (row.place) {
+        case EStpRpmPlace::Directory:
+            return name(item, row, path, path, todo, given);
+        case EStpRpmPlace::DirectoryBelowRoot:
+            return name(item, row, ulkJoinedPath(root, path), path, todo, given);
+        case EStpRpmPlace::BelowRoot:
+            return name(item, row, ulkJoinedPath(root, item.text), item.text, todo, given);
+        }
+        return false;
+    }
+
+    // The word's path, or the matches of a word with a wildcard, each
+    // judged as it stands. A package word that matches nothing stops rpm,
+    // so it stops the run here.
+    bool globbedName(
+        const Item &item, const SStpRpmInputRow &row, QList<Item> &todo, QStringList &given)
+    {
+        const QString path = absolute(item.text);
+        if (!stpRpmHasWildcard(item.text))
+            return name(item, row, path, item.text, todo, given);
+        QStringList matches;
+        if (!globbed(path, matches) && row.names == EStpRpmNames::Globbed)
+            return refuse(QStringLiteral("the package files %1 match no file").arg(path));
+        for (auto match = matches.crbegin(); match != matches.crend(); ++match)
+            todo.append({ item.input, *match, item.depth, item.listedBy, *match });
+        return true;
+    }
+
+    // Judges the file or directory rpm reads by one name, at the path
+    // given, and what it lists; rpm is given it as the row says, the name
+    // as written when the rule does not decide about it.
+    bool name(const Item &item, const SStpRpmInputRow &row, const QString &path,
+        const QString &written, QList<Item> &todo, QStringList &given)
+    {
+        if (!ulkFileRuleApplies(path))
+            return unjudged(item, row, path, written, todo, given);
+        if (readsAsWritten(row)) {
+            if (readsAnother(row, written))
+                return false;
+            const SUlkDirectoryPath way = ulkOpenDirectoryPath(QFileInfo(path).path(), true);
+            if (!way.fault.isNull())
+                return refuse(way.fault);
+            if (QFileInfo(path).isSymLink())
+                return link(item, path, written, todo);
+        }
+        if (row.missingPasses && !exists(path)) {
+            const QString made = missing(path, QLatin1String(row.kind));
+            return !made.isNull() && give(row, made, written, given);
+        }
+        const bool directory = row.entry == EStpRpmEntry::Directory
+            || (row.entry == EStpRpmEntry::FileOrDirectory && QFileInfo(path).isDir());
+        TUlkFileDescriptor opened;
+        const QString checkedPath = trusted(path,
+            directory ? QStringLiteral("directory") : QLatin1String(row.kind), directory, opened);
+        if (checkedPath.isNull())
+            return false;
+        if (row.lists == EStpRpmList::Nothing)
+            return give(row, checkedPath, written, given);
+        return listed(item, row, checkedPath, std::move(opened), written, todo, given);
+    }
+
+    // rpm reads by the name as written, not by the path checked: nobody
+    // else may change where it leads, so every link on its way must be
+    // root's.
+    static bool readsAsWritten(const SStpRpmInputRow &row)
+    {
+        return row.given == EStpRpmGiven::AsWritten || row.given == EStpRpmGiven::Nothing;
+    }
+
+    // rpm follows the link as the system does; what it leads to is judged in
+    // its place.
+    bool link(const Item &item, const QString &path, const QString &written, QList<Item> &todo)
+    {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return refuse(QStringLiteral("the link %1 cannot be examined").arg(path));
+        const QString fault = ulkEntryFault(path, info);
+        if (!fault.isNull())
+            return refuse(fault);
+        if (item.links >= MaximumLinks)
+            return refuse(QStringLiteral("%1 leads through too many links").arg(written));
+        const QString target = QFileInfo(path).symLinkTarget();
+        if (target.isEmpty())
+            return refuse(QStringLiteral("the link %1 cannot be read").arg(path));
+        todo.append({ item.input, target, item.depth, item.listedBy, written, item.links + 1 });
+        return true;
+    }
+
+    // Running as root, what a file in a private directory lists is read
+    // and judged, as that of any other file.
+    bool unjudged(const Item &item, const SStpRpmInputRow &row, const QString &path,
+        const QString &written, QList<Item> &todo, QStringList &given)
+    {
+        if (row.lists == EStpRpmList::Nothing || ::geteuid() != 0 || !exists(path))
+            return give(row, written, written, given);
+        TUlkFileDescriptor opened(::open(QFile::encodeName(path).constData(), ulkFileReadFlags));
+        if (!opened.isValid())
+            return refuse(QStringLiteral("the %1 %2 cannot be opened").arg(row.kind, path));
+        return listed(item, row, path, std::move(opened), written, todo, given);
+    }
+
+    // Whether a character the row names in the path rpm reads by makes it
+    // read another; the reason is told.
+    bool readsAnother(const SStpRpmInputRow &row, const QString &path)
+    {
+        const QString character = stpRpmRereadCharacter(row.rereads, path);
+        if (character.isNull())
+            return false;
+        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(row.kind, path, character));
+        return true;
+    }
+
+    // rpm reads the path it is given, or else the one written.
+    bool give(const SStpRpmInputRow &row, const QString &checkedPath, const QString &written,
+        QStringList &given)
+    {
+        const bool checkedGiven
+            = row.given == EStpRpmGiven::CheckedPath || row.given == EStpRpmGiven::WhatItLists;
+        const QString read = checkedGiven ? checkedPath : written;
+        if (readsAnother(row, read))
+            return false;
+        if (row.given != EStpRpmGiven::Nothing)
+            given.append(read);
+        return true;
+    }
+
+    // What the file lists goes on the work list one file deeper, its first
+    // name first; rpm is given what it lists in its place when the row says
+    // so, else the file. What rpm reads of a checked file must be read here
+    // too: one that cannot be is refused, not handed on unread.
+    bool listed(const Item &item, const SStpRpmInputRow &row, const QString &path,
+        TUlkFileDescriptor opened, const QString &written, QList<Item> &todo, QStringList &given)
+    {
+        QFile file;
+        if (!opened.openFile(file, QIODevice::ReadOnly))
+            return cannotRead(row, path);
+        const SStpListedFiles names = read(row.lists, file);
+        if (file.error() != QFileDevice::NoError)
+            return cannotRead(row, path);
+        if (!names.lists)
+            return give(row, path, written, given);
+        const QString list = stpRpmListKind(row.lists);
+        if (!names.fault.isNull())
+            return refuse(QStringLiteral("the %1 %2 %3").arg(list, path, names.fault));
+        if (item.depth >= MaximumDepth)
+            return refuse(QStringLiteral("the %1 %2 lies more than %3 lists deep")
+                              .arg(list, path, QString::number(MaximumDepth)));
+        if (row.given != EStpRpmGiven::WhatItLists && !give(row, path, written, given))
+            return false;
+        addEach(names.names, row.listed, { item.input, QString(), item.depth + 1, path }, todo);
+        return true;
+    }
+
+    static SStpListedFiles read(EStpRpmList list, QFile &file)
+    {
+        SStpListedFiles lines;
+        switch (list) {
+        case EStpRpmList::Manifest:
+            return stpRpmManifestNames(file);
+        case EStpRpmList::RcFile:
+            return stpRpmRcIncludes(file.readAll());
+        case EStpRpmList::Spec:
+            lines.lists = true;
+            lines.names = stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
+            break;
+        case EStpRpmList::Nothing:
+            break;
+        }
+        return lines;
+    }
+
+    bool cannotRead(const SStpRpmInputRow &row, const QString &path)
+    {
+        return refuse(QStringLiteral("the %1 %2 cannot be read").arg(row.kind, path));
+    }
+
+    // rpm expands a spec line's macros, then opens the rest of one that
+    // begins with the %include directive as one name.
+    bool specLine(const Item &item, const SStpRpmInputRow &row, QList<Item> &todo)
+    {
+        const SStpListedFiles include = stpRpmSpecInclude(item.text);
+        if (!include.fault.isNull())
+            return refuse(QStringLiteral("the spec %1 %2").arg(item.listedBy, include.fault));
+        if (include.lists) {
+            todo.append({ row.listed, include.names.first(), item.depth, item.listedBy });
+            return true;
+        }
+        const SStpRpmMacroText text = macros(row.names, item.text);
+        if (!text.fault.isNull())
+            return refuse(QStringLiteral("the spec %1 %2, %3")
+                              .arg(item.listedBy, text.fault, item.text.trimmed()));
+        QStringList unused;
+        return readByMacros(row, text, item, unused);
+    }
+
+    // A value rpm expands as macros may load a file by a plain
+    // %{load:FILE} alone, judged as the row says; rpm is given the checked
+    // path in it.
+    bool macroValue(const Item &item, const SStpRpmInputRow &row, QStringList &given)
+    {
+        const QString text
+            = m_input.defines.isNull() ? item.text : m_input.defines + QLatin1Char(' ') + item.text;
+        const SStpRpmMacroText expanded = macros(row.names, text);
+        if (!expanded.fault.isNull())
+            return refuse(QStringLiteral("the %1 value %2 %3")
+                              .arg(m_input.option, item.text, expanded.fault));
+        QStringList checkedFiles;
+        if (!readByMacros(row, expanded, item, checkedFiles))
+            return false;
+        QString value = item.text;
+        for (qsizetype i = 0; i < expanded.loaded.size(); ++i)
+            value.replace(QStringLiteral("%{load:%1}").arg(expanded.loaded[i]),
+                QStringLiteral("%{load:%1}").arg(checkedFiles.value(i)));
+        given.append(value);
+        return true;
+    }
+
+    // What rpm reads by a text it expands: each file the text loads, judged
+    // on a work list of its own so that what rpm is given in its place is
+    // known, and what its definitions name.
+    bool readByMacros(const SStpRpmInputRow &row, const SStpRpmMacroText &text, const Item &from,
+        QStringList &given)
+    {
+        const auto loaded = [&](const QString &file) {
+            return walk({ row.loaded, file, from.depth, from.listedBy }, given);
+        };
+        const auto defined = [&](const SStpRpmDefinition &definition) {
+            return definitionPaths(definition, from);
+        };
+        return std::all_of(text.loaded.cbegin(), text.loaded.cend(), loaded)
+            && std::all_of(text.defined.cbegin(), text.defined.cend(), defined);
+    }
+
+    // rpm keeps its database where _dbpath says, below the root. Which
+    // other macros it reads as paths is not known here, so each absolute
+    // path in a body is judged as the file or directory it names.
+    bool definitionPaths(const SStpRpmDefinition &definition, const Item &from)
+    {
+        QStringList unused;
+        if (definition.name == QLatin1String("_dbpath"))
+            return walk({ EStpRpmInput::DefinedDatabase, definition.body.trimmed(), from.depth,
+                            from.listedBy },
+                unused);
+        const QStringList paths = stpRpmBodyPaths(definition.body);
+        return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+            return walk({ EStpRpmInput::DefinedPath, path, from.depth, from.listedBy }, unused);
+        });
+    }
+
+    // One macro engine serves the command line and the specs rpm reads for
+    // it, in the order rpm reads them.
+    SStpRpmMacroText macros(EStpRpmNames how, const QString &text)
+    {
+        if (how == EStpRpmNames::Definition)
+            return m_macros.define(text);
+        if (how == EStpRpmNames::SpecLine)
+            return m_macros.specLine(text);
+        return m_macros.expand(text);
+    }
+
+    // The checked path of a file the rule passes, with the file open; null,
+    // with the reason, when not.
+    QString trusted(
+        const QString &path, const QString &kind, bool directory, TUlkFileDescriptor &opened)
+    {
+        QString checkedPath;
+        opened.reset(directory ? ulkOpenTrustedDirectory(path, m_fault, &checkedPath)
+                               : ulkOpenTrustedFile(path, m_fault, &checkedPath));
+        if (!opened.isValid()) {
+            if (m_fault.isNull())
+                m_fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
+            return QString();
+        }
+        return readAsChecked(checkedPath, kind);
+    }
+
+    // rpm takes a file word apart again as a shell would, quotes and
+    // backslashes out, and expands it: the path, when it holds nothing that
+    // would make rpm read another name; null, with the reason, when not.
+    QString readAsChecked(const QString &path, const QString &kind)
+    {
+        const QString character = stpRpmShellCharacter(path);
+        if (character.isNull())
+            return path;
+        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, character));
+        return QString();
+    }
+
+    // What is not there passes when nobody but root can make it there.
+    QString missing(const QString &path, const QString &kind)
+    {
+        const QFileInfo file(path);
+        const SUlkDirectoryPath above = ulkOpenClosedDirectoryPath(file.path(), true);
+        if (!above.directory.isValid()) {
+            refuse(QStringLiteral("the %1 %2 is missing, and another user could make it: %3")
+                       .arg(kind, path, above.fault));
+            return QString();
+        }
+        return readAsChecked(
+            ulkJoinedPath(
+                above.path, (above.missing + QStringList(file.fileName())).join(QLatin1Char('/'))),
+            kind);
+    }
+
+    QString m_directory;
+    QString &m_fault;
+    SStpRpmInputText m_input;
+    TStpRpmMacros m_macros;
+    // The root rpm is given, as checked; null when none.
+    QString m_root;
+};
+
+} // namespace
+
+std::optional<QList<QStringList>> stpJudgedRpmInputs(
+    const QList<SStpRpmInputText> &inputs, const QString &directory, QString &fault)
+{
+    fault = QString();
+    Judge judge(directory, fault);
+    QList<QStringList> given;
+    for (const SStpRpmInputText &input : inputs) {
+        given.append(QStringList());
+        if (!judge.judge(input, given.last()))
+            return std::nullopt;
+    }
+    return given;
+}
