@@ -53,11 +53,16 @@ struct SStpRpmMacroText
 class TStpRpmMacros
 {
 public:
-    // The value of -D, --define or --predefine: "NAME BODY" as rpm takes it.
+    // The value of -D, --define or --predefine, or of an alias of --define
+    // such as --color with its macro's name before it: "NAME BODY" as rpm
+    // takes it.
     SStpRpmMacroText define(const QString &definition);
+    // A definition of a macro file (stpRpmMacroFileDefinitions): the same,
+    // but its name as written, since rpm reads no "-" as "_" there.
+    SStpRpmMacroText defineFromFile(const QString &definition);
     // The name of --undefine.
     void undefine(const QString &name);
-    // A text rpm expands once: the value of -E/--eval, --target or --color.
+    // A text rpm expands once: the value of -E/--eval or --target.
     SStpRpmMacroText expand(const QString &text);
     // One line of a spec as rpm reads it (lines joined as stpRpmSpecLines
     // joins them), %define and %global lines included. Not for the
@@ -76,5 +81,16 @@ private:
 // The lines of a spec as rpm takes them before it expands them: a line that
 // ends in a backslash, or leaves a %{, %( or %[ open, goes on with the next.
 QStringList stpRpmSpecLines(const QString &content);
+
+// The definitions of a macro file as rpm 4.18 loads it, for --macros, --load
+// and %{load:FILE} alike: each the text after the "%" a line begins with,
+// blanks before it skipped; rpm takes it as a -D value, expanding nothing
+// while it loads. rpm skips every other line, comments among them. To a
+// line that begins so it joins the next while the line ends in a backslash
+// (a blank line ends that) or leaves a %{, %( or %[ open. What rpm would
+// read otherwise than it is read here comes with a fault: a NUL byte, a
+// line, with its line feed and the lines joined before it, longer than rpm
+// reads at once, a definition that is not UTF-8.
+QStringList stpRpmMacroFileDefinitions(const QByteArray &content, QString &fault);
 
 #endif
