@@ -48,15 +48,15 @@ const SStpRpmInputRow inputRows[] = {
     textRow(Names::ColonList, Input::MacroFile),
     // MacroFile
     { Names::GlobbedOrLeftOut, Place::Directory, Entry::File, Passes, Rereads::ListSeparators,
-        List::Nothing, Input::Text, Input::Text, Given::CheckedPath, "file" },
+        List::MacroFile, Input::MacroDefinition, Input::Text, Given::CheckedPath, "file" },
     // RcFileList
     textRow(Names::ColonList, Input::RcFile),
     // RcFile
     { Names::GlobbedOrLeftOut, Place::Directory, Entry::File, Passes, Rereads::ListSeparators,
         List::RcFile, Input::RcInclude, Input::Text, Given::CheckedPath, "file" },
     // LoadValue
-    { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::Nothing,
-        Input::Text, Input::Text, Given::CheckedPath, "file" },
+    { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::MacroFile,
+        Input::MacroDefinition, Input::Text, Given::CheckedPath, "file" },
     // Root
     { Names::AsWritten, Place::Directory, Entry::Directory, Passes, Rereads::MacroCharacters,
         List::Nothing, Input::Text, Input::Text, Given::CheckedPath, "directory" },
@@ -77,15 +77,17 @@ const SStpRpmInputRow inputRows[] = {
     // SpecInclude
     { Names::AsWritten, Place::Directory, Entry::File, Refused, Rereads::Nothing, List::Spec,
         Input::SpecLine, Input::Text, Given::Nothing, "included file" },
+    // MacroDefinition
+    textRow(Names::FileDefinition, Input::Text, Input::SpecLoadedFile, Given::Nothing),
     // RcInclude
     { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::RcFile,
         Input::RcInclude, Input::Text, Given::Nothing, "rc file" },
     // LoadedFile
     { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::MacroCharacters,
-        List::Nothing, Input::Text, Input::Text, Given::CheckedPath, "file" },
+        List::MacroFile, Input::MacroDefinition, Input::Text, Given::CheckedPath, "file" },
     // SpecLoadedFile
-    { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::Nothing,
-        Input::Text, Input::Text, Given::Nothing, "file" },
+    { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::MacroFile,
+        Input::MacroDefinition, Input::Text, Given::Nothing, "file" },
     // DefinedPath
     { Names::AsWritten, Place::Directory, Entry::FileOrDirectory, Passes, Rereads::Nothing,
         List::Nothing, Input::Text, Input::Text, Given::Nothing, "file" },
@@ -158,6 +160,8 @@ QString stpRpmListKind(EStpRpmList list)
         return QStringLiteral("spec");
     case EStpRpmList::RcFile:
         return QStringLiteral("rc file");
+    case EStpRpmList::MacroFile:
+        return QStringLiteral("macro file");
     case EStpRpmList::Nothing:
         break;
     }

@@ -40,9 +40,12 @@ enum class EStpRpmInput {
     // A line of a spec, and the name of its %include directive.
     SpecLine,
     SpecInclude,
+    // A definition of a macro file, the text after its line's "%".
+    MacroDefinition,
     // The name of an rc file's "include:" line.
     RcInclude,
-    // The FILE of a %{load:FILE} in an option value, and in a spec line.
+    // The FILE of a %{load:FILE} in an option value, and in a spec line or
+    // a macro file's definition, which rpm reads by the name as written.
     LoadedFile,
     SpecLoadedFile,
     // An absolute path in a macro's body, and the body of _dbpath.
@@ -68,6 +71,8 @@ enum class EStpRpmNames {
     PackageNameOrFile,
     // A macro's name and its body, which rpm expands when it is used.
     Definition,
+    // The same, in a macro file: the name as written.
+    FileDefinition,
     // A macro's name.
     Undefinition,
     // Expanded as macros.
@@ -102,8 +107,9 @@ enum class EStpRpmRereads {
     MacroCharacters
 };
 
-// Which of rpm's readers takes the file apart for more names.
-enum class EStpRpmList { Nothing, Manifest, Spec, RcFile };
+// Which of rpm's readers takes the file apart for more names: a macro
+// file's are its definitions.
+enum class EStpRpmList { Nothing, Manifest, Spec, RcFile, MacroFile };
 
 // What rpm is given in the place of the name.
 enum class EStpRpmGiven {

@@ -126,6 +126,9 @@ private:
             return macroValue(item, row, given);
         case EStpRpmNames::SpecLine:
             return specLine(item, row, todo);
+        case EStpRpmNames::FileDefinition:
+            return lineOfFile(
+                item, row, EStpRpmList::MacroFile, QLatin1Char('%') + item.text.trimmed());
         case EStpRpmNames::PackageNameOrFile:
             // rpm reads a name it finds no package of as a package file
             // when it ends so.
@@ -349,6 +352,10 @@ private:
             return stpRpmManifestNames(file);
         case EStpRpmList::RcFile:
             return stpRpmRcIncludes(file.readAll());
+        case EStpRpmList::MacroFile:
+            lines.lists = true;
+            lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
+            break;
         case EStpRpmList::Spec:
             lines.lists = true;
             lines.names = stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
@@ -375,10 +382,18 @@ private:
             todo.append({ row.listed, include.names.first(), item.depth, item.listedBy });
             return true;
         }
+        return lineOfFile(item, row, EStpRpmList::Spec, item.text.trimmed());
+    }
+
+    // What a line of a file rpm reads leads it to through its macros; a line
+    // refused is told as written.
+    bool lineOfFile(
+        const Item &item, const SStpRpmInputRow &row, EStpRpmList list, const QString &written)
+    {
         const SStpRpmMacroText text = macros(row.names, item.text);
         if (!text.fault.isNull())
-            return refuse(QStringLiteral("the spec %1 %2, %3")
-                              .arg(item.listedBy, text.fault, item.text.trimmed()));
+            return refuse(QStringLiteral("the %1 %2 %3, %4")
+                              .arg(stpRpmListKind(list), item.listedBy, text.fault, written));
         QStringList unused;
         return readByMacros(row, text, item, unused);
     }
@@ -437,12 +452,14 @@ private:
         });
     }
 
-    // One macro engine serves the command line and the specs rpm reads for
-    // it, in the order rpm reads them.
+    // One macro engine serves the command line and the specs and macro files
+    // rpm reads for it, in the order rpm reads them.
     SStpRpmMacroText macros(EStpRpmNames how, const QString &text)
     {
         if (how == EStpRpmNames::Definition)
             return m_macros.define(text);
+        if (how == EStpRpmNames::FileDefinition)
+            return m_macros.defineFromFile(text);
         if (how == EStpRpmNames::SpecLine)
             return m_macros.specLine(text);
         return m_macros.expand(text);

@@ -876,13 +876,14 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName()
 }
 
 // Files rpm reads by the values of its options: root's site.macros beside
-// the program, or another user's where root has none.
+// the program, or another user's where root has none, and root's macro files
+// the rows name.
 void tst_InstRpmHandler::optionValuesPassTheRule_data()
 {
     QTest::addColumn<QString>("options");
     // Whether root's site.macros is there, which names the test's database.
     QTest::addColumn<bool>("rootsFile");
-    QTest::addColumn<bool>("shared");
+    QTest::addColumn<CasePlace>("place");
     QTest::addColumn<bool>("othersFile");
     // Empty when it installs.
     QTest::addColumn<QString>("fault");
@@ -890,111 +891,140 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     const auto install = [](const QString &options) {
         return QStringLiteral("-ivh --root {rpmroot} %1 tinypkg-1.0-1.noarch.rpm").arg(options);
     };
-    const QString macros = QStringLiteral("--macros=/usr/lib/rpm/macros:site.macros");
+    // rpm loads the files --macros names in the place of its own, so each
+    // list begins with root's base.macros, what rpm needs to install.
+    const QString macros = QStringLiteral("--macros=base.macros:site.macros");
     const QString load = QStringLiteral("--load site.macros");
     const QString makeable = QStringLiteral("is missing, and another user could make it");
     const QString owned = QStringLiteral("is owned by uid");
     // rpm runs elsewhere, so only the absolute path given to it finds these.
-    QTest::newRow("--macros, root's file") << install(macros) << true << true << false << "";
+    QTest::newRow("--macros, root's file") << install(macros) << true << Shared << false << "";
     QTest::newRow("--macros, missing in a root-only directory")
-        << install(macros) << false << false << false << "";
+        << install(macros) << false << RootOnly << false << "";
     QTest::newRow("--macros, missing where others add files")
-        << install(macros) << false << true << false << makeable;
+        << install(macros) << false << Shared << false << makeable;
     QTest::newRow("--macros, another user's file")
-        << install(macros) << false << true << true << owned;
+        << install(macros) << false << Shared << true << owned;
     QTest::newRow("--macros, missing in root's home")
-        << install("--macros=/usr/lib/rpm/macros:~/.rpmmacros") << false << true << false << "";
+        << install("--macros=base.macros:~/.rpmmacros") << false << Shared << false << "";
     QTest::newRow("--macros, another user's by a wildcard")
-        << install("--macros=/usr/lib/rpm/macros:s*.macros") << false << true << true << owned;
+        << install("--macros=base.macros:s*.macros") << false << Shared << true << owned;
     QTest::newRow("--macros, an element with a space, which rpm splits")
-        << install("\"--macros=/usr/lib/rpm/macros:x site.macros\"") << true << false << false
+        << install("\"--macros=base.macros:x site.macros\"") << true << RootOnly << false
         << "has a space in its path";
     QTest::newRow("--rcfile, another user's file")
-        << install("--rcfile=/usr/lib/rpm/rpmrc:site.macros") << false << true << true << owned;
-    QTest::newRow("--load, root's file") << install(load) << true << true << false << "";
+        << install("--rcfile=/usr/lib/rpm/rpmrc:site.macros") << false << Shared << true << owned;
+    QTest::newRow("--load, root's file") << install(load) << true << Shared << false << "";
     QTest::newRow("--load, missing where others add files")
-        << install(load) << false << true << false << makeable;
-    QTest::newRow("--load, another user's file") << install(load) << false << true << true << owned;
+        << install(load) << false << Shared << false << makeable;
+    QTest::newRow("--load, another user's file")
+        << install(load) << false << Shared << true << owned;
     QTest::newRow("--root, another user's directory")
-        << install("-r nobodys") << false << true << false << owned;
+        << install("-r nobodys") << false << Shared << false << owned;
     // Values rpm expands as macros, in each way a value is given.
     const QString otherLoad
         = QStringLiteral("loads a file through a form of %load other than %{load:FILE}");
     const QString include
         = QStringLiteral("includes a file through %include other than as the spec's directive");
     QTest::newRow("-E loading root's file")
-        << install("-E %{load:site.macros}") << true << true << false << "";
+        << install("-E %{load:site.macros}") << true << Shared << false << "";
     QTest::newRow("-E loading another user's file, attached")
-        << install("-E%{load:site.macros}") << false << true << true << owned;
+        << install("-E%{load:site.macros}") << false << Shared << true << owned;
     QTest::newRow("--eval= loading another user's file")
-        << install("--eval=%{load:site.macros}") << false << true << true << owned;
+        << install("--eval=%{load:site.macros}") << false << Shared << true << owned;
     QTest::newRow("-D loading another user's file")
-        << install("-D \"kv %{load:site.macros}\"") << false << true << true << owned;
+        << install("-D \"kv %{load:site.macros}\"") << false << Shared << true << owned;
     QTest::newRow("--define= loading another user's file")
-        << install("\"--define=kv %{load:site.macros}\"") << false << true << true << owned;
+        << install("\"--define=kv %{load:site.macros}\"") << false << Shared << true << owned;
     QTest::newRow("--predefine loading another user's file")
-        << install("--predefine \"kv %{load:site.macros}\"") << false << true << true << owned;
+        << install("--predefine \"kv %{load:site.macros}\"") << false << Shared << true << owned;
     QTest::newRow("--target loading another user's file")
-        << install("--target %{load:site.macros}") << false << true << true << owned;
+        << install("--target %{load:site.macros}") << false << Shared << true << owned;
     QTest::newRow("--eval by %load")
-        << install("--eval \"%load site.macros\"") << true << false << false << otherLoad;
+        << install("--eval \"%load site.macros\"") << true << RootOnly << false << otherLoad;
     QTest::newRow("-E loading a file a macro names")
-        << install("-E %{load:%{_topdir}/site.macros}") << true << false << false
+        << install("-E %{load:%{_topdir}/site.macros}") << true << RootOnly << false
         << "loads a file whose name is expanded first";
     QTest::newRow("-D at the end of a cluster, defining %include")
-        << install("-vD \"inc %%include\"") << true << false << false << include;
+        << install("-vD \"inc %%include\"") << true << RootOnly << false << include;
     QTest::newRow("--root with a macro") << install("-r \"/kvroot%load site.macros\"") << true
-                                         << false << false << "has a percent sign in its path";
+                                         << RootOnly << false << "has a percent sign in its path";
     QTest::newRow("--dbpath with a macro") << install("--dbpath \"/kvdb%load site.macros\"") << true
-                                           << false << false << "has a percent sign in its path";
+                                           << RootOnly << false << "has a percent sign in its path";
     // rpm runs what these name, as root, and makes its database where a
     // define says.
     const QString lua = QStringLiteral("runs Lua through %{lua:...}");
     QTest::newRow("--eval loading another user's macros through Lua")
-        << install("--eval %{lua:rpm.load([[@DIR@/site.macros]])}") << false << true << true << lua;
+        << install("--eval %{lua:rpm.load([[@DIR@/site.macros]])}") << false << Shared << true
+        << lua;
     QTest::newRow("--eval running another user's file through Lua")
-        << install("--eval %{lua:dofile([[@DIR@/site.lua]])}") << false << true << false << lua;
+        << install("--eval %{lua:dofile([[@DIR@/site.lua]])}") << false << Shared << false << lua;
     QTest::newRow("--eval= running another user's file through a shell")
-        << install("\"--eval=%(sh @DIR@/site.sh)\"") << false << true << false
+        << install("\"--eval=%(sh @DIR@/site.sh)\"") << false << Shared << false
         << "runs a shell through %(...)";
     QTest::newRow("--define= of the database through Lua")
-        << install("--define=_dbpath%{lua:dofile([[@DIR@/site.lua]])}/var/lib/rpm") << false << true
-        << false << lua;
+        << install("--define=_dbpath%{lua:dofile([[@DIR@/site.lua]])}/var/lib/rpm") << false
+        << Shared << false << lua;
     QTest::newRow("-E loading a file a macro of rpm's names")
-        << install("-E %{load:%_tmppath/x}") << true << false << false
+        << install("-E %{load:%_tmppath/x}") << true << RootOnly << false
         << "loads a file whose name is expanded first, %{load:%_tmppath/x}";
     QTest::newRow("-E testing load")
-        << install("-E %{?load:site.macros}") << true << false << false << otherLoad;
+        << install("-E %{?load:site.macros}") << true << RootOnly << false << otherLoad;
     QTest::newRow("-E testing include")
-        << install("-E %{!?include:x}") << true << false << false << include;
+        << install("-E %{!?include:x}") << true << RootOnly << false << include;
     // A define's paths are judged as the files or directories they name:
     // that of _dbpath below the root, as rpm keeps its database there.
     QTest::newRow("-D of the database in another user's directory")
-        << "-qa -D \"_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+        << "-qa -D \"_dbpath @DIR@/nobodys\"" << false << Shared << false << owned;
     QTest::newRow("--define= of the database in another user's directory")
-        << "-qa \"--define=_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+        << "-qa \"--define=_dbpath @DIR@/nobodys\"" << false << Shared << false << owned;
     QTest::newRow("--eval defining the database in another user's directory")
-        << "-qa --eval \"%{define:_dbpath @DIR@/nobodys}\"" << false << true << false << owned;
+        << "-qa --eval \"%{define:_dbpath @DIR@/nobodys}\"" << false << Shared << false << owned;
     QTest::newRow("-D of the database in another user's directory below the root")
-        << install("-D \"_dbpath /nobodys\"") << false << false << false << owned;
+        << install("-D \"_dbpath /nobodys\"") << false << RootOnly << false << owned;
     QTest::newRow("-D of the database, the macro written with its %")
-        << "-qa -D \"%_dbpath @DIR@/nobodys\"" << false << true << false << owned;
+        << "-qa -D \"%_dbpath @DIR@/nobodys\"" << false << Shared << false << owned;
     QTest::newRow("-D of the database through a macro")
-        << install("-D \"_dbpath %{_var}/lib/rpm\"") << false << false << false
+        << install("-D \"_dbpath %{_var}/lib/rpm\"") << false << RootOnly << false
         << "has a percent sign in its path";
     QTest::newRow("-D naming another user's file")
-        << install("-D \"kvfile @DIR@/site.macros\"") << false << true << true << owned;
+        << install("-D \"kvfile @DIR@/site.macros\"") << false << Shared << true << owned;
     QTest::newRow("-D naming another user's file in conditional text")
-        << install("-D \"kvfile %{?_bindir:@DIR@/site.macros}\"") << false << true << true << owned;
+        << install("-D \"kvfile %{?_bindir:@DIR@/site.macros}\"") << false << Shared << true
+        << owned;
     QTest::newRow("--httpproxy, a define, naming another user's file")
-        << install("--httpproxy @DIR@/site.macros") << false << true << true << owned;
+        << install("--httpproxy @DIR@/site.macros") << false << Shared << true << owned;
     // Command lines that read no file through their macros.
     QTest::newRow("a define that names no file")
-        << install("--dbpath {rpmdb} -D \"_excludedocs 1\"") << true << true << false << "";
+        << install("--dbpath {rpmdb} -D \"_excludedocs 1\"") << true << Shared << false << "";
     QTest::newRow("root's own database by a define")
-        << install("-D \"_dbpath /var/lib/rpm\"") << false << true << false << "";
+        << install("-D \"_dbpath /var/lib/rpm\"") << false << Shared << false << "";
     QTest::newRow("--eval of a macro by name")
-        << install("--dbpath {rpmdb} --eval %{_bindir}") << true << true << false << "";
+        << install("--dbpath {rpmdb} --eval %{_bindir}") << true << Shared << false << "";
+    // rpm loads a macro file's definitions as -D values, each held to the
+    // same rule, and reads by the files it defines.
+    QTest::newRow("--load of root's file, the database in another user's directory")
+        << "-qa --load dbother.macros" << false << Shared << false << owned;
+    QTest::newRow("--macros, root's file, the database in another user's directory")
+        << "-qa --macros=base.macros:dbother.macros" << false << Shared << false << owned;
+    QTest::newRow("--eval loading root's file, the database in another user's directory")
+        << "-qa --eval %{load:dbother.macros}" << false << Shared << false << owned;
+    QTest::newRow("--load of root's file, a macro that runs another user's Lua")
+        << "-qa --load lua.macros --eval %site" << false << Shared << false
+        << "lua.macros runs Lua through %{lua:...}, %site %{lua:";
+    QTest::newRow("--load of root's file that loads another user's file")
+        << install("--load loads.macros") << false << Shared << true << owned;
+    QTest::newRow("--load of root's file that loads itself")
+        << install("--load itself.macros") << false << RootOnly << false
+        << "itself.macros lies more than 16 lists deep";
+    // The payload's own macro files are not judged, but their definitions
+    // are.
+    QTest::newRow("--load of the payload's plain definitions")
+        << install("--load plain.macros") << false << Payload << false << "";
+    QTest::newRow("--macros, the payload's plain definitions")
+        << install("--macros=base.macros:plain.macros") << false << Payload << false << "";
+    QTest::newRow("--load of the payload's file, the database in another user's directory")
+        << "-qa --load dbother.macros" << false << Payload << false << owned;
 }
 
 void tst_InstRpmHandler::optionValuesPassTheRule()
@@ -1002,11 +1032,10 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QString, options);
     QFETCH(bool, rootsFile);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(bool, othersFile);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
+    const QDir others(placeTheCase(place));
     // The macros name the test's database, so the package lands there only
     // when rpm read them.
     if (rootsFile || othersFile)
@@ -1017,11 +1046,24 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
     writeFile(QStringLiteral("site.lua"), "io.open('" + mark + "', 'w'):close()\n", true);
     writeFile(QStringLiteral("site.sh"), "touch '" + mark + "'\n", true);
-    const QStringList nobodys { "nobodys", "the root/nobodys" };
+    const QStringList nobodys { others.filePath("nobodys"), m_case->filePath("the root/nobodys") };
     for (const QString &directory : nobodys) {
         QVERIFY(QDir(m_case->path()).mkpath(directory));
         giveToNobody(directory);
     }
+    const QByteArray here = QFile::encodeName(m_case->path());
+    const QList<QPair<QString, QByteArray>> rootsMacros {
+        { "base.macros",
+            "%_dbpath /var/lib/rpm\n%_db_backend sqlite\n%_rpmlock_path %{_dbpath}/.rpm.lock\n"
+            "%_pkgverify_level digest\n" },
+        { "plain.macros", "# plain definitions\n%_excludedocs 1\n%_dbpath /var/lib/rpm\n" },
+        { "dbother.macros", "%_dbpath " + QFile::encodeName(nobodys.first()) + "\n" },
+        { "lua.macros", "%site %{lua:dofile([[" + here + "/site.lua]])}\n" },
+        { "loads.macros", "%kvload %{load:" + here + "/site.macros}\n" },
+        { "itself.macros", "%kvitself %{load:" + here + "/itself.macros}\n" },
+    };
+    for (const auto &[name, content] : rootsMacros)
+        writeFile(name, content);
     copyPackage(QStringLiteral("tinypkg"));
     describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian "
                             "%1</command_line>")
@@ -1032,7 +1074,7 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
     // Nor did rpm make its database in another user's directory.
     for (const QString &directory : nobodys)
-        QVERIFY2(QDir(m_case->filePath(directory)).isEmpty(), qPrintable(directory));
+        QVERIFY2(QDir(directory).isEmpty(), qPrintable(directory));
 }
 
 // rpm reads what a spec includes by the name the spec gives: the rest of
@@ -1096,6 +1138,14 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << QByteArray("%include percent.inc\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
         << "can begin with \"%\" once expanded, so rpm may read it as another directive"
         << QByteArray();
+    QTest::newRow("an include a macro of a loaded macro file makes")
+        << QByteArray("%{load:@DIR@/percent.macros}\n%{x}include @DIR@/extra.inc") << Shared
+        << "extra.inc"
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive"
+        << QByteArray();
+    QTest::newRow("a load of a macro file, the database in another user's directory")
+        << QByteArray("%{load:@DIR@/dbother.macros}") << Shared << ""
+        << "nobodys is owned by uid" << QByteArray();
     QTest::newRow("an include an expression makes")
         << QByteArray("%[\"%\"]include @DIR@/extra.inc") << Shared << "extra.inc"
         << "evaluates an expression through %[...]" << QByteArray();
@@ -1155,6 +1205,8 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
             + "\n");
     writeFile(QStringLiteral("root.inc"), "%load " + directory + "/extra.inc\n");
     writeFile(QStringLiteral("percent.inc"), "%global x %%\n");
+    writeFile(QStringLiteral("percent.macros"), "%x %%\n");
+    writeFile(QStringLiteral("dbother.macros"), "%_dbpath " + directory + "/nobodys\n");
     const QDir here(m_case->path());
     QVERIFY(
         QFile::link(QStringLiteral("extra.inc"), here.filePath(QStringLiteral("rootlink.inc"))));
