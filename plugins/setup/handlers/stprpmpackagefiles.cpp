@@ -5,15 +5,49 @@
 
 #include <algorithm>
 
+namespace {
+
+// rpm reads its macro files at the first value that defines (but
+// --predefine), undefines, loads or expands macros; the files of --macros
+// only when that comes before it.
+bool configuresRpm(const SStpRpmValue &value)
+{
+    const EStpRpmInput input = stpRpmOptions().value(value.option).input;
+    return value.option != QLatin1String("--predefine")
+        && (input == EStpRpmInput::Definition || input == EStpRpmInput::Undefinition
+            || input == EStpRpmInput::MacroText || input == EStpRpmInput::LoadValue);
+}
+
+// The values in the order rpm takes them, measured with rpm 4.18: the root
+// first, since the database lies below it; then the --predefine values
+// given before rpm reads its macro files, which it defines before them
+// wherever they stand; then the rest as given. What --undefine takes off
+// depends on it.
+QList<SStpRpmValue> inRpmsOrder(const QList<SStpRpmValue> &values)
+{
+    QList<QPair<int, SStpRpmValue>> ranked;
+    bool configured = false;
+    for (const SStpRpmValue &value : values) {
+        configured = configured || configuresRpm(value);
+        const bool root = stpRpmOptions().value(value.option).input == EStpRpmInput::Root;
+        const bool predefined = !configured && value.option == QLatin1String("--predefine");
+        ranked.append({ root ? 0 : predefined ? 1 : 2, value });
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<SStpRpmValue> ordered;
+    for (const auto &entry : std::as_const(ranked))
+        ordered.append(entry.second);
+    return ordered;
+}
+
+} // namespace
+
 bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault)
 {
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
-    // The database lies below the root, which may come later.
-    QList<SStpRpmValue> values = words.values;
-    std::stable_partition(values.begin(), values.end(), [](const SStpRpmValue &value) {
-        return stpRpmOptions().value(value.option).input == EStpRpmInput::Root;
-    });
+    const QList<SStpRpmValue> values = inRpmsOrder(words.values);
     QList<SStpRpmInputText> inputs;
     for (const SStpRpmValue &value : std::as_const(values)) {
         const SStpRpmOption option = stpRpmOptions().value(value.option);

@@ -889,7 +889,8 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::addColumn<QString>("fault");
 
     const auto install = [](const QString &options) {
-        return QStringLiteral("-ivh --root {rpmroot} %1 tinypkg-1.0-1.noarch.rpm").arg(options);
+        return QStringLiteral("--force-debian -ivh --root {rpmroot} %1 tinypkg-1.0-1.noarch.rpm")
+            .arg(options);
     };
     // rpm loads the files --macros names in the place of its own, so each
     // list begins with root's base.macros, what rpm needs to install.
@@ -1017,6 +1018,18 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--load of root's file that loads itself")
         << install("--load itself.macros") << false << RootOnly << false
         << "itself.macros lies more than 16 lists deep";
+    // rpm defines what --predefine gives before it loads its macro files,
+    // wherever it stands, but in its place once it has loaded them; the
+    // last body is what --undefine takes off.
+    QTest::newRow("--predefine under --macros, a directive left by --undefine")
+        << "--macros=base.macros:plain.macros --predefine \"x %%\" --undefine x -q --specfile "
+           "x.spec"
+        << false << Shared << false
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive";
+    QTest::newRow("--predefine after -D, a directive left by --undefine")
+        << "-D \"x %%\" --predefine \"x plain\" --undefine x -q --specfile x.spec" << false
+        << Shared << false
+        << "can begin with \"%\" once expanded, so rpm may read it as another directive";
     // The payload's own macro files are not judged, but their definitions
     // are.
     QTest::newRow("--load of the payload's plain definitions")
@@ -1056,7 +1069,8 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
         { "base.macros",
             "%_dbpath /var/lib/rpm\n%_db_backend sqlite\n%_rpmlock_path %{_dbpath}/.rpm.lock\n"
             "%_pkgverify_level digest\n" },
-        { "plain.macros", "# plain definitions\n%_excludedocs 1\n%_dbpath /var/lib/rpm\n" },
+        { "plain.macros",
+            "# plain definitions\n%_excludedocs 1\n%_dbpath /var/lib/rpm\n%x plain\n" },
         { "dbother.macros", "%_dbpath " + QFile::encodeName(nobodys.first()) + "\n" },
         { "lua.macros", "%site %{lua:dofile([[" + here + "/site.lua]])}\n" },
         { "loads.macros", "%kvload %{load:" + here + "/site.macros}\n" },
@@ -1064,9 +1078,11 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
     };
     for (const auto &[name, content] : rootsMacros)
         writeFile(name, content);
+    // A spec line that becomes the directive where a macro gives "%".
+    writeFile(QStringLiteral("x.spec"), spec("tinyspec", "%{x}include " + here + "/extra.inc"));
+    writeFile(QStringLiteral("extra.inc"), "%{lua:dofile([[" + here + "/site.lua]])}\n", true);
     copyPackage(QStringLiteral("tinypkg"));
-    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian "
-                            "%1</command_line>")
+    describe(QStringLiteral("<installer>rpm</installer><command_line>%1</command_line>")
                  .arg(QString(options).replace(QLatin1String("@DIR@"), m_case->path())));
 
     expectOutcome(fault);
