@@ -1,9 +1,8 @@
 #ifndef LEFTMOUNT_H
 #define LEFTMOUNT_H
 
-#include "bindmount.h"
 #include "otherstree.h"
-#include "tmpfsmount.h"
+#include "scopedmount.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "rootonly.h"
-#include "tmpfsmount.h"
+#include "scopedmount.h"
 #include "ulkdiskspace.h"
 #include "ulkdiskspace_p.h"
 

@@ -1,4 +1,4 @@
-#include "tmpfsmount.h"
+#include "scopedmount.h"
 #include "ulkfreediskspacemonitor.h"
 #include "ulkfreediskspacemonitorcollection.h"
 

@@ -1,5 +1,5 @@
 #include "../foundation/otherstree.h"
-#include "../foundation/tmpfsmount.h"
+#include "../foundation/scopedmount.h"
 #include "leftprocess.h"
 #include "pluginreport.h"
 #include "rootonly.h"

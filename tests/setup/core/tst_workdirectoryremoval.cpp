@@ -1,6 +1,6 @@
 #include "../../foundation/leftmount.h"
 #include "../../foundation/logcapture.h"
-#include "../../foundation/tmpfsmount.h"
+#include "../../foundation/scopedmount.h"
 #include "rootonly.h"
 #include "stpchildprocess.h"
 #include "stpworkdirectory.h"

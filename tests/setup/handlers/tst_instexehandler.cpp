@@ -1,7 +1,7 @@
 #include "../../foundation/environmentguard.h"
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
-#include "../../foundation/tmpfsmount.h"
+#include "../../foundation/scopedmount.h"
 #include "leftprocess.h"
 #include "rootonly.h"
 #include "setupfixture.h"

@@ -1,6 +1,6 @@
 #include "../../foundation/environmentguard.h"
 #include "../../foundation/privatesettings.h"
-#include "../../foundation/tmpfsmount.h"
+#include "../../foundation/scopedmount.h"
 #include "../../payload/filetree.h"
 #include "installfixture.h"
 #include "stprequirementspage.h"

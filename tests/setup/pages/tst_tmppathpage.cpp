@@ -1,6 +1,6 @@
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
-#include "../../foundation/tmpfsmount.h"
+#include "../../foundation/scopedmount.h"
 #include "installfixture.h"
 #include "rootonly.h"
 #include "sharedbases.h"
