@@ -1255,9 +1255,7 @@ SMacroFileLine readMacroFileLine(const QByteArray &content, qsizetype &at)
 
 SStpRpmMacroText TStpRpmMacros::define(const QString &definition)
 {
-    SStpRpmMacroText result;
-    TMacroJudge(m_macros, result).defineText(optionDefinition(definition));
-    return result;
+    return defineFromFile(optionDefinition(definition));
 }
 
 SStpRpmMacroText TStpRpmMacros::defineFromFile(const QString &definition)

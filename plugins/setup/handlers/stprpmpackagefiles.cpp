@@ -3,8 +3,6 @@
 #include "stprpmcommandline.h"
 #include "stprpmjudge.h"
 
-#include <algorithm>
-
 namespace {
 
 // rpm reads its macro files at the first value that defines (but
@@ -25,20 +23,18 @@ bool configuresRpm(const SStpRpmValue &value)
 // depends on it.
 QList<SStpRpmValue> inRpmsOrder(const QList<SStpRpmValue> &values)
 {
-    QList<QPair<int, SStpRpmValue>> ranked;
+    QList<SStpRpmValue> roots, predefined, rest;
     bool configured = false;
     for (const SStpRpmValue &value : values) {
         configured = configured || configuresRpm(value);
-        const bool root = stpRpmOptions().value(value.option).input == EStpRpmInput::Root;
-        const bool predefined = !configured && value.option == QLatin1String("--predefine");
-        ranked.append({ root ? 0 : predefined ? 1 : 2, value });
+        if (stpRpmOptions().value(value.option).input == EStpRpmInput::Root)
+            roots.append(value);
+        else if (!configured && value.option == QLatin1String("--predefine"))
+            predefined.append(value);
+        else
+            rest.append(value);
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<SStpRpmValue> ordered;
-    for (const auto &entry : std::as_const(ranked))
-        ordered.append(entry.second);
-    return ordered;
+    return roots + predefined + rest;
 }
 
 } // namespace
