@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +37,8 @@ void tst_DescriptorHelpers::listsEveryNameButTheDots()
     const int made = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     QVERIFY(made >= 0);
     ::close(made);
+    // QTemporaryDir removes by decoded names, which miss this one.
+    const auto removeOdd = qScopeGuard([&odd] { ::unlink(odd.constData()); });
     const TUlkFileDescriptor directory(::open(base.constData(), ulkDirectoryOpenFlags));
     QVERIFY(directory.isValid());
     DIR *before = ::fdopendir(::dup(directory.get()));
