@@ -126,6 +126,11 @@ QString stpInstallerDirectory(const QString &installer)
     return installer.isEmpty() ? QString() : QFileInfo(installer).absolutePath();
 }
 
+QString stpLaunchedInstallerName(const QString &located, const QString &configured)
+{
+    return located.isEmpty() ? configured : stpInstallerDirectory(located);
+}
+
 bool stpStartChildProcess(QProcess &process, const QString &program, const QStringList &arguments,
     const QString &workingDirectory)
 {

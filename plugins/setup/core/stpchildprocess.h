@@ -23,6 +23,9 @@ QString stpInstallerProgram(
 void stpLogInstallerProgram(const QString &kind, const QString &program);
 // The absolute path of the installer's directory; null without an installer.
 QString stpInstallerDirectory(const QString &installer);
+// How a launch failure names the installer: the directory of the one
+// located, or, where none was, the name the description gives.
+QString stpLaunchedInstallerName(const QString &located, const QString &configured);
 
 // Starts an installer without a shell, reading its standard input from the
 // null device, in a session of its own, in the directory given (an empty one

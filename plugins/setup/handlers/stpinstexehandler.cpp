@@ -50,8 +50,9 @@ bool TStpInstExeHandler::run()
     stpLogInstallerProgram(QStringLiteral("instexe"), program);
     if (!stpStartChildProcess(child, program, m_arguments, workingDirectory)) {
         reportMessage(STP::eMessageTypeFatal,
-            tr("Could not launch executable (%1).").arg(directory) + QLatin1Char(' ')
-                + stpLaunchFailure(child, program));
+            tr("Could not launch executable (%1).")
+                    .arg(stpLaunchedInstallerName(m_installer, m_configuredInstaller))
+                + QLatin1Char(' ') + stpLaunchFailure(child, program));
         return false;
     }
     const QString kind = QStringLiteral("instexe");

@@ -21,6 +21,15 @@ namespace {
 // tell what went wrong, the rest only how much.
 constexpr qsizetype ReasonLines = 5;
 
+// rpm says what failed on a line of its own, "error: ...", and lists each
+// problem of a transaction indented below it or alone (a file conflict);
+// warnings and Debian's notice install all the same.
+bool isErrorLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("error:"))
+        || (line.startsWith(QLatin1Char('\t')) && !line.trimmed().isEmpty());
+}
+
 QString errorSummary(const QStringList &lines)
 {
     QString summary = lines.mid(0, ReasonLines).join(QStringLiteral(" | "));
@@ -97,7 +106,9 @@ bool TStpInstRpmHandler::setup()
     const QString directory
         = checked ? rpmDirectory(rootPath, privateDirectory, refusal) : QString();
     if (directory.isNull()) {
+        // The page shows why, as it does for a launch failure.
         setFailureReason(refusal);
+        reportMessage(STP::eMessageTypeFatal, refusal);
         return fail();
     }
     ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
@@ -128,7 +139,8 @@ bool TStpInstRpmHandler::run(
     QProcess &child = *process();
     if (!stpStartChildProcess(child, program, arguments, directory)) {
         reportMessage(STP::eMessageTypeFatal,
-            tr("Could not launch rpm executable (%1).").arg(stpInstallerDirectory(m_installer))
+            tr("Could not launch rpm executable (%1).")
+                    .arg(stpLaunchedInstallerName(m_installer, m_configuredInstaller))
                 + QLatin1Char(' ') + stpLaunchFailure(child, program));
         return false;
     }
@@ -138,7 +150,7 @@ bool TStpInstRpmHandler::run(
     readFromStderr();
     takeErrorLines(true);
     const int exitCode = ended ? stpChildExitCode(child, kind) : -1;
-    if (exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(exitCode, arguments)))
+    if (exitCode == 0 || (exitCode > 0 && everythingInstalledAlready(arguments)))
         return true;
     QString reason = stpChildFailure(child, ended);
     if (!m_errorLines.isEmpty())
@@ -147,16 +159,17 @@ bool TStpInstRpmHandler::run(
     return false;
 }
 
-// rpm installs nothing when one of its packages fails, and exits with the
-// number of packages it refused; so a non-zero exit is a success only when
-// every package it refused was there already and nothing else went wrong.
-bool TStpInstRpmHandler::everythingInstalledAlready(
-    int exitCode, const QStringList &arguments) const
+// rpm installs nothing when one of its packages fails, and then exits with
+// a count that depends on the mode (-i counts each package, -U twice), so
+// the count is not compared: a failed run installed everything only when
+// each package it was given was reported there already and no other error
+// came.
+bool TStpInstRpmHandler::everythingInstalledAlready(const QStringList &arguments) const
 {
     const auto named = std::count_if(arguments.cbegin(), arguments.cend(), [](const QString &word) {
         return word.endsWith(QLatin1String(".rpm"), Qt::CaseInsensitive);
     });
-    return !m_errorSeen && m_alreadyInstalled == exitCode && m_alreadyInstalled >= named;
+    return !m_errorSeen && m_alreadyInstalled > 0 && m_alreadyInstalled >= named;
 }
 
 bool TStpInstRpmHandler::remove()
@@ -220,7 +233,7 @@ void TStpInstRpmHandler::handleErrorLine(const QByteArray &bytes)
         m_errorLines.append(line.trimmed());
     if (line.indexOf(QLatin1String("already installed")) > 0)
         ++m_alreadyInstalled;
-    if (line.startsWith(QLatin1String("error:")))
+    else if (isErrorLine(line))
         m_errorSeen = true;
     if (uiStyle() == UiFull && !line.trimmed().isEmpty())
         reportMessage(STP::eMessageTypeWarning, line);

@@ -40,7 +40,7 @@ private:
     bool fail();
     void takeErrorLines(bool all);
     void handleErrorLine(const QByteArray &bytes);
-    bool everythingInstalledAlready(int exitCode, const QStringList &arguments) const;
+    bool everythingInstalledAlready(const QStringList &arguments) const;
 
     QProcess *m_process = nullptr;
     QString m_configuredInstaller;

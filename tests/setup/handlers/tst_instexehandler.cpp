@@ -313,7 +313,8 @@ void tst_InstExeHandler::launchFailures()
     QCOMPARE(aborted.count(), 1);
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).value<STP::eMessageType>(), STP::eMessageTypeFatal);
-    const QString expected = directory.isEmpty() ? QString() : m_dir.filePath(directory);
+    // Where nothing was located, the description's name stands for it.
+    const QString expected = directory.isEmpty() ? installer : m_dir.filePath(directory);
     const QString message = handler->lastMessage();
     const QString launch = QStringLiteral("Could not launch executable (%1). ").arg(expected);
     QVERIFY2(message.startsWith(launch + why), qPrintable(message));

@@ -43,7 +43,8 @@ private slots:
     void cleanup();
     void installsPackage();
     void installedAgainCountsAsInstalled();
-    void onePackageInstalledAlreadyFails();
+    void installedAlready_data();
+    void installedAlready();
     void unmetDependency_data();
     void unmetDependency();
     void longErrorShortened();
@@ -408,23 +409,54 @@ void tst_InstRpmHandler::installedAgainCountsAsInstalled()
     QVERIFY(m_manager->handlerAt(0)->setup());
 }
 
-void tst_InstRpmHandler::onePackageInstalledAlreadyFails()
+// rpm exits non-zero when a package is there already, with a count that
+// differs between the modes; the packages it was not given leave it failed.
+void tst_InstRpmHandler::installedAlready_data()
 {
-    copyPackage(QStringLiteral("tinypkg"));
-    copyPackage(QStringLiteral("tinyb"));
-    QCOMPARE(
-        rpm(QStringLiteral("--force-debian -i %1/tinypkg-1.0-1.noarch.rpm").arg(m_case->path())),
-        0);
-    describe(QStringLiteral(
-        "<installer>rpm</installer><command_line>--force-debian -ivh --root {rpmroot} --dbpath "
-        "{rpmdb} tinypkg-1.0-1.noarch.rpm tinyb-1.0-1.noarch.rpm</command_line>"));
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<bool>("counts");
+
+    const QStringList one { "tinypkg" };
+    const QStringList two { "tinypkg", "tinyb" };
+    for (const QString &mode : { QStringLiteral("-ivh"), QStringLiteral("-Uvh") }) {
+        const QByteArray row = mode.toLatin1();
+        QTest::newRow(row + ", one installed") << mode << one << one << true;
+        QTest::newRow(row + ", two installed") << mode << two << two << true;
+        QTest::newRow(row + ", one installed, one not") << mode << one << two << false;
+    }
+}
+
+void tst_InstRpmHandler::installedAlready()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, given);
+    QFETCH(bool, counts);
+    QStringList files;
+    for (const QString &package : std::as_const(given)) {
+        copyPackage(package);
+        files.append(package + QStringLiteral("-1.0-1.noarch.rpm"));
+    }
+    for (const QString &package : std::as_const(installed))
+        QCOMPARE(rpm(QStringLiteral("--force-debian -i %1/%2-1.0-1.noarch.rpm")
+                         .arg(m_case->path(), package)),
+            0);
+    describe(QStringLiteral("<installer>rpm</installer><command_line>--force-debian %1 --root "
+                            "{rpmroot} --dbpath {rpmdb} %2</command_line>")
+                 .arg(mode, files.join(QLatin1Char(' '))));
 
     const Run outcome = run();
-    QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
-    QCOMPARE(outcome.aborted, 1);
-    QCOMPARE(m_manager->handlerAt(0)->status(), STP::eStatusFailed);
-    QCOMPARE(outcome.warnings.filter(QStringLiteral("is already installed")).size(), 1);
-    QVERIFY(rpm(QStringLiteral("--force-debian -q tinyb")) != 0);
+    QCOMPARE(outcome.result,
+        counts ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
+    QCOMPARE(outcome.aborted, counts ? 0 : 1);
+    QCOMPARE(m_manager->handlerAt(0)->status(), counts ? STP::eStatusOk : STP::eStatusFailed);
+    QCOMPARE(
+        outcome.warnings.filter(QStringLiteral("is already installed")).size(), installed.size());
+    for (const QString &package : std::as_const(given))
+        QCOMPARE(
+            rpm(QStringLiteral("--force-debian -q ") + package) == 0, installed.contains(package));
 }
 
 void tst_InstRpmHandler::unmetDependency_data()
@@ -490,10 +522,12 @@ void tst_InstRpmHandler::missingPackageFile()
     const Run outcome = run();
     QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
     QCOMPARE(outcome.aborted, 1);
-    QCOMPARE(outcome.warnings, QStringList());
-    QCOMPARE(m_manager->handlerAt(0)->failureReason(),
-        QStringLiteral("the package file %1 cannot be opened")
-            .arg(m_case->filePath(QStringLiteral("nothere-1.0-1.noarch.rpm"))));
+    const QString reason = QStringLiteral("the package file %1 cannot be opened")
+                               .arg(m_case->filePath(QStringLiteral("nothere-1.0-1.noarch.rpm")));
+    QCOMPARE(m_manager->handlerAt(0)->failureReason(), reason);
+    // The page shows the refusal, the log has it as the component's failure.
+    QCOMPARE(outcome.warnings, QStringList { reason });
+    QVERIFY(log.lines().contains(QStringLiteral("ERROR Component \"Tiny\" failed: ") + reason));
     QVERIFY(!log.text().contains(QStringLiteral("instrpm: running")));
 }
 
@@ -1449,6 +1483,14 @@ void tst_InstRpmHandler::scriptedInstaller_data()
         << TStpManager::RunResult::Failed
         << QStringList(
                { "\tpackage tinypkg-1.0-1.noarch is already installed", "error: disk full" });
+    QTest::newRow("already installed and a problem of the transaction")
+        << said
+            + "printf '\\tfile /opt/tinypkg/tinypkg.txt conflicts between attempted "
+              "installs of tinypkg-1.0-1.noarch and tinyc-1.0-1.noarch\\n' >&2\nexit 3\n"
+        << TStpManager::RunResult::Failed
+        << QStringList({ "\tpackage tinypkg-1.0-1.noarch is already installed",
+               "\tfile /opt/tinypkg/tinypkg.txt conflicts between attempted installs of "
+               "tinypkg-1.0-1.noarch and tinyc-1.0-1.noarch" });
     QTest::newRow("already installed but killed")
         << said + "kill -KILL $$\n"
         << TStpManager::RunResult::Failed
@@ -1567,9 +1609,10 @@ void tst_InstRpmHandler::installerNotLocated()
 
     const Run outcome = run();
     QCOMPARE(outcome.result, TStpManager::RunResult::Failed);
+    // Nothing was located, so the description's name stands for it.
     QCOMPARE(outcome.warnings,
         QStringList {
-            "Could not launch rpm executable (). No program that may be started was found." });
+            "Could not launch rpm executable (rpm). No program that may be started was found." });
 }
 
 void tst_InstRpmHandler::fatalMessageChangesNoStatus()
