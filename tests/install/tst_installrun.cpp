@@ -364,6 +364,7 @@ private slots:
     void payloadsDescriptionDecidesTheRun_data();
     void payloadsDescriptionDecidesTheRun();
     void noexecTemporaryBasePassedOver();
+    void plantedDescriptionPassedOver_data();
     void plantedDescriptionPassedOver();
     void plantedInstallerPassedOver_data();
     void plantedInstallerPassedOver();
@@ -818,24 +819,43 @@ void tst_InstallRun::noexecTemporaryBasePassedOver()
     QVERIFY(QDir(noexec).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
-// A setup.xml another user left in root's working directory is refused; the
-// payload's own description is the one that runs.
+void tst_InstallRun::plantedDescriptionPassedOver_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("parameters");
+
+    QTest::newRow("the default name") << "setup.xml" << QStringList();
+    QTest::newRow("a name the parameter gives")
+        << "alt.xml" << QStringList { "-psetup_config=alt.xml" };
+}
+
+// A description another user left in root's working directory is refused,
+// by whichever name it is looked for; the payload's own description is the
+// one that runs.
 void tst_InstallRun::plantedDescriptionPassedOver()
 {
+    QFETCH(QString, name);
+    QFETCH(QStringList, parameters);
     Installer installer;
     const QString program = installer.path("bin/install");
-    QVERIFY(installer.pack(failingComponent, {}, program));
-    const QString planted = installer.path("cwd/setup.xml");
+    // The payload holds a description of that name too.
+    QStringList options;
+    if (name != QLatin1String("setup.xml")) {
+        QVERIFY(writeFile(installer.path("sources/" + name), failingComponent));
+        options << "-f" << QStringLiteral("%1,%1,config").arg(name);
+    }
+    QVERIFY(installer.pack(failingComponent, {}, program, {}, options));
+    const QString planted = installer.path("cwd/" + name);
     QVERIFY(writeFile(planted, "<setup><product>Planted</product></setup>"));
     QVERIFY(chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
 
-    const Run run = installer.run(program, {}, installer.path("cwd"));
+    const Run run = installer.run(program, {}, installer.path("cwd"), parameters);
 
     const QString refusal = "ERROR Refusing description " + planted + ": the file "
         + QFileInfo(planted).canonicalFilePath() + " is owned by uid 65534, not by root";
     QVERIFY2(Installer::logged(run, refusal), qPrintable(run.log));
     QVERIFY2(!run.log.contains("Found a configuration at " + planted), qPrintable(run.log));
-    QVERIFY2(run.log.contains("/setup.xml, setting parameters.\n"), qPrintable(run.log));
+    QVERIFY2(run.log.contains("/" + name + ", setting parameters.\n"), qPrintable(run.log));
     QVERIFY(Installer::settled(run, "StpListPage").contains("title=Installing Sample 1.0 Test"));
 }
 

@@ -281,11 +281,11 @@ void TStpManager::readConfig(const QString &path, int rootDescriptor)
     QString name = path;
     if (name.isEmpty())
         name = ulkGlobalString(QStringLiteral("setup_config"));
-    // A name given by the operator is theirs to choose; the default is
-    // looked for in places others may write to.
-    const bool checked = name.isEmpty();
-    if (checked)
+    if (name.isEmpty())
         name = QStringLiteral("setup.xml");
+    // A relative name, given or the default, is looked for in places others
+    // may write to; an absolute one is the operator's own choice of a file.
+    const bool checked = QDir::isRelativePath(name);
     QString fileName;
     m_configRoot
         = findDescription({ name, m_rootPath, rootDescriptor, checked }, fileName, m_configFault);

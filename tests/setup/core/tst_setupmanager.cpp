@@ -218,9 +218,15 @@ void tst_SetupManager::untrustedDescriptionPassedOver_data()
                                       << ""
                                       << "Root"
                                       << "the file {file} has 2 links";
-    QTest::newRow("named by the operator") << "file"
-                                           << "setup.xml"
-                                           << "Here" << QString();
+    // A name the parameter gives is searched for as the default is; only an
+    // absolute one names the file itself.
+    QTest::newRow("named by the parameter") << "file"
+                                            << "setup.xml"
+                                            << "Root"
+                                            << "the file {file} is owned by uid 65534, not by root";
+    QTest::newRow("named by the operator's absolute path") << "file"
+                                                           << "{file}"
+                                                           << "Here" << QString();
     QTest::newRow("not well formed") << "cut off"
                                      << ""
                                      << "Root" << QString();
@@ -261,7 +267,8 @@ void tst_SetupManager::untrustedDescriptionPassedOver()
     CurrentDirectoryGuard cwd;
     QDir::setCurrent(here);
     GlobalParameters parameters;
-    parameters.set(QStringLiteral("setup_config"), setupConfig);
+    parameters.set(
+        QStringLiteral("setup_config"), setupConfig.replace(QStringLiteral("{file}"), file));
 
     const LogCapture log;
     TStpManager manager(dir.filePath(QStringLiteral("root")));
