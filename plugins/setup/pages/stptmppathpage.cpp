@@ -69,17 +69,22 @@ int TStpTmpPathPage::checkPath(const QString &path, int &freeKiB)
     freeKiB = 0;
     if (!ulkIsLocalFileSystem(path))
         return PathRemote;
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return PathMissing;
-    const SUlkDirectoryPath base = ulkOpenDirectoryPath(path);
-    if (!base.directory.isValid())
-        return base.fault.isNull() ? PathMissing : PathShared;
-    if (!stpAcceptsNewFile(base.path))
-        return PathMissing;
-    freeKiB = ulkAvailableDiskSpace(base.path, 1024);
-    if (freeKiB < m_minimumKiB)
+    const SStpTmpBase base = stpJudgeTmpBase(path, m_minimumKiB);
+    freeKiB = base.freeKiB;
+    switch (base.verdict) {
+    case EStpTmpBase::Usable:
+        return PathUsable;
+    case EStpTmpBase::Shared:
+        return PathShared;
+    case EStpTmpBase::TooSmall:
         return PathTooSmall;
-    return ulkIsNoexecFileSystem(base.path) ? PathNoexec : PathUsable;
+    case EStpTmpBase::Noexec:
+        return PathNoexec;
+    case EStpTmpBase::Missing:
+    case EStpTmpBase::NotWritable:
+        break;
+    }
+    return PathMissing;
 }
 
 const TPayload *TStpTmpPathPage::payload() const
