@@ -2,9 +2,11 @@
 #include "../../foundation/privatesettings.h"
 #include "../../payload/filetree.h"
 #include "installfixture.h"
+#include "rootonly.h"
 #include "scriptedhandler.h"
 #include "stpimages.h"
 #include "stpinstexehandler.h"
+#include "stpinstrpmhandler.h"
 #include "stplistpage.h"
 #include "stprunend.h"
 #include "stprunoutcome.h"
@@ -80,6 +82,7 @@ private slots:
     void outcome();
     void rebootLeadsOn();
     void messagesListedAndLogged();
+    void refusedComponentSaysWhy();
     void unpackedFilesGoWhileThePageShows();
     void waitsForWhatIsLeftRunningInView();
     void statisticsFile();
@@ -108,6 +111,7 @@ void tst_ListPage::initTestCase()
     stpRegisterDefaultHandler();
     stpRegisterHandlerFactory("scripted", newScriptedHandler);
     stpRegisterExeHandler();
+    stpRegisterRpmHandler();
 }
 
 // Each test is a program's run of its own.
@@ -247,6 +251,26 @@ void tst_ListPage::messagesListedAndLogged()
     QCOMPARE(result.message, QString("careful\ncareful"));
     QCOMPARE(log.lines().filter("!!!! ExceptionMessage(1):careful").size(), 2);
     QVERIFY(!result.stayed);
+}
+
+// A command line that would run a shell as root never reaches rpm; the
+// page says why, as the log does.
+void tst_ListPage::refusedComponentSaysWhy()
+{
+    ULK_REQUIRE_ROOT("rpm's command line is checked for root only");
+    InstallFixture fixture;
+    const LogCapture log;
+    const Run result = run(fixture,
+        description("<component name=\"r\"><handler>instrpm</handler><display_name>r"
+                    "</display_name><installer>rpm</installer><command_line>--eval=%(true)"
+                    "</command_line></component>"));
+
+    QVERIFY(result.stayed);
+    QCOMPARE(result.pictures, QStringList { "setup_fail.png" });
+    QVERIFY2(result.message.contains("runs a shell through %(...)"), qPrintable(result.message));
+    const QStringList failed = log.lines().filter("ERROR Component \"r\" failed: ");
+    QCOMPARE(failed, QStringList { "ERROR Component \"r\" failed: " + result.message });
+    QVERIFY(!log.text().contains("instrpm: running"));
 }
 
 // The action removes them as well when it ends; the page does so before the
