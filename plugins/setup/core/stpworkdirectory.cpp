@@ -203,7 +203,8 @@ void TStpWorkDirectory::removeOrKeepDirectory(const SStpEmptiedTree &emptied) co
                               "it once they have ended")
                    .arg(stpProcessNames(running), m_path,
                        emptied.empty ? QStringLiteral("empty") : QStringLiteral("private")));
-    else if (emptied.mounts.isEmpty() && rmdir(path.constData()) != 0)
+    // One that could not be emptied was reported so.
+    else if (emptied.empty && rmdir(path.constData()) != 0)
         ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
                                     .arg(m_path, ulkSystemError(errno)));
 }

@@ -37,9 +37,9 @@ public:
     // it again before each pass, and sees it private and empty; then it
     // removes the directory itself when its path still leads to it; a path
     // that leads elsewhere is left alone. While processes below this one
-    // still run, or a mount is left in it, the directory stays, private,
-    // and the log says where; the mount is neither entered nor changed. It
-    // is held until all that is done. The hook is the removal's
+    // still run, or a mount or anything else is left in it, the directory
+    // stays, private, and the log says where and why, once; the mount is
+    // neither entered nor changed. It is held until all that is done. The hook is the removal's
     // (stpEmptyTree).
     void remove(
         const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {});

@@ -397,6 +397,7 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers_data()
         << "once" << true << false << QString();
     QTest::newRow("added through a descriptor held on an open directory")
         << "descriptor" << false << false << QString();
+    QTest::newRow("planted each time") << "each time" << false << false << "dir, planted";
     QTest::newRow("planted each time, with a mount point that cannot go")
         << "each time" << false << true << "dir, mnt, planted";
     QTest::newRow("a mount point that cannot go, kept for a daemon")
@@ -472,10 +473,13 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         QVERIFY2(log.text().contains("The work directory " + held.work + " is kept, "
                      + (left.isEmpty() ? "empty," : "private,")),
             qPrintable(log.text()));
-    if (!left.isEmpty())
+    // Said once, not again as a directory that cannot be removed.
+    if (!left.isEmpty()) {
         QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
                      + ": it still holds " + left),
             qPrintable(log.text()));
+        QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
+    }
     if (mountPoint)
         QVERIFY2(errors.contains("ERROR A mount is left at " + held.work
                      + "/mnt in the work directory; nothing of it is removed or changed"),
