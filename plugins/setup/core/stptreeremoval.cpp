@@ -73,12 +73,14 @@ public:
         m_levels.push_back(std::move(top));
         removeFiles();
         for (;;) {
-            if (!m_levels.back().subdirectories.empty())
+            if (!m_levels.back().subdirectories.empty()) {
                 goDown();
-            else if (m_levels.size() == 1)
-                return { !m_levels.back().kept, m_mounts };
-            else if (!goUp())
-                return { false, m_mounts };
+            } else if (m_levels.size() == 1) {
+                m_emptied.empty = !m_levels.back().kept;
+                return m_emptied;
+            } else if (!goUp()) {
+                return m_emptied;
+            }
         }
     }
 
@@ -103,7 +105,7 @@ private:
             else if (S_ISDIR(status.stx_mode))
                 level.subdirectories.push_back(name);
             else if (mountIn(status) != m_mount)
-                keep(name, mountIn(status).has_value());
+                keep(name, mountIn(status) ? &m_emptied.mounts : nullptr);
             else if (unlinkat(m_current.get(), name.constData(), 0) != 0)
                 level.kept = true;
         }
@@ -117,15 +119,16 @@ private:
         TUlkFileDescriptor below(
             openat(m_current.get(), name.constData(), ulkDirectoryOpenFlags | O_NOFOLLOW));
         const std::optional<uint64_t> mount = below.isValid() ? mountOf(below.get()) : std::nullopt;
-        if (mount != m_mount) {
-            keep(name, mount.has_value());
-            return;
-        }
-        stpCloseToOthers(below.get());
+        if (mount != m_mount)
+            return keep(name, mount ? &m_emptied.mounts : nullptr);
         Level next;
-        if (!identify(below.get(), name, next)) {
-            keep(name, false);
-            return;
+        if (!identify(below.get(), name, next))
+            return keep(name);
+        // Emptied all the same, but kept: what others put in it meanwhile
+        // stays theirs to remove.
+        if (!stpCloseToOthers(below.get())) {
+            m_emptied.unclosed.append({ pathBelow(name), errno });
+            next.kept = true;
         }
         m_levels.push_back(std::move(next));
         m_current = std::move(below);
@@ -150,24 +153,28 @@ private:
         return true;
     }
 
-    // The entry stays in the level the removal is at; a mount is named by
-    // its path below the top.
-    void keep(const QByteArray &name, bool mounted)
+    // The entry stays in the level the removal is at, named in the list
+    // given by its path below the top.
+    void keep(const QByteArray &name, QByteArrayList *named = nullptr)
     {
         m_levels.back().kept = true;
-        if (!mounted)
-            return;
+        if (named)
+            named->append(pathBelow(name));
+    }
+
+    QByteArray pathBelow(const QByteArray &name) const
+    {
         QByteArray path;
         for (size_t level = 1; level < m_levels.size(); ++level)
             path += m_levels[level].name + '/';
-        m_mounts.append(path + name);
+        return path + name;
     }
 
     const TStpRemovalLevelHook &m_beforeGoingUp;
     TUlkFileDescriptor m_current;
     std::vector<Level> m_levels;
     uint64_t m_mount = 0;
-    QByteArrayList m_mounts;
+    SStpEmptiedTree m_emptied;
 };
 
 } // namespace

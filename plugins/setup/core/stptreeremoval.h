@@ -2,6 +2,7 @@
 #define STPTREEREMOVAL_H
 
 #include <QByteArrayList>
+#include <QList>
 
 #include <functional>
 
@@ -9,6 +10,14 @@
 // emptied, with that directory open, so that a test can move it away or
 // add to it then.
 using TStpRemovalLevelHook = std::function<void(int directoryFd)>;
+
+// A directory below that could not be closed to others, as a path below
+// the directory emptied, and the system's error.
+struct SStpUnclosedDirectory
+{
+    QByteArray path;
+    int error = 0;
+};
 
 // What a removal left below the directory.
 struct SStpEmptiedTree
@@ -18,21 +27,24 @@ struct SStpEmptiedTree
     // The mounts it came to and left as they are, as paths below the
     // directory.
     QByteArrayList mounts;
+    // The directories it emptied but kept, since they stayed open to
+    // others.
+    QList<SStpUnclosedDirectory> unclosed;
 };
 
 // Removes everything below the directory open at fd, depth first, never
 // through a link, holding a descriptor for the level it is at only: going
 // back up is checked to lead to the level it came from, and where it does
 // not the removal stops. Each directory below is closed to others before it
-// is emptied. It stays on the directory's own mount, as a mount below may
-// hold anybody's files: a directory that is the root of another mount is
-// neither entered nor changed, and a file mounted on a file stays.
+// is emptied, and kept when it cannot be. It stays on the directory's own mount, as a mount below
+// may hold anybody's files: a directory that is the root of another mount is neither entered nor
+// changed, and a file mounted on a file stays.
 SStpEmptiedTree stpEmptyTree(int directoryFd, const TStpRemovalLevelHook &beforeGoingUp = {});
 
 // Makes the directory open at fd this process's alone, as the removal does
 // with each directory before it empties it: the rights are checked at each
 // use, also of a descriptor another user opened before, so from then on
-// nobody else adds an entry to it. False when it could not.
+// nobody else adds an entry to it. False, with errno, when it could not.
 bool stpCloseToOthers(int directoryFd);
 
 #endif

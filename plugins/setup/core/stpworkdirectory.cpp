@@ -53,6 +53,13 @@ QString shownNames(const QByteArrayList &names)
 // it again, and it is seen to be private and empty after the last.
 constexpr int EmptyingPasses = 3;
 
+SStpEmptiedTree nothingLeft()
+{
+    SStpEmptiedTree emptied;
+    emptied.empty = true;
+    return emptied;
+}
+
 constexpr int NameAttempts = 100;
 
 // A new directory of mode 0700 under a name nobody could have guessed
@@ -155,12 +162,9 @@ SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &be
         stpCloseToOthers(m_fd);
         emptied = stpEmptyTree(m_fd, beforeGoingUp);
         if (isPrivateAndEmpty(m_fd))
-            return { true, {} };
+            return nothingLeft();
     }
-    for (const QByteArray &mount : emptied.mounts)
-        ulkLogInstance()->error(QStringLiteral("A mount is left at %1 in the work directory; "
-                                               "nothing of it is removed or changed")
-                                    .arg(ulkJoinedPath(m_path, QFile::decodeName(mount))));
+    reportKept(emptied);
     // Whatever stays in it, nobody else may add to it or reach it.
     if (!stpCloseToOthers(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
@@ -168,12 +172,29 @@ SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &be
     const std::optional<QByteArrayList> left = ulkListDirectory(m_fd);
     // Empty, and only the closing failed: the line above says so.
     if (left && left->isEmpty())
-        return { true, {} };
+        return nothingLeft();
     const QString why
         = left ? QStringLiteral("it still holds %1").arg(shownNames(*left)) : ulkSystemError(errno);
     ulkLogInstance()->error(
         QStringLiteral("Cannot empty the work directory %1: %2").arg(m_path, why));
-    return { false, emptied.mounts };
+    emptied.empty = false;
+    return emptied;
+}
+
+// What the last pass kept, and why.
+void TStpWorkDirectory::reportKept(const SStpEmptiedTree &emptied) const
+{
+    const auto pathOf = [this](const QByteArray &below) {
+        return ulkJoinedPath(m_path, QFile::decodeName(below));
+    };
+    for (const QByteArray &mount : emptied.mounts)
+        ulkLogInstance()->error(QStringLiteral("A mount is left at %1 in the work directory; "
+                                               "nothing of it is removed or changed")
+                                    .arg(pathOf(mount)));
+    for (const SStpUnclosedDirectory &unclosed : emptied.unclosed)
+        ulkLogInstance()->error(
+            QStringLiteral("Cannot make %1 in the work directory private: %2; it is kept")
+                .arg(pathOf(unclosed.path), ulkSystemError(unclosed.error)));
 }
 
 // A process started from the run may still use the directory by its name

@@ -46,6 +46,7 @@ public:
 
 private:
     SStpEmptiedTree emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const;
+    void reportKept(const SStpEmptiedTree &emptied) const;
     void removeOrKeepDirectory(const SStpEmptiedTree &emptied) const;
     void forget();
 

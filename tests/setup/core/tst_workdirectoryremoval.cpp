@@ -4,6 +4,7 @@
 #include "rootonly.h"
 #include "stpchildprocess.h"
 #include "stpworkdirectory.h"
+#include "ulkdescriptorhelpers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -171,6 +172,7 @@ private slots:
     void nameStaysWhileAHelperUsesIt();
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
+    void emptiedButNotClosed_data();
     void emptiedButNotClosed();
     void leftMountIsNotEntered_data();
     void leftMountIsNotEntered();
@@ -486,17 +488,30 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
             qPrintable(log.text()));
 }
 
-// The installer opened the directory up and made it immutable: nothing is
+void tst_WorkDirectoryRemoval::emptiedButNotClosed_data()
+{
+    QTest::addColumn<QString>("below");
+
+    QTest::newRow("the work directory") << QString();
+    QTest::newRow("a directory in it") << "a";
+}
+
+// The installer opened a directory up and made it immutable: nothing is
 // left in it, but it cannot be closed to others again. The log says what
-// failed, and nothing of what it still holds.
+// failed; of the work directory itself nothing of what it still holds, of
+// one in it that it is kept.
 void tst_WorkDirectoryRemoval::emptiedButNotClosed()
 {
+    QFETCH(QString, below);
+
     ULK_REQUIRE_ROOT("only root makes a directory immutable");
     HeldWork held;
     QVERIFY(held.made);
-    const QByteArray work = QFile::encodeName(held.work);
-    QVERIFY(::chmod(work.constData(), 0755) == 0);
-    const int fd = ::open(work.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString path = ulkJoinedPath(held.work, below);
+    QVERIFY(QDir(held.work).mkpath(path));
+    const QByteArray opened = QFile::encodeName(path);
+    QVERIFY(::chmod(opened.constData(), 0755) == 0);
+    const int fd = ::open(opened.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int flags = 0;
     QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
     const auto restore = qScopeGuard([fd, flags] {
@@ -511,10 +526,21 @@ void tst_WorkDirectoryRemoval::emptiedButNotClosed()
     held.directory.remove();
 
     const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
-    QVERIFY2(!errors.filter("ERROR Cannot make the work directory " + held.work + " private: ")
-                  .isEmpty(),
+    if (below.isEmpty()) {
+        QVERIFY2(!errors.filter("ERROR Cannot make the work directory " + held.work + " private: ")
+                      .isEmpty(),
+            qPrintable(log.text()));
+        QVERIFY2(errors.filter("Cannot empty").isEmpty(), qPrintable(log.text()));
+        return;
+    }
+    QVERIFY2(errors.contains("ERROR Cannot make " + path
+                 + " in the work directory private: " + ulkSystemError(EPERM) + "; it is kept"),
         qPrintable(log.text()));
-    QVERIFY2(errors.filter("Cannot empty").isEmpty(), qPrintable(log.text()));
+    QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
+                 + ": it still holds " + below),
+        qPrintable(log.text()));
+    QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 void tst_WorkDirectoryRemoval::leftMountIsNotEntered_data()
