@@ -137,8 +137,8 @@ int TStpWorkDirectory::descriptor() const
     return m_fd;
 }
 
-void TStpWorkDirectory::remove(
-    const TStpEndingNotice &notice, const TStpRemovalLevelHook &beforeGoingUp)
+void TStpWorkDirectory::remove(const TStpEndingNotice &notice,
+    const TStpRemovalLevelHook &beforeGoingUp, TStpMountQueries queries)
 {
     if (m_fd < 0)
         return;
@@ -149,18 +149,19 @@ void TStpWorkDirectory::remove(
     // directory of the name made in its place.
     stpEndDescendantsUsing(m_path, notice);
     stpReapEndedDescendants();
-    removeOrKeepDirectory(emptyPrivately(beforeGoingUp));
+    removeOrKeepDirectory(emptyPrivately(beforeGoingUp, queries));
     // Held until here, so that an exit() that cuts the removal short
     // finds it still to be done.
     forget();
 }
 
-SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const
+SStpEmptiedTree TStpWorkDirectory::emptyPrivately(
+    const TStpRemovalLevelHook &beforeGoingUp, TStpMountQueries queries) const
 {
     SStpEmptiedTree emptied;
     for (int pass = 0; pass < EmptyingPasses; ++pass) {
         stpCloseToOthers(m_fd);
-        emptied = stpEmptyTree(m_fd, beforeGoingUp);
+        emptied = stpEmptyTree(m_fd, beforeGoingUp, queries);
         if (isPrivateAndEmpty(m_fd))
             return nothingLeft();
     }
@@ -195,6 +196,11 @@ void TStpWorkDirectory::reportKept(const SStpEmptiedTree &emptied) const
         ulkLogInstance()->error(
             QStringLiteral("Cannot make %1 in the work directory private: %2; it is kept")
                 .arg(pathOf(unclosed.path), ulkSystemError(unclosed.error)));
+    for (const QByteArray &untold : emptied.untold)
+        ulkLogInstance()->error(
+            QStringLiteral("The system does not tell which mount %1 is on, so it cannot be told "
+                           "from a mount left in the work directory; it is kept as it is")
+                .arg(pathOf(untold)));
 }
 
 // A process started from the run may still use the directory by its name

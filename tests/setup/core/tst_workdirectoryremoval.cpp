@@ -176,6 +176,7 @@ private slots:
     void emptiedButNotClosed();
     void leftMountIsNotEntered_data();
     void leftMountIsNotEntered();
+    void keptWhereNoWayTellsTheMount();
 };
 
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
@@ -586,6 +587,31 @@ void tst_WorkDirectoryRemoval::leftMountIsNotEntered()
                    "the directory"),
         qPrintable(log.text()));
     QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
+}
+
+// What no way of asking the mount tells may be a mount left at the top:
+// the unpacked files stay, private, and the log says why, once.
+void tst_WorkDirectoryRemoval::keptWhereNoWayTellsTheMount()
+{
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(QDir().mkpath(held.work + "/sub"));
+    QVERIFY(writeFile(held.work + "/unpacked.txt", "unpacked\n"));
+    QVERIFY(writeFile(held.work + "/sub/unpacked.txt", "unpacked\n"));
+    const LogCapture log;
+
+    held.directory.remove({}, {}, {});
+
+    QVERIFY(QFileInfo::exists(held.work + "/sub/unpacked.txt"));
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(held.work).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    QCOMPARE(log.lines().filter(QRegularExpression("^ERROR ")),
+        QStringList({ "ERROR The system does not tell which mount " + held.work
+                + " is on, so it cannot be told from a mount left in the work directory; it is "
+                  "kept as it is",
+            "ERROR Cannot empty the work directory " + held.work
+                + ": it still holds sub, unpacked.txt" }));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)
