@@ -70,23 +70,35 @@ private:
         QVERIFY((mount).stands());                                                                 \
     } while (false)
 
-// The rows of a test that leaves each kind of mount in a tree, at the top
-// and deeper.
-inline void addLeftMountRows()
+// Each kind of mount a test leaves in a tree, at the top and deeper.
+struct LeftMountCase
+{
+    const char *name;
+    const char *kind;
+    const char *mountPoint;
+};
+
+inline const LeftMountCase leftMountCases[] = {
+    { "directory bound at the top", "directory", "mnt" },
+    { "directory bound deeper", "directory", "a/b/mnt" },
+    { "tmpfs at the top", "tmpfs", "mnt" },
+    { "file bound onto a file", "file", "notes" },
+    { "file bound deeper", "file", "a/b/notes" },
+};
+
+// The columns "kind" and "mountPoint" of such a test.
+inline void addLeftMountColumns()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("mountPoint");
+}
 
-    QTest::newRow("directory bound at the top") << "directory"
-                                                << "mnt";
-    QTest::newRow("directory bound deeper") << "directory"
-                                            << "a/b/mnt";
-    QTest::newRow("tmpfs at the top") << "tmpfs"
-                                      << "mnt";
-    QTest::newRow("file bound onto a file") << "file"
-                                            << "notes";
-    QTest::newRow("file bound deeper") << "file"
-                                       << "a/b/notes";
+// A row for each case.
+inline void addLeftMountRows()
+{
+    addLeftMountColumns();
+    for (const LeftMountCase &mount : leftMountCases)
+        QTest::newRow(mount.name) << QString(mount.kind) << QString(mount.mountPoint);
 }
 
 #endif

@@ -53,6 +53,13 @@ QString shownNames(const QByteArrayList &names)
 // it again, and it is seen to be private and empty after the last.
 constexpr int EmptyingPasses = 3;
 
+SStpEmptiedTree nothingLeft()
+{
+    SStpEmptiedTree emptied;
+    emptied.empty = true;
+    return emptied;
+}
+
 constexpr int NameAttempts = 100;
 
 // A new directory of mode 0700 under a name nobody could have guessed
@@ -130,8 +137,8 @@ int TStpWorkDirectory::descriptor() const
     return m_fd;
 }
 
-void TStpWorkDirectory::remove(
-    const TStpEndingNotice &notice, const TStpRemovalLevelHook &beforeGoingUp)
+void TStpWorkDirectory::remove(const TStpEndingNotice &notice,
+    const TStpRemovalLevelHook &beforeGoingUp, TStpMountQueries queries)
 {
     if (m_fd < 0)
         return;
@@ -142,25 +149,23 @@ void TStpWorkDirectory::remove(
     // directory of the name made in its place.
     stpEndDescendantsUsing(m_path, notice);
     stpReapEndedDescendants();
-    removeOrKeepDirectory(emptyPrivately(beforeGoingUp));
+    removeOrKeepDirectory(emptyPrivately(beforeGoingUp, queries));
     // Held until here, so that an exit() that cuts the removal short
     // finds it still to be done.
     forget();
 }
 
-SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const
+SStpEmptiedTree TStpWorkDirectory::emptyPrivately(
+    const TStpRemovalLevelHook &beforeGoingUp, TStpMountQueries queries) const
 {
     SStpEmptiedTree emptied;
     for (int pass = 0; pass < EmptyingPasses; ++pass) {
         stpCloseToOthers(m_fd);
-        emptied = stpEmptyTree(m_fd, beforeGoingUp);
+        emptied = stpEmptyTree(m_fd, beforeGoingUp, queries);
         if (isPrivateAndEmpty(m_fd))
-            return { true, {} };
+            return nothingLeft();
     }
-    for (const QByteArray &mount : emptied.mounts)
-        ulkLogInstance()->error(QStringLiteral("A mount is left at %1 in the work directory; "
-                                               "nothing of it is removed or changed")
-                                    .arg(ulkJoinedPath(m_path, QFile::decodeName(mount))));
+    reportKept(emptied);
     // Whatever stays in it, nobody else may add to it or reach it.
     if (!stpCloseToOthers(m_fd))
         ulkLogInstance()->error(QStringLiteral("Cannot make the work directory %1 private: %2")
@@ -168,12 +173,34 @@ SStpEmptiedTree TStpWorkDirectory::emptyPrivately(const TStpRemovalLevelHook &be
     const std::optional<QByteArrayList> left = ulkListDirectory(m_fd);
     // Empty, and only the closing failed: the line above says so.
     if (left && left->isEmpty())
-        return { true, {} };
+        return nothingLeft();
     const QString why
         = left ? QStringLiteral("it still holds %1").arg(shownNames(*left)) : ulkSystemError(errno);
     ulkLogInstance()->error(
         QStringLiteral("Cannot empty the work directory %1: %2").arg(m_path, why));
-    return { false, emptied.mounts };
+    emptied.empty = false;
+    return emptied;
+}
+
+// What the last pass kept, and why.
+void TStpWorkDirectory::reportKept(const SStpEmptiedTree &emptied) const
+{
+    const auto pathOf = [this](const QByteArray &below) {
+        return ulkJoinedPath(m_path, QFile::decodeName(below));
+    };
+    for (const QByteArray &mount : emptied.mounts)
+        ulkLogInstance()->error(QStringLiteral("A mount is left at %1 in the work directory; "
+                                               "nothing of it is removed or changed")
+                                    .arg(pathOf(mount)));
+    for (const SStpUnclosedDirectory &unclosed : emptied.unclosed)
+        ulkLogInstance()->error(
+            QStringLiteral("Cannot make %1 in the work directory private: %2; it is kept")
+                .arg(pathOf(unclosed.path), ulkSystemError(unclosed.error)));
+    for (const QByteArray &untold : emptied.untold)
+        ulkLogInstance()->error(
+            QStringLiteral("The system does not tell which mount %1 is on, so it cannot be told "
+                           "from a mount left in the work directory; it is kept as it is")
+                .arg(pathOf(untold)));
 }
 
 // A process started from the run may still use the directory by its name
@@ -203,7 +230,8 @@ void TStpWorkDirectory::removeOrKeepDirectory(const SStpEmptiedTree &emptied) co
                               "it once they have ended")
                    .arg(stpProcessNames(running), m_path,
                        emptied.empty ? QStringLiteral("empty") : QStringLiteral("private")));
-    else if (emptied.mounts.isEmpty() && rmdir(path.constData()) != 0)
+    // One that could not be emptied was reported so.
+    else if (emptied.empty && rmdir(path.constData()) != 0)
         ulkLogInstance()->error(QStringLiteral("Cannot remove the work directory %1: %2")
                                     .arg(m_path, ulkSystemError(errno)));
 }

@@ -37,15 +37,17 @@ public:
     // it again before each pass, and sees it private and empty; then it
     // removes the directory itself when its path still leads to it; a path
     // that leads elsewhere is left alone. While processes below this one
-    // still run, or a mount is left in it, the directory stays, private,
-    // and the log says where; the mount is neither entered nor changed. It
-    // is held until all that is done. The hook is the removal's
-    // (stpEmptyTree).
-    void remove(
-        const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {});
+    // still run, or a mount or anything else is left in it, the directory
+    // stays, private, and the log says where and why, once; the mount is
+    // neither entered nor changed. It is held until all that is done. The
+    // hook and the ways of asking a mount are the removal's (stpEmptyTree).
+    void remove(const TStpEndingNotice &notice = {}, const TStpRemovalLevelHook &beforeGoingUp = {},
+        TStpMountQueries queries = stpEveryMountQuery);
 
 private:
-    SStpEmptiedTree emptyPrivately(const TStpRemovalLevelHook &beforeGoingUp) const;
+    SStpEmptiedTree emptyPrivately(
+        const TStpRemovalLevelHook &beforeGoingUp, TStpMountQueries queries) const;
+    void reportKept(const SStpEmptiedTree &emptied) const;
     void removeOrKeepDirectory(const SStpEmptiedTree &emptied) const;
     void forget();
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,6 +58,41 @@ bool makeChain(int fd, int depth)
     return made;
 }
 
+// Each way of asking the mount alone: statx, and what a kernel before 5.8,
+// whose statx does not tell, is asked instead.
+struct MountWay
+{
+    const char *name;
+    TStpMountQuery query;
+};
+
+const MountWay mountWays[] = {
+    { "statx", TStpMountQuery::Statx },
+    { "fdinfo", TStpMountQuery::Fdinfo },
+    { "a file handle", TStpMountQuery::FileHandle },
+};
+
+// Not every file system hands out file handles (an overlay, say): there
+// that way cannot be tried.
+bool canBeAsked(TStpMountQueries queries, const QString &path)
+{
+    if (queries != TStpMountQuery::FileHandle)
+        return true;
+    alignas(struct file_handle) unsigned char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    auto *handle = reinterpret_cast<struct file_handle *>(buffer);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    return ::name_to_handle_at(AT_FDCWD, QFile::encodeName(path).constData(), handle, &mount, 0)
+        == 0
+        || errno != EOPNOTSUPP;
+}
+
+#define REQUIRE_MOUNT_QUERY(queries, path)                                                         \
+    do {                                                                                           \
+        if (!canBeAsked(queries, path))                                                            \
+            QSKIP("the file system hands out no file handles");                                    \
+    } while (false)
+
 // The soft limit on open descriptors, while it lives.
 class DescriptorLimit
 {
@@ -91,6 +127,9 @@ class tst_TreeRemoval : public QObject
 private slots:
     void linksGoAsLinks_data();
     void linksGoAsLinks();
+    void emptiedWhateverWayTheMountIsAsked_data();
+    void emptiedWhateverWayTheMountIsAsked();
+    void keptWhereNoWayTellsTheMount();
     void deepTreeUnderALowDescriptorLimit();
     void directoryMovedDuringTheWalk();
     void mountsAreLeftAsTheyAre_data();
@@ -134,6 +173,59 @@ void tst_TreeRemoval::linksGoAsLinks()
     QCOMPARE(precious.readAll(), QByteArray("precious\n"));
     QVERIFY(QFileInfo::exists(tree.base.filePath("outside/inner/kept.txt")));
     QCOMPARE(tree.entries(), QStringList());
+}
+
+void tst_TreeRemoval::emptiedWhateverWayTheMountIsAsked_data()
+{
+    QTest::addColumn<TStpMountQueries>("queries");
+
+    for (const MountWay &way : mountWays)
+        QTest::newRow(way.name) << TStpMountQueries(way.query);
+}
+
+// Files, links that lead nowhere or out of the tree, a FIFO and the
+// directories that hold them are all on the tree's own mount, however that
+// is asked.
+void tst_TreeRemoval::emptiedWhateverWayTheMountIsAsked()
+{
+    QFETCH(TStpMountQueries, queries);
+
+    HeldTree tree;
+    QVERIFY(tree.fd.isValid());
+    REQUIRE_MOUNT_QUERY(queries, tree.path);
+    QVERIFY(QDir().mkpath(tree.path + "/sub/deeper"));
+    QVERIFY(QDir().mkpath(tree.base.filePath("outside")));
+    QVERIFY(writeFile(tree.base.filePath("outside/kept.txt"), "kept\n"));
+    QVERIFY(writeFile(tree.path + "/unpacked.txt", "unpacked\n"));
+    QVERIFY(writeFile(tree.path + "/sub/deeper/unpacked.txt", "unpacked\n"));
+    QVERIFY(::symlink("nowhere", QFile::encodeName(tree.path + "/sub/dangling").constData()) == 0);
+    QVERIFY(QFile::link(tree.base.filePath("outside"), tree.path + "/sub/deeper/outside"));
+    QVERIFY(::mkfifo(QFile::encodeName(tree.path + "/sub/fifo").constData(), 0600) == 0);
+
+    const SStpEmptiedTree emptied = stpEmptyTree(tree.fd.get(), {}, queries);
+
+    QVERIFY(emptied.empty);
+    QCOMPARE(emptied.untold, QByteArrayList());
+    QCOMPARE(tree.entries(), QStringList());
+    QVERIFY(QFileInfo::exists(tree.base.filePath("outside/kept.txt")));
+}
+
+// Where no way tells the mount, the tree's own directories cannot be told
+// from a mount left in it: nothing is removed, and the tree is named.
+void tst_TreeRemoval::keptWhereNoWayTellsTheMount()
+{
+    HeldTree tree;
+    QVERIFY(tree.fd.isValid());
+    QVERIFY(QDir().mkpath(tree.path + "/sub"));
+    QVERIFY(writeFile(tree.path + "/unpacked.txt", "unpacked\n"));
+    QVERIFY(writeFile(tree.path + "/sub/unpacked.txt", "unpacked\n"));
+    const QStringList before = treeState(tree.path);
+
+    const SStpEmptiedTree emptied = stpEmptyTree(tree.fd.get(), {}, {});
+
+    QVERIFY(!emptied.empty);
+    QCOMPARE(emptied.untold, QByteArrayList { QByteArray() });
+    QCOMPARE(treeState(tree.path), before);
 }
 
 // Far deeper than there are descriptors to hold one per level.
@@ -183,21 +275,30 @@ void tst_TreeRemoval::directoryMovedDuringTheWalk()
 
 void tst_TreeRemoval::mountsAreLeftAsTheyAre_data()
 {
-    addLeftMountRows();
+    addLeftMountColumns();
+    QTest::addColumn<TStpMountQueries>("queries");
+
+    for (const MountWay &way : mountWays)
+        for (const LeftMountCase &mount : leftMountCases)
+            QTest::addRow("%s, asked through %s", mount.name, way.name)
+                << QString(mount.kind) << QString(mount.mountPoint) << TStpMountQueries(way.query);
 }
 
 // A mount left in the tree, a chroot-style installer's bind of another
 // account's directory say, may hold anybody's files, and a bind mount of a
 // directory on the same file system has the same device: the removal does
-// not go into it nor change it, and names it. What is around it goes.
+// not go into it nor change it, and names it, however the mount is asked.
+// What is around it goes.
 void tst_TreeRemoval::mountsAreLeftAsTheyAre()
 {
     QFETCH(QString, kind);
     QFETCH(QString, mountPoint);
+    QFETCH(TStpMountQueries, queries);
 
     ULK_REQUIRE_ROOT("a mount needs root");
     HeldTree tree;
     QVERIFY(tree.fd.isValid());
+    REQUIRE_MOUNT_QUERY(queries, tree.path);
     const QString target = tree.path + '/' + mountPoint;
     QVERIFY(QDir().mkpath(tree.path + "/a/c"));
     QVERIFY(writeFile(tree.path + "/unpacked.txt", "unpacked\n"));
@@ -206,11 +307,12 @@ void tst_TreeRemoval::mountsAreLeftAsTheyAre()
     ULK_REQUIRE_LEFT_MOUNT(mount);
     const QStringList before = treeState(target);
 
-    const SStpEmptiedTree emptied = stpEmptyTree(tree.fd.get());
+    const SStpEmptiedTree emptied = stpEmptyTree(tree.fd.get(), {}, queries);
 
     QCOMPARE(treeState(target), before);
     QVERIFY(!emptied.empty);
     QCOMPARE(emptied.mounts, QByteArrayList { QFile::encodeName(mountPoint) });
+    QCOMPARE(emptied.untold, QByteArrayList());
     // Only the way to it is left.
     QString at = tree.path;
     for (const QString &name : mountPoint.split('/')) {

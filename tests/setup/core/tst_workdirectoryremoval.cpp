@@ -4,6 +4,7 @@
 #include "rootonly.h"
 #include "stpchildprocess.h"
 #include "stpworkdirectory.h"
+#include "ulkdescriptorhelpers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -171,9 +172,11 @@ private slots:
     void nameStaysWhileAHelperUsesIt();
     void emptiedWhileClosedToOthers_data();
     void emptiedWhileClosedToOthers();
+    void emptiedButNotClosed_data();
     void emptiedButNotClosed();
     void leftMountIsNotEntered_data();
     void leftMountIsNotEntered();
+    void keptWhereNoWayTellsTheMount();
 };
 
 void tst_WorkDirectoryRemoval::escapedHelpersEndFirst_data()
@@ -397,6 +400,7 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers_data()
         << "once" << true << false << QString();
     QTest::newRow("added through a descriptor held on an open directory")
         << "descriptor" << false << false << QString();
+    QTest::newRow("planted each time") << "each time" << false << false << "dir, planted";
     QTest::newRow("planted each time, with a mount point that cannot go")
         << "each time" << false << true << "dir, mnt, planted";
     QTest::newRow("a mount point that cannot go, kept for a daemon")
@@ -472,27 +476,43 @@ void tst_WorkDirectoryRemoval::emptiedWhileClosedToOthers()
         QVERIFY2(log.text().contains("The work directory " + held.work + " is kept, "
                      + (left.isEmpty() ? "empty," : "private,")),
             qPrintable(log.text()));
-    if (!left.isEmpty())
+    // Said once, not again as a directory that cannot be removed.
+    if (!left.isEmpty()) {
         QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
                      + ": it still holds " + left),
             qPrintable(log.text()));
+        QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
+    }
     if (mountPoint)
         QVERIFY2(errors.contains("ERROR A mount is left at " + held.work
                      + "/mnt in the work directory; nothing of it is removed or changed"),
             qPrintable(log.text()));
 }
 
-// The installer opened the directory up and made it immutable: nothing is
+void tst_WorkDirectoryRemoval::emptiedButNotClosed_data()
+{
+    QTest::addColumn<QString>("below");
+
+    QTest::newRow("the work directory") << QString();
+    QTest::newRow("a directory in it") << "a";
+}
+
+// The installer opened a directory up and made it immutable: nothing is
 // left in it, but it cannot be closed to others again. The log says what
-// failed, and nothing of what it still holds.
+// failed; of the work directory itself nothing of what it still holds, of
+// one in it that it is kept.
 void tst_WorkDirectoryRemoval::emptiedButNotClosed()
 {
+    QFETCH(QString, below);
+
     ULK_REQUIRE_ROOT("only root makes a directory immutable");
     HeldWork held;
     QVERIFY(held.made);
-    const QByteArray work = QFile::encodeName(held.work);
-    QVERIFY(::chmod(work.constData(), 0755) == 0);
-    const int fd = ::open(work.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString path = ulkJoinedPath(held.work, below);
+    QVERIFY(QDir(held.work).mkpath(path));
+    const QByteArray opened = QFile::encodeName(path);
+    QVERIFY(::chmod(opened.constData(), 0755) == 0);
+    const int fd = ::open(opened.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int flags = 0;
     QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
     const auto restore = qScopeGuard([fd, flags] {
@@ -507,10 +527,21 @@ void tst_WorkDirectoryRemoval::emptiedButNotClosed()
     held.directory.remove();
 
     const QStringList errors = log.lines().filter(QRegularExpression("^ERROR "));
-    QVERIFY2(!errors.filter("ERROR Cannot make the work directory " + held.work + " private: ")
-                  .isEmpty(),
+    if (below.isEmpty()) {
+        QVERIFY2(!errors.filter("ERROR Cannot make the work directory " + held.work + " private: ")
+                      .isEmpty(),
+            qPrintable(log.text()));
+        QVERIFY2(errors.filter("Cannot empty").isEmpty(), qPrintable(log.text()));
+        return;
+    }
+    QVERIFY2(errors.contains("ERROR Cannot make " + path
+                 + " in the work directory private: " + ulkSystemError(EPERM) + "; it is kept"),
         qPrintable(log.text()));
-    QVERIFY2(errors.filter("Cannot empty").isEmpty(), qPrintable(log.text()));
+    QVERIFY2(errors.contains("ERROR Cannot empty the work directory " + held.work
+                 + ": it still holds " + below),
+        qPrintable(log.text()));
+    QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 void tst_WorkDirectoryRemoval::leftMountIsNotEntered_data()
@@ -556,6 +587,31 @@ void tst_WorkDirectoryRemoval::leftMountIsNotEntered()
                    "the directory"),
         qPrintable(log.text()));
     QVERIFY2(errors.filter("Cannot remove").isEmpty(), qPrintable(log.text()));
+}
+
+// What no way of asking the mount tells may be a mount left at the top:
+// the unpacked files stay, private, and the log says why, once.
+void tst_WorkDirectoryRemoval::keptWhereNoWayTellsTheMount()
+{
+    HeldWork held;
+    QVERIFY(held.made);
+    QVERIFY(QDir().mkpath(held.work + "/sub"));
+    QVERIFY(writeFile(held.work + "/unpacked.txt", "unpacked\n"));
+    QVERIFY(writeFile(held.work + "/sub/unpacked.txt", "unpacked\n"));
+    const LogCapture log;
+
+    held.directory.remove({}, {}, {});
+
+    QVERIFY(QFileInfo::exists(held.work + "/sub/unpacked.txt"));
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(held.work).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0700));
+    QCOMPARE(log.lines().filter(QRegularExpression("^ERROR ")),
+        QStringList({ "ERROR The system does not tell which mount " + held.work
+                + " is on, so it cannot be told from a mount left in the work directory; it is "
+                  "kept as it is",
+            "ERROR Cannot empty the work directory " + held.work
+                + ": it still holds sub, unpacked.txt" }));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkDirectoryRemoval)
