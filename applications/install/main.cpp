@@ -22,6 +22,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 namespace {
 
 // The window's pictures are known from program start to exit.
@@ -41,6 +43,10 @@ struct ApplicationImages
 
 int main(int argc, char *argv[])
 {
+    // Output to a pipe whose reader went, as after "2>&1 | tee log" once the
+    // session is gone, must fail as a write does, not end the wizard half
+    // way through a run.
+    std::signal(SIGPIPE, SIG_IGN);
     // Making the application loads Qt's first plugins.
     stpRestrictQtLibraryPaths();
     // Qt takes its own options out of argc and argv first.

@@ -38,6 +38,17 @@ bool writeFile(const QString &path, const QByteArray &data)
         && file.write(data) == data.size();
 }
 
+// In the child, before its program runs: the descriptor becomes a pipe that
+// nobody reads any more, as a terminal's pipe is once its session went.
+void leadToUnreadPipe(int descriptor)
+{
+    int ends[2];
+    if (::pipe(ends) != 0 || ::dup2(ends[1], descriptor) < 0)
+        ::_exit(127);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -59,6 +70,13 @@ public:
     QString path(const QString &name) const
     {
         return m_work.path(name);
+    }
+
+    // The program's error output goes to a pipe whose reader is gone: what
+    // it writes there is lost, and the driver's report with it.
+    void setErrorsUnread(bool unread)
+    {
+        m_errorsUnread = unread;
     }
 
     // setup.xml in the group "config" (none for a null description) and the
@@ -112,7 +130,12 @@ public:
         process.setWorkingDirectory(workingDirectory.isEmpty() ? path("home") : workingDirectory);
         // A group of its own, as a shell's job: a signal to the group reaches
         // what the terminal's Ctrl-C would reach.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        const bool errorsUnread = m_errorsUnread;
+        process.setChildProcessModifier([errorsUnread] {
+            ::setpgid(0, 0);
+            if (errorsUnread)
+                leadToUnreadPipe(STDERR_FILENO);
+        });
         process.start();
         if (!process.waitForStarted())
             return Run();
@@ -251,6 +274,7 @@ private:
     }
 
     WorkFolder m_work;
+    bool m_errorsUnread = false;
 };
 
 // Until the log holds the text, or some time has passed.
@@ -1113,22 +1137,27 @@ void tst_InstallRun::displayLostDuringTheRun_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("errorsUnread");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outcome");
 
     const int lost = int(TStpExitCode::DisplayLost);
     QTest::newRow("installer running")
-        << "instexe" << QByteArray() << lost << "display lost, exit code 4";
+        << "instexe" << QByteArray() << false << lost << "display lost, exit code 4";
     // rpm's handler reads the installer's output through pipes, also while
     // the guard waits for it.
     QTest::newRow("output read through pipes")
-        << "instrpm" << QByteArray() << lost << "display lost, exit code 4";
+        << "instrpm" << QByteArray() << false << lost << "display lost, exit code 4";
     QTest::newRow("after a failed component")
         << "instexe"
         << QByteArray("<component name=\"broken\"><handler>instexe</handler>"
                       "<installer>kv-missing-installer</installer>"
                       "<display_name>Broken</display_name></component>")
-        << failed << "failed, exit code 2";
+        << false << failed << "failed, exit code 2";
+    // As "2>&1 | tee log" once the session, and with it tee, went: Qt's
+    // message of the broken connection goes to that pipe too.
+    QTest::newRow("error output unread")
+        << "instexe" << QByteArray() << true << lost << "display lost, exit code 4";
 }
 
 // Qt ends the program when the connection to its X server breaks. The
@@ -1136,11 +1165,13 @@ void tst_InstallRun::displayLostDuringTheRun_data()
 // group is ended, and only then do the unpacked files go and the program
 // ends; the caller can tell this end from a refused start. The installer
 // script takes the display away, leaves a process behind and ends once the
-// wizard has logged the display's loss.
+// wizard has logged the display's loss. It is started with the signals'
+// actions a program started from a shell has.
 void tst_InstallRun::displayLostDuringTheRun()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, before);
+    QFETCH(bool, errorsUnread);
     QFETCH(int, exitCode);
     QFETCH(QString, outcome);
 
@@ -1156,6 +1187,7 @@ void tst_InstallRun::displayLostDuringTheRun()
         "[ \"$1\" = -q ] && shift\n"
         "here=$(dirname \"$0\")\n"
         "echo ran > \"$2\"\n"
+        "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > \"$2.ignored\"\n"
         "sleep 30 &\n"
         "echo $! > \"$2.left\"\n"
         "kill \"$1\"\n"
@@ -1178,6 +1210,7 @@ void tst_InstallRun::displayLostDuringTheRun()
         + QFile::encodeName(installer.path("setup.log")) + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
     QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program, { script }));
+    installer.setErrorsUnread(errorsUnread);
     const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } });
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
@@ -1185,6 +1218,12 @@ void tst_InstallRun::displayLostDuringTheRun()
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll(), QByteArray("ran\nended beside its files\n"));
     QVERIFY(!leftProcessRuns(marker + ".left"));
+    QFile ignored(marker + ".ignored");
+    QVERIFY(ignored.open(QIODevice::ReadOnly));
+    bool read = false;
+    const qulonglong ignoredSignals = ignored.readAll().trimmed().toULongLong(&read, 16);
+    QVERIFY(read);
+    QVERIFY2(!(ignoredSignals & (1ULL << (SIGPIPE - 1))), "the installer ignores SIGPIPE");
     // The display went while the list page ran the installer; the driver
     // may have had no time to report that page.
     const QStringList order {
@@ -1202,6 +1241,7 @@ void tst_InstallRun::displayLostDuringTheRun()
         QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
     }
     QVERIFY2(run.log.endsWith(" : " + order.last() + "\n"), qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }
