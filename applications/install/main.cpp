@@ -65,13 +65,16 @@ int main(int argc, char *argv[])
     stpRegisterExeHandler();
 
     // Refusing to install is a failure that calling scripts must see.
-    if (!stpCheckSuperUser())
+    if (!stpCheckSuperUser()) {
+        stpIgnoreQuitSignals();
         return static_cast<int>(stpExitCode(stpFinishRun(TStpRunEnding::RootRefused)));
+    }
     stpRegisterRpmHandler();
     const QString applicationDirectory = ulkAppPath();
 
     // A signal ends the wizard as Close does, so that the cleanup on the way
-    // out runs and no installer is left running.
+    // out runs and no installer is left running. It goes after the outcome
+    // below is decided.
     const TStpQuitSignals quitSignals;
     // The window stays hidden until the home page has filled its task list,
     // which the setup plugin joins from the event loop.

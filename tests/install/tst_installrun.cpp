@@ -3,6 +3,7 @@
 #include "leftprocess.h"
 #include "pluginreport.h"
 #include "rootonly.h"
+#include "stpchildprocess.h"
 #include "stpexitcode.h"
 #include "virtualdisplay.h"
 #include "workfolder.h"
@@ -349,6 +350,27 @@ bool killPending(pid_t process)
             return true;
     }
     return false;
+}
+
+// Whether the process has exited, reaped or not.
+bool hasExited(pid_t process)
+{
+    QFile file("/proc/" + QString::number(process) + "/stat");
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    // The state follows the name, which is in parentheses.
+    const QByteArray status = file.readAll();
+    return status.mid(status.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// SIGTERM a millisecond apart, until the process has exited.
+void signalUntilExited(pid_t process)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!hasExited(process) && !deadline.hasExpired()) {
+        ::kill(process, SIGTERM);
+        QThread::usleep(1000);
+    }
 }
 
 // The exit codes the installer's callers see.
@@ -1459,27 +1481,33 @@ void tst_InstallRun::quitSignalShortensNoWaitOfTheEnd_data()
 {
     QTest::addColumn<QString>("helper");
     QTest::addColumn<QByteArray>("ended");
+    QTest::addColumn<bool>("withoutPause");
 
     const QByteArray leftOutside = "Processes left running from ";
-    QTest::newRow("left outside the group, during the grace") << "setsid" << leftOutside;
+    QTest::newRow("left outside the group, during the grace") << "setsid" << leftOutside << false;
     QTest::newRow("left in the installer's group, during the grace")
-        << "group" << QByteArray("the installer left processes of its group running");
+        << "group" << QByteArray("the installer left processes of its group running") << false;
     QTest::newRow("left outside the group, frozen, during the grace and the kill wait")
-        << "frozen" << leftOutside;
+        << "frozen" << leftOutside << false;
+    QTest::newRow("left outside the group, from the grace until the program has exited")
+        << "setsid" << leftOutside << true;
 }
 
 // The installer leaves a helper that ignores the request to terminate and
 // runs from the unpacked files, outside its process group or in it, and
-// exits 0. A quit signal comes one second into the helper's grace, and
+// exits 0. A quit signal comes four seconds into the helper's grace, and
 // another, for a helper that cannot die of the kill yet, while the end
-// waits for the kill to take effect. Neither cuts a wait short: the helper
-// is killed once its five seconds are over, the kill wait goes on until it
-// has died, and the end runs its rounds to the end as it does without a
-// signal.
+// waits for the kill to take effect; or signals come a millisecond apart
+// from the grace on until the program has exited. None cuts a wait short
+// or starts one again: the helper is killed once its five seconds are
+// over, the kill wait goes on until it has died, and the end runs its
+// rounds to the end as it does without a signal. The program's status is
+// the code its log gives.
 void tst_InstallRun::quitSignalShortensNoWaitOfTheEnd()
 {
     QFETCH(QString, helper);
     QFETCH(QByteArray, ended);
+    QFETCH(bool, withoutPause);
 
     Installer installer;
     // Until the file system is thawed, the helper cannot die of the kill.
@@ -1513,10 +1541,16 @@ while [ ! -s "$2" ]; do sleep 0.01; done
     QVERIFY(installer.pack(description, {}, program, { script }));
     qint64 asked = 0;
     qint64 killed = 0;
+    // Late in the grace: a wait started again in full would show.
+    const int intoTheGrace = 4000;
     const auto signalWhileTheEndWaits = [&](pid_t wizard) {
         waitForLogged(log, ended);
         asked = QDateTime::currentMSecsSinceEpoch();
-        QThread::msleep(1000);
+        if (withoutPause) {
+            signalUntilExited(wizard);
+            return;
+        }
+        QThread::msleep(intoTheGrace);
         ::kill(wizard, SIGTERM);
         if (!duringTheKillWait)
             return;
@@ -1546,8 +1580,13 @@ while [ ! -s "$2" ]; do sleep 0.01; done
         ? killed
         : (life.open(QIODevice::ReadOnly) ? life.readAll().trimmed().split('\n').last().toLongLong()
                                           : 0);
-    QVERIFY2(lastSeen - asked >= 4500,
-        qPrintable(QStringLiteral("killed %1 ms after it was asked to end").arg(lastSeen - asked)));
+    const QString lived
+        = QStringLiteral("killed %1 ms after it was asked to end").arg(lastSeen - asked);
+    QVERIFY2(lastSeen - asked >= 4500, qPrintable(lived));
+    // A wait begun again in full at the signal would add its time into the
+    // grace; half of that is room enough for a slow machine.
+    QVERIFY2(
+        lastSeen - asked < StpTerminateGraceMilliseconds + intoTheGrace / 2, qPrintable(lived));
 }
 
 // A chroot-style installer binds the other account's directory into the
