@@ -22,6 +22,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 namespace {
 
 // The window's pictures are known from program start to exit.
@@ -41,6 +43,10 @@ struct ApplicationImages
 
 int main(int argc, char *argv[])
 {
+    // Output to a pipe whose reader went, as after "2>&1 | tee log" once the
+    // session is gone, must fail as a write does, not end the wizard half
+    // way through a run.
+    std::signal(SIGPIPE, SIG_IGN);
     // Making the application loads Qt's first plugins.
     stpRestrictQtLibraryPaths();
     // Qt takes its own options out of argc and argv first.
@@ -59,13 +65,16 @@ int main(int argc, char *argv[])
     stpRegisterExeHandler();
 
     // Refusing to install is a failure that calling scripts must see.
-    if (!stpCheckSuperUser())
+    if (!stpCheckSuperUser()) {
+        stpIgnoreQuitSignals();
         return static_cast<int>(stpExitCode(stpFinishRun(TStpRunEnding::RootRefused)));
+    }
     stpRegisterRpmHandler();
     const QString applicationDirectory = ulkAppPath();
 
     // A signal ends the wizard as Close does, so that the cleanup on the way
-    // out runs and no installer is left running.
+    // out runs and no installer is left running. It goes after the outcome
+    // below is decided.
     const TStpQuitSignals quitSignals;
     // The window stays hidden until the home page has filled its task list,
     // which the setup plugin joins from the event loop.

@@ -52,11 +52,12 @@ TStpQuitSignals::TStpQuitSignals(QObject *parent)
     setHandler(writeSignal);
 }
 
+// Ignored first: no handler is to write to the pipe once it is closed.
 TStpQuitSignals::~TStpQuitSignals()
 {
+    stpIgnoreQuitSignals();
     if (!m_notifier)
         return;
-    setHandler(SIG_DFL);
     for (int &end : signalPipe) {
         close(end);
         end = -1;
@@ -70,4 +71,9 @@ void TStpQuitSignals::readSignals()
         ulkLog(QStringLiteral("Received signal %1: ending the wizard").arg(number));
         emit received(number);
     }
+}
+
+void stpIgnoreQuitSignals()
+{
+    setHandler(SIG_IGN);
 }

@@ -3,6 +3,7 @@
 #include "leftprocess.h"
 #include "pluginreport.h"
 #include "rootonly.h"
+#include "stpchildprocess.h"
 #include "stpexitcode.h"
 #include "virtualdisplay.h"
 #include "workfolder.h"
@@ -38,6 +39,17 @@ bool writeFile(const QString &path, const QByteArray &data)
         && file.write(data) == data.size();
 }
 
+// In the child, before its program runs: the descriptor becomes a pipe that
+// nobody reads any more, as a terminal's pipe is once its session went.
+void leadToUnreadPipe(int descriptor)
+{
+    int ends[2];
+    if (::pipe(ends) != 0 || ::dup2(ends[1], descriptor) < 0)
+        ::_exit(127);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -59,6 +71,13 @@ public:
     QString path(const QString &name) const
     {
         return m_work.path(name);
+    }
+
+    // The program's error output goes to a pipe whose reader is gone: what
+    // it writes there is lost, and the driver's report with it.
+    void setErrorsUnread(bool unread)
+    {
+        m_errorsUnread = unread;
     }
 
     // setup.xml in the group "config" (none for a null description) and the
@@ -112,7 +131,12 @@ public:
         process.setWorkingDirectory(workingDirectory.isEmpty() ? path("home") : workingDirectory);
         // A group of its own, as a shell's job: a signal to the group reaches
         // what the terminal's Ctrl-C would reach.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        const bool errorsUnread = m_errorsUnread;
+        process.setChildProcessModifier([errorsUnread] {
+            ::setpgid(0, 0);
+            if (errorsUnread)
+                leadToUnreadPipe(STDERR_FILENO);
+        });
         process.start();
         if (!process.waitForStarted())
             return Run();
@@ -251,6 +275,7 @@ private:
     }
 
     WorkFolder m_work;
+    bool m_errorsUnread = false;
 };
 
 // Until the log holds the text, or some time has passed.
@@ -325,6 +350,27 @@ bool killPending(pid_t process)
             return true;
     }
     return false;
+}
+
+// Whether the process has exited, reaped or not.
+bool hasExited(pid_t process)
+{
+    QFile file("/proc/" + QString::number(process) + "/stat");
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    // The state follows the name, which is in parentheses.
+    const QByteArray status = file.readAll();
+    return status.mid(status.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// SIGTERM a millisecond apart, until the process has exited.
+void signalUntilExited(pid_t process)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!hasExited(process) && !deadline.hasExpired()) {
+        ::kill(process, SIGTERM);
+        QThread::usleep(1000);
+    }
 }
 
 // The exit codes the installer's callers see.
@@ -1133,22 +1179,27 @@ void tst_InstallRun::displayLostDuringTheRun_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("errorsUnread");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outcome");
 
     const int lost = int(TStpExitCode::DisplayLost);
     QTest::newRow("installer running")
-        << "instexe" << QByteArray() << lost << "display lost, exit code 4";
+        << "instexe" << QByteArray() << false << lost << "display lost, exit code 4";
     // rpm's handler reads the installer's output through pipes, also while
     // the guard waits for it.
     QTest::newRow("output read through pipes")
-        << "instrpm" << QByteArray() << lost << "display lost, exit code 4";
+        << "instrpm" << QByteArray() << false << lost << "display lost, exit code 4";
     QTest::newRow("after a failed component")
         << "instexe"
         << QByteArray("<component name=\"broken\"><handler>instexe</handler>"
                       "<installer>kv-missing-installer</installer>"
                       "<display_name>Broken</display_name></component>")
-        << failed << "failed, exit code 2";
+        << false << failed << "failed, exit code 2";
+    // As "2>&1 | tee log" once the session, and with it tee, went: Qt's
+    // message of the broken connection goes to that pipe too.
+    QTest::newRow("error output unread")
+        << "instexe" << QByteArray() << true << lost << "display lost, exit code 4";
 }
 
 // Qt ends the program when the connection to its X server breaks. The
@@ -1156,11 +1207,13 @@ void tst_InstallRun::displayLostDuringTheRun_data()
 // group is ended, and only then do the unpacked files go and the program
 // ends; the caller can tell this end from a refused start. The installer
 // script takes the display away, leaves a process behind and ends once the
-// wizard has logged the display's loss.
+// wizard has logged the display's loss. It is started with the signals'
+// actions a program started from a shell has.
 void tst_InstallRun::displayLostDuringTheRun()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, before);
+    QFETCH(bool, errorsUnread);
     QFETCH(int, exitCode);
     QFETCH(QString, outcome);
 
@@ -1176,6 +1229,7 @@ void tst_InstallRun::displayLostDuringTheRun()
         "[ \"$1\" = -q ] && shift\n"
         "here=$(dirname \"$0\")\n"
         "echo ran > \"$2\"\n"
+        "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > \"$2.ignored\"\n"
         "sleep 30 &\n"
         "echo $! > \"$2.left\"\n"
         "kill \"$1\"\n"
@@ -1198,6 +1252,7 @@ void tst_InstallRun::displayLostDuringTheRun()
         + QFile::encodeName(installer.path("setup.log")) + "</command_line></component></setup>";
     const QString program = installer.path("bin/install");
     QVERIFY(installer.pack(description, { { "readme.txt", "read me\n" } }, program, { script }));
+    installer.setErrorsUnread(errorsUnread);
     const Run run = installer.run(program, { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", name } });
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.log));
@@ -1205,6 +1260,12 @@ void tst_InstallRun::displayLostDuringTheRun()
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll(), QByteArray("ran\nended beside its files\n"));
     QVERIFY(!leftProcessRuns(marker + ".left"));
+    QFile ignored(marker + ".ignored");
+    QVERIFY(ignored.open(QIODevice::ReadOnly));
+    bool read = false;
+    const qulonglong ignoredSignals = ignored.readAll().trimmed().toULongLong(&read, 16);
+    QVERIFY(read);
+    QVERIFY2(!(ignoredSignals & (1ULL << (SIGPIPE - 1))), "the installer ignores SIGPIPE");
     // The display went while the list page ran the installer; the driver
     // may have had no time to report that page.
     const QStringList order {
@@ -1222,6 +1283,7 @@ void tst_InstallRun::displayLostDuringTheRun()
         QVERIFY2(from >= 0, qPrintable(line + "\n" + run.log));
     }
     QVERIFY2(run.log.endsWith(" : " + order.last() + "\n"), qPrintable(run.log));
+    QVERIFY2(Installer::endedAs(run, outcome), qPrintable(run.log));
     QVERIFY(installer.leftNothing());
     QVERIFY2(!run.errors.contains("Sanitizer"), qPrintable(run.errors));
 }
@@ -1439,27 +1501,33 @@ void tst_InstallRun::quitSignalShortensNoWaitOfTheEnd_data()
 {
     QTest::addColumn<QString>("helper");
     QTest::addColumn<QByteArray>("ended");
+    QTest::addColumn<bool>("withoutPause");
 
     const QByteArray leftOutside = "Processes left running from ";
-    QTest::newRow("left outside the group, during the grace") << "setsid" << leftOutside;
+    QTest::newRow("left outside the group, during the grace") << "setsid" << leftOutside << false;
     QTest::newRow("left in the installer's group, during the grace")
-        << "group" << QByteArray("the installer left processes of its group running");
+        << "group" << QByteArray("the installer left processes of its group running") << false;
     QTest::newRow("left outside the group, frozen, during the grace and the kill wait")
-        << "frozen" << leftOutside;
+        << "frozen" << leftOutside << false;
+    QTest::newRow("left outside the group, from the grace until the program has exited")
+        << "setsid" << leftOutside << true;
 }
 
 // The installer leaves a helper that ignores the request to terminate and
 // runs from the unpacked files, outside its process group or in it, and
-// exits 0. A quit signal comes one second into the helper's grace, and
+// exits 0. A quit signal comes four seconds into the helper's grace, and
 // another, for a helper that cannot die of the kill yet, while the end
-// waits for the kill to take effect. Neither cuts a wait short: the helper
-// is killed once its five seconds are over, the kill wait goes on until it
-// has died, and the end runs its rounds to the end as it does without a
-// signal.
+// waits for the kill to take effect; or signals come a millisecond apart
+// from the grace on until the program has exited. None cuts a wait short
+// or starts one again: the helper is killed once its five seconds are
+// over, the kill wait goes on until it has died, and the end runs its
+// rounds to the end as it does without a signal. The program's status is
+// the code its log gives.
 void tst_InstallRun::quitSignalShortensNoWaitOfTheEnd()
 {
     QFETCH(QString, helper);
     QFETCH(QByteArray, ended);
+    QFETCH(bool, withoutPause);
 
     Installer installer;
     // Until the file system is thawed, the helper cannot die of the kill.
@@ -1493,10 +1561,16 @@ while [ ! -s "$2" ]; do sleep 0.01; done
     QVERIFY(installer.pack(description, {}, program, { script }));
     qint64 asked = 0;
     qint64 killed = 0;
+    // Late in the grace: a wait started again in full would show.
+    const int intoTheGrace = 4000;
     const auto signalWhileTheEndWaits = [&](pid_t wizard) {
         waitForLogged(log, ended);
         asked = QDateTime::currentMSecsSinceEpoch();
-        QThread::msleep(1000);
+        if (withoutPause) {
+            signalUntilExited(wizard);
+            return;
+        }
+        QThread::msleep(intoTheGrace);
         ::kill(wizard, SIGTERM);
         if (!duringTheKillWait)
             return;
@@ -1526,8 +1600,13 @@ while [ ! -s "$2" ]; do sleep 0.01; done
         ? killed
         : (life.open(QIODevice::ReadOnly) ? life.readAll().trimmed().split('\n').last().toLongLong()
                                           : 0);
-    QVERIFY2(lastSeen - asked >= 4500,
-        qPrintable(QStringLiteral("killed %1 ms after it was asked to end").arg(lastSeen - asked)));
+    const QString lived
+        = QStringLiteral("killed %1 ms after it was asked to end").arg(lastSeen - asked);
+    QVERIFY2(lastSeen - asked >= 4500, qPrintable(lived));
+    // A wait begun again in full at the signal would add its time into the
+    // grace; half of that is room enough for a slow machine.
+    QVERIFY2(
+        lastSeen - asked < StpTerminateGraceMilliseconds + intoTheGrace / 2, qPrintable(lived));
 }
 
 // A chroot-style installer binds the other account's directory into the

@@ -145,8 +145,13 @@ bool stpStartChildProcess(QProcess &process, const QString &program, const QStri
     // An installer that asks a question must not wait for an answer forever.
     process.setStandardInputFile(QProcess::nullDevice());
     // Ctrl-C at the terminal goes to its whole foreground group: in a session
-    // of its own the installer is spared, and the wizard lets it end.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // of its own the installer is spared, and the wizard lets it end. The
+    // wizard's ignored SIGPIPE would outlive the exec: the installer gets
+    // the default action its own pipelines count on.
+    process.setChildProcessModifier([] {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::setsid();
+    });
     process.start();
     return process.waitForStarted();
 }
