@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -48,6 +49,32 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
+}
+
+// The part of the primary screen that panels leave to windows; empty
+// without a screen.
+QRect freeArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Centred on the whole screen, a window may still reach under a panel or,
+// by its frame, past an edge: it moves onto the free area.
+QPoint ontoFreeArea(QRect frame)
+{
+    const QRect free = freeArea();
+    if (free.isEmpty())
+        return frame.topLeft();
+    if (frame.right() > free.right())
+        frame.moveRight(free.right());
+    if (frame.bottom() > free.bottom())
+        frame.moveBottom(free.bottom());
+    if (frame.left() < free.left())
+        frame.moveLeft(free.left());
+    if (frame.top() < free.top())
+        frame.moveTop(free.top());
+    return frame.topLeft();
 }
 
 } // namespace
@@ -268,6 +295,9 @@ void frmKivrelWiz::show()
     fitContents();
     center();
     QMainWindow::show();
+    // The frame of a window shown for the first time may be known only now.
+    boundToScreen();
+    center();
 }
 
 // A hidden window runs no layout by itself, so what pages built into it has
@@ -281,6 +311,21 @@ void frmKivrelWiz::fitContents()
             inner->activate();
     }
     layout()->activate();
+    boundToScreen();
+}
+
+// However much a page holds, the window, its frame included, grows no larger
+// than the screen's free area: a layout short of room takes it from its
+// largest part, the page area, and the caption and the buttons stay whole.
+void frmKivrelWiz::boundToScreen()
+{
+    const QRect free = freeArea();
+    if (free.isEmpty())
+        return;
+    const QSize bound = free.size() - (frameGeometry().size() - size());
+    m_mainWidget->setMaximumSize(bound);
+    layout()->activate();
+    resize(size().boundedTo(bound));
 }
 
 void frmKivrelWiz::setImage(const QString &name)
@@ -353,7 +398,9 @@ void frmKivrelWiz::shutdown()
 void frmKivrelWiz::center()
 {
     const QRect screen = ulkScreenGeometry();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    QRect frame = frameGeometry();
+    frame.moveTopLeft(QPoint((screen.width() - width()) / 2, (screen.height() - height()) / 2));
+    move(ontoFreeArea(frame));
 }
 
 void frmKivrelWiz::setButtonCaption(int button, const QString &caption)

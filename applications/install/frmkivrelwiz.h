@@ -37,8 +37,8 @@ public slots:
     virtual void init();
     virtual void showPage(TUlkPluginPage *page);
     virtual void showPage(TUlkPluginPage *page, bool keepBehind);
-    // Centres the window on every show. Not virtual in Qt: call it through
-    // the window's own type.
+    // Centres the window on every show, no larger than the screen's free
+    // area. Not virtual in Qt: call it through the window's own type.
     virtual void show();
     virtual void setImage(const QString &name);
     virtual void setTitle(const QString &title);
@@ -64,6 +64,7 @@ private:
     void layOut();
     void makeConnections();
     void fitContents();
+    void boundToScreen();
     void closeIfRequested(bool uninterruptible);
 
     QWidget *m_mainWidget = nullptr;

@@ -142,6 +142,7 @@ private slots:
     void buttonCaptions();
     void showingCentresTheWindow_data();
     void showingCentresTheWindow();
+    void largePageKeepsTheWindowOnScreen();
     void translatedForExactlyJapanese_data();
     void translatedForExactlyJapanese();
     void sideBarFallsBackToTheBrandedDefault_data();
@@ -326,6 +327,22 @@ void tst_KivrelWiz::showingCentresTheWindow()
     wizard.window.move(3, 4);
     wizard.window.background(false);
     QCOMPARE(wizard.window.pos(), centredOnScreen(wizard.window));
+}
+
+// However large a page, the window keeps to the screen's free area, frame
+// and all, and its buttons stay in reach.
+void tst_KivrelWiz::largePageKeepsTheWindowOnScreen()
+{
+    Wizard wizard(m_picture);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    wizard.task->one->contentSize = screen.size() * 2;
+    QTRY_VERIFY(wizard.window.isVisible());
+
+    QVERIFY(screen.contains(wizard.window.frameGeometry()));
+    for (const char *name : { "pbCancel", "pbNext" }) {
+        const auto *button = wizard.child<QPushButton>(name);
+        QCOMPARE(QApplication::widgetAt(button->mapToGlobal(button->rect().center())), button);
+    }
 }
 
 void tst_KivrelWiz::translatedForExactlyJapanese_data()

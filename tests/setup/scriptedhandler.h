@@ -15,7 +15,8 @@
 // A handler of the kind "scripted" whose component says how it behaves:
 // <start> the status before the run, <succeeds/> an install that works,
 // <disabled/> left out by the user, <chatty/> sends every signal while it
-// installs, <complains/> reports an error, <meddles/> calls back into the
+// installs, <says>N</says> reports the warnings "line 1" to "line N",
+// <complains/> reports an error, <meddles/> calls back into the
 // manager while it installs, <quits/> asks the program to quit and
 // <cancels/> cancels the manager's run while it installs. The names of the
 // handlers that ran, in order, go to runs().
@@ -51,6 +52,7 @@ public:
         runs().append(name());
         if (has("chatty"))
             chat();
+        say(configNode()->child(QStringLiteral("says"))->text().toInt());
         if (has("meddles"))
             meddle();
         if (has("complains"))
@@ -84,6 +86,12 @@ private:
         emit enableCancel(true);
         emit background(false);
         reportMessage(STP::eMessageTypeWarning, QStringLiteral("careful"));
+    }
+
+    void say(int lines)
+    {
+        for (int line = 1; line <= lines; ++line)
+            reportMessage(STP::eMessageTypeWarning, QStringLiteral("line %1").arg(line));
     }
 
     void meddle()

@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -46,6 +48,22 @@ void blendIntoPage(QWidget *list)
     palette.setColor(
         QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
     list->setPalette(palette);
+}
+
+// However much the installers print, the page keeps its size: their lines
+// scroll in a part of the page of a few lines at least, the newest in view.
+QScrollArea *newMessageArea(QWidget *parent, QLabel *label)
+{
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("methodArea"));
+    area->setFrameStyle(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(label);
+    area->setMinimumHeight(6 * label->fontMetrics().lineSpacing());
+    QScrollBar *bar = area->verticalScrollBar();
+    QObject::connect(
+        bar, &QScrollBar::rangeChanged, bar, [bar](int, int maximum) { bar->setValue(maximum); });
+    return area;
 }
 
 QIcon statusIcon(int status)
@@ -121,7 +139,8 @@ bool TStpListPage::build(TUlkFrame *frame)
     m_methodMessage = stpNewTextLabel(
         frame, QStringLiteral("methodMsg"), tr("Preparing to install..."), QSizePolicy::Preferred);
     m_methodMessage->setTextFormat(Qt::PlainText);
-    mainLayout->addWidget(m_methodMessage);
+    m_messageArea = newMessageArea(frame, m_methodMessage);
+    mainLayout->addWidget(m_messageArea);
 
     reload();
     return true;
@@ -321,11 +340,14 @@ void TStpListPage::progMessage(const QString &text)
     QCoreApplication::processEvents();
 }
 
+// The area takes the text's size at once, its end in view, from its own
+// layout request alone.
 void TStpListPage::paintMethodMessage(const QString &text)
 {
     if (!m_methodMessage)
         return;
     m_methodMessage->setText(text);
+    QCoreApplication::sendPostedEvents(m_messageArea->viewport(), QEvent::LayoutRequest);
     m_methodMessage->repaint();
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class QLabel;
+class QScrollArea;
 class QTreeWidgetItem;
 class TStpHandler;
 class TStpInstallAction;
@@ -64,6 +65,7 @@ private:
     TStpInstallAction *m_installAction;
     QLabel *m_heading = nullptr;
     QLabel *m_methodMessage = nullptr;
+    QScrollArea *m_messageArea = nullptr;
     TStpListView *m_handlerList = nullptr;
     QMap<TStpHandler *, QTreeWidgetItem *> m_items;
     QList<QMetaObject::Connection> m_connections;

@@ -1,6 +1,7 @@
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
 #include "../../payload/filetree.h"
+#include "frmkivrelwiz.h"
 #include "installfixture.h"
 #include "rootonly.h"
 #include "scriptedhandler.h"
@@ -19,7 +20,9 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -53,7 +56,7 @@ QString pictureOf(const QTreeWidgetItem *item)
 }
 
 // What the page's message reads each time it is painted under the wait
-// cursor.
+// cursor with its first line in view.
 class WaitingTexts : public QObject
 {
 public:
@@ -62,9 +65,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QCursor *cursor = QGuiApplication::overrideCursor();
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("methodMsg")
-            && cursor && cursor->shape() == Qt::WaitCursor)
-            painted.append(static_cast<QLabel *>(watched)->text());
+        const auto *label = qobject_cast<QLabel *>(watched);
+        if (event->type() == QEvent::Paint && label
+            && label->objectName() == QLatin1String("methodMsg") && cursor
+            && cursor->shape() == Qt::WaitCursor && label->visibleRegion().contains(QPoint()))
+            painted.append(label->text());
         return false;
     }
 };
@@ -83,6 +88,8 @@ private slots:
     void rebootLeadsOn();
     void messagesListedAndLogged();
     void refusedComponentSaysWhy();
+    void longOutputKeepsTheWindowOnScreen_data();
+    void longOutputKeepsTheWindowOnScreen();
     void unpackedFilesGoWhileThePageShows();
     void waitsForWhatIsLeftRunningInView();
     void statisticsFile();
@@ -273,6 +280,46 @@ void tst_ListPage::refusedComponentSaysWhy()
     QVERIFY(!log.text().contains("instrpm: running"));
 }
 
+void tst_ListPage::longOutputKeepsTheWindowOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("setup");
+
+    const QByteArray says = "<says>200</says>";
+    QTest::newRow("failed") << description(scripted("a", says));
+    QTest::newRow("installed, always shown") << description(
+        scripted("a", says + "<succeeds/>"), "<display_status>always</display_status>");
+}
+
+// However much the installers print, the wizard's window stays on the
+// screen with Done in reach, and the page keeps every line.
+void tst_ListPage::longOutputKeepsTheWindowOnScreen()
+{
+    QFETCH(QByteArray, setup);
+
+    InstallFixture fixture;
+    writeFile(fixture.path("cwd/setup.xml"), setup);
+    frmKivrelWiz window;
+    window.start();
+    new TStpPlugin(window.pluginWidget()->manager(), "Setup");
+    auto *done = window.findChild<QPushButton *>("pbNext");
+    QTRY_VERIFY(done->text() == "Done" && done->isEnabled());
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QDebug::toString(frame)));
+    const QPoint doneCentre = done->mapToGlobal(done->rect().center());
+    QVERIFY(screen.contains(doneCentre));
+    QCOMPARE(QApplication::widgetAt(doneCentre), done);
+    QStringList lines;
+    for (int line = 1; line <= 200; ++line)
+        lines.append(QString("line %1").arg(line));
+    const auto *message = window.findChild<QLabel *>("methodMsg");
+    QCOMPARE(message->text(), lines.join('\n'));
+    // Room for every line, and the newest in view.
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    QCOMPARE(message->visibleRegion().boundingRect().bottom(), message->rect().bottom());
+}
+
 // The action removes them as well when it ends; the page does so before the
 // user reads the outcome.
 void tst_ListPage::unpackedFilesGoWhileThePageShows()
@@ -295,15 +342,17 @@ void tst_ListPage::unpackedFilesGoWhileThePageShows()
 }
 
 // An installer leaves a helper running from the unpacked files. While the
-// run ends it, the page says so under the wait cursor, and then shows
-// again what it showed. The text is painted at once: no events are handled
-// meanwhile, since one may end the program in the middle of the end.
+// run ends it, the page says so under the wait cursor, in view below what
+// an installer before printed, and then shows again what it showed. The
+// text is painted at once: no events are handled meanwhile, since one may
+// end the program in the middle of the end.
 void tst_ListPage::waitsForWhatIsLeftRunningInView()
 {
     InstallFixture fixture;
-    const QByteArray setup = description(
-        "<component name=\"leaves\"><handler>instexe</handler><display_name>Leaves</display_name>"
-        "<installer>leave.sh</installer></component>",
+    const QByteArray leaves
+        = "<component name=\"leaves\"><handler>instexe</handler><display_name>Leaves</display_name>"
+          "<installer>leave.sh</installer></component>";
+    const QByteArray setup = description(scripted("says", "<says>200</says><succeeds/>") + leaves,
         "<display_status>always</display_status>");
     const QByteArray script
         = "#!/bin/sh\n"
@@ -336,7 +385,7 @@ void tst_ListPage::waitsForWhatIsLeftRunningInView()
                  "Waiting for the programs left running to end: " + helper.captured(1)),
         qPrintable(waiting.painted.join('\n')));
     QVERIFY(!eventsWhileEnding);
-    QCOMPARE(page->frame()->findChild<QLabel *>("methodMsg")->text(), QString());
+    QVERIFY(page->frame()->findChild<QLabel *>("methodMsg")->text().endsWith("\nline 200"));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
