@@ -1,7 +1,10 @@
 #include "stprpmjudge.h"
 
-#include "stprpmlistedfiles.h"
+#include "stprpmmacrofile.h"
 #include "stprpmmacros.h"
+#include "stprpmmanifest.h"
+#include "stprpmrcfile.h"
+#include "stprpmspecfile.h"
 #include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"

@@ -9,8 +9,8 @@
 
 // Measured with rpm 4.18.0: how its macro engine delimits each form, which
 // built-ins it has, how %define and %global store a body, which preamble
-// tags become macros, and how the spec reader joins lines before it expands
-// them and splits the expansion into lines again after.
+// tags become macros, and how the spec reader splits an expansion into
+// lines.
 
 namespace {
 
@@ -1140,117 +1140,6 @@ QString optionDefinition(const QString &value)
     return definition;
 }
 
-// How far the spec reader's count of open %{, %( and %[ has got, and
-// whether the last line ended in a backslash.
-struct SOpenLine
-{
-    int braces = 0;
-    int parentheses = 0;
-    int brackets = 0;
-    bool continued = false;
-
-    bool open() const
-    {
-        return braces || parentheses || brackets || continued;
-    }
-
-    void count(QStringView line)
-    {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
-            if (c == QLatin1Char('\\')) {
-                continued = continued || next == QLatin1Char('\n');
-                i += next.isNull() ? 0 : 1;
-            } else if (c == QLatin1Char('\n')) {
-                continued = false;
-            } else if (c == QLatin1Char('%')) {
-                braces += next == QLatin1Char('{');
-                parentheses += next == QLatin1Char('(');
-                brackets += next == QLatin1Char('[');
-                i += next == QLatin1Char('{') || next == QLatin1Char('(')
-                        || next == QLatin1Char('[') || next == QLatin1Char('%')
-                    ? 1
-                    : 0;
-            } else {
-                braces += braces > 0 ? (c == QLatin1Char('{')) - (c == QLatin1Char('}')) : 0;
-                parentheses
-                    += parentheses > 0 ? (c == QLatin1Char('(')) - (c == QLatin1Char(')')) : 0;
-                brackets += brackets > 0 ? (c == QLatin1Char('[')) - (c == QLatin1Char(']')) : 0;
-            }
-        }
-    }
-};
-
-// rpm reads a macro file with fgets into a buffer of 16384 bytes: a line
-// that, with its line feed and the lines joined before it, needs more is
-// cut there, and rpm reads the rest as a line of its own.
-constexpr qsizetype MacroFileBuffer = 16384;
-
-// The next line of the content, its line end included; at moves past it.
-QByteArrayView nextLine(const QByteArray &content, qsizetype &at)
-{
-    const qsizetype lineFeed = content.indexOf('\n', at);
-    const qsizetype next = lineFeed < 0 ? content.size() : lineFeed + 1;
-    const QByteArrayView line = QByteArrayView(content).sliced(at, next - at);
-    at = next;
-    return line;
-}
-
-QByteArrayView withoutLineEnd(QByteArrayView line)
-{
-    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
-        line.chop(1);
-    return line;
-}
-
-// A line of a macro file, with the lines rpm joins to it.
-struct SMacroFileLine
-{
-    // Whether it begins with "%", and so defines a macro.
-    bool defines = false;
-    // Whether rpm cuts it, reading the rest as a line of its own.
-    bool cut = false;
-    // The text after the "%".
-    QByteArray definition;
-};
-
-// Measured with rpm 4.18: it counts brackets as the spec reader does, looks
-// at the last character for a backslash, even one a backslash escapes, and
-// keeps one line feed of each line it joins.
-SMacroFileLine readMacroFileLine(const QByteArray &content, qsizetype &at)
-{
-    SMacroFileLine read;
-    qsizetype room = MacroFileBuffer - 1;
-    SOpenLine open;
-    for (bool first = true; at < content.size(); first = false) {
-        const QByteArrayView line = nextLine(content, at);
-        read.cut = line.size() > room;
-        if (read.cut)
-            return read;
-        const QByteArrayView text = withoutLineEnd(line);
-        if (first) {
-            qsizetype start = 0;
-            while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
-                ++start;
-            read.defines = start < text.size() && text[start] == '%';
-            if (!read.defines)
-                return read;
-            read.definition = text.sliced(start + 1).toByteArray();
-        } else {
-            read.definition += text;
-        }
-        // Without its line end a line leaves no backslash continued, only
-        // brackets open.
-        open.count(QString::fromUtf8(text));
-        if ((!text.endsWith('\\') && !open.open()) || line.size() == text.size())
-            break;
-        read.definition += '\n';
-        room -= text.size() + 1;
-    }
-    return read;
-}
-
 } // namespace
 
 SStpRpmMacroText TStpRpmMacros::define(const QString &definition)
@@ -1288,55 +1177,4 @@ SStpRpmMacroText TStpRpmMacros::specLine(const QString &line)
     SStpRpmMacroText result;
     TMacroJudge(m_macros, result).judge(line, true);
     return result;
-}
-
-QStringList stpRpmSpecLines(const QString &content)
-{
-    QStringList lines;
-    QString pending;
-    SOpenLine open;
-    for (qsizetype at = 0; at < content.size();) {
-        const qsizetype lineFeed = content.indexOf(QLatin1Char('\n'), at);
-        const qsizetype next = lineFeed < 0 ? content.size() : lineFeed + 1;
-        const QStringView line = QStringView(content).mid(at, next - at);
-        open.count(line);
-        pending += line;
-        at = next;
-        if (!open.open()) {
-            if (pending.endsWith(QLatin1Char('\n')))
-                pending.chop(1);
-            lines.append(pending);
-            pending.clear();
-        }
-    }
-    if (!pending.isEmpty())
-        lines.append(pending.endsWith(QLatin1Char('\n')) ? pending.chopped(1) : pending);
-    return lines;
-}
-
-QStringList stpRpmMacroFileDefinitions(const QByteArray &content, QString &fault)
-{
-    fault = QString();
-    if (content.contains('\0')) {
-        fault = QStringLiteral("has a NUL byte");
-        return QStringList();
-    }
-    QStringList definitions;
-    for (qsizetype at = 0; at < content.size();) {
-        const SMacroFileLine line = readMacroFileLine(content, at);
-        if (line.cut) {
-            fault = QStringLiteral("has a line longer than the %1 bytes rpm reads at once")
-                        .arg(MacroFileBuffer - 1);
-            return QStringList();
-        }
-        if (!line.defines)
-            continue;
-        const QString text = QString::fromUtf8(line.definition);
-        if (text.toUtf8() != line.definition) {
-            fault = QStringLiteral("has a definition that is not UTF-8");
-            return QStringList();
-        }
-        definitions.append(text);
-    }
-    return definitions;
 }
