@@ -1,5 +1,6 @@
 #include "stprpmjudge.h"
 
+#include "stprpmbodypaths.h"
 #include "stprpmmacrofile.h"
 #include "stprpmmacros.h"
 #include "stprpmmanifest.h"
