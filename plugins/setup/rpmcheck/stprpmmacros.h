@@ -1,29 +1,12 @@
 #ifndef STPRPMMACROS_H
 #define STPRPMMACROS_H
 
-#include <QHash>
+#include "stprpmdefinition.h"
+#include "stprpmmacrotable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// A macro rpm is told to define: by -D/--define/--predefine, by a spec's
-// %define or %global line, or by a %{define:...} or %{global:...} in a text.
-struct SStpRpmDefinition
-{
-    QString name;
-    // As rpm stores it: a %global's body already expanded once (so "%%" is
-    // "%" there), a %define's and -D's as written. A reference to a macro
-    // defined neither here nor by the spec stays as written, and a %global
-    // whose expansion depends on such a macro comes once for each body it
-    // can have.
-    QString body;
-    // Whether it was defined with "(options)", and so takes arguments.
-    bool parametric = false;
-    // Whether the body was expanded before it was stored (a %global's): a
-    // reference in it to its own name stands for the macro as it was
-    // before, not for the body again.
-    bool expanded = false;
-};
 
 // What rpm's macro engine does with one text, as far as the check can tell.
 struct SStpRpmMacroText
@@ -72,10 +55,9 @@ public:
     SStpRpmMacroText specLine(const QString &line);
 
 private:
-    // Each body a macro can have, in the order defined; what the command
-    // line's --undefine pops comes off the end. A spec's %undefine drops
-    // nothing, since the line may sit in a branch rpm skips.
-    QHash<QString, QList<SStpRpmDefinition>> m_macros;
+    // What the command line's --undefine pops comes off the end. A spec's
+    // %undefine drops nothing, since the line may sit in a branch rpm skips.
+    TStpRpmMacroTable m_macros;
 };
 
 #endif
