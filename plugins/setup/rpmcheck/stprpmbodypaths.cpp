@@ -1,5 +1,7 @@
 #include "stprpmbodypaths.h"
 
+#include "stprpmcharacters.h"
+
 namespace {
 
 // The runs of the body that are absolute paths as they stand.
@@ -16,7 +18,7 @@ QStringList pathRuns(const QString &body)
     };
     const auto startsPath = [&body](qsizetype at) {
         return body[at] == QLatin1Char('/')
-            && (at == 0 || body[at - 1].isSpace() || body[at - 1] == QLatin1Char(':')
+            && (at == 0 || stpRpmIsSpace(body[at - 1]) || body[at - 1] == QLatin1Char(':')
                 || body[at - 1] == QLatin1Char('='));
     };
     for (qsizetype at = 0; at < body.size(); ++at) {
@@ -28,7 +30,7 @@ QStringList pathRuns(const QString &body)
         } else if (c == QLatin1Char('%')) {
             endPath();
             openBraces += next == QLatin1Char('{') ? 1 : 0;
-        } else if (c.isSpace() || (c == QLatin1Char('}') && openBraces > 0)) {
+        } else if (stpRpmIsSpace(c) || (c == QLatin1Char('}') && openBraces > 0)) {
             endPath();
             openBraces -= c == QLatin1Char('}') ? 1 : 0;
         } else if (inPath) {

@@ -1,5 +1,7 @@
 #include "stprpminputs.h"
 
+#include "stprpmcharacters.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -142,7 +144,7 @@ QString stpRpmShellCharacter(const QString &path)
             return QStringLiteral("a quote");
         if (c == QLatin1Char('\\'))
             return QStringLiteral("a backslash");
-        if (c != QLatin1Char(' ') && (c.isSpace() || c.category() == QChar::Other_Control))
+        if (c != QLatin1Char(' ') && (stpRpmIsSpace(c) || c.category() == QChar::Other_Control))
             return QStringLiteral("a control character or white space other than a space");
     }
     return QString();

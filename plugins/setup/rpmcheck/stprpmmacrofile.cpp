@@ -1,5 +1,6 @@
 #include "stprpmmacrofile.h"
 
+#include "stprpmcharacters.h"
 #include "stprpmspecfile.h"
 
 namespace {
@@ -53,7 +54,7 @@ SMacroFileLine readMacroFileLine(const QByteArray &content, qsizetype &at)
         const QByteArrayView text = withoutLineEnd(line);
         if (first) {
             qsizetype start = 0;
-            while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+            while (start < text.size() && stpRpmIsBlank(QLatin1Char(text[start])))
                 ++start;
             read.defines = start < text.size() && text[start] == '%';
             if (!read.defines)

@@ -1,5 +1,6 @@
 #include "stprpmmacros.h"
 
+#include "stprpmcharacters.h"
 #include "stprpmexpansion.h"
 #include "stprpmmacroform.h"
 #include "stprpmpreamble.h"
@@ -400,7 +401,7 @@ private:
                 seq.appendText(written, reference(context));
             break;
         case EStpRpmBuiltin::Body:
-            appendMacroBody(arguments.trimmed(), written, context, seq);
+            appendMacroBody(stpRpmTrimmed(arguments), written, context, seq);
             break;
         default:
             if (!given || passesArguments(arguments, QLatin1Char('%') + form.name, context))

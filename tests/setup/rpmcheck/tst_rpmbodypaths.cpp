@@ -30,6 +30,11 @@ void tst_RpmBodyPaths::bodyPaths_data()
     QTest::newRow("a closing brace outside a macro") << "/srv/a}b" << QStringList { "/srv/a}b" };
     QTest::newRow("an escaped percent sign") << "/srv/100%%" << QStringList { "/srv/100%" };
     QTest::newRow("a list") << "/a:/b:c" << QStringList { "/a:/b:c", "/b" };
+    // rpm's white space is that of the C locale: no character above 127.
+    QTest::newRow("a no-break space within a path")
+        << QString::fromUtf8("/a\u00a0/b") << QStringList { QString::fromUtf8("/a\u00a0/b") };
+    QTest::newRow("a path after an ideographic space")
+        << QString::fromUtf8("x\u3000/a") << QStringList();
 }
 
 void tst_RpmBodyPaths::bodyPaths()

@@ -42,6 +42,15 @@ void tst_RpmInputs::charactersRpmRereads_data()
                                      << "a wildcard" << QString();
     QTest::newRow("a tab") << nothing << "/srv/a\tb"
                            << "a control character or white space other than a space" << QString();
+    // rpm's white space is that of the C locale; a control character above
+    // 127 is refused as one.
+    QTest::newRow("a no-break space")
+        << nothing << QString::fromUtf8("/srv/a\u00a0b") << QString() << QString();
+    QTest::newRow("a line separator")
+        << nothing << QString::fromUtf8("/srv/a\u2028b") << QString() << QString();
+    QTest::newRow("a next-line control")
+        << nothing << QString::fromUtf8("/srv/a\u0085b")
+        << "a control character or white space other than a space" << QString();
 }
 
 void tst_RpmInputs::charactersRpmRereads()
