@@ -4,7 +4,7 @@
 # Usage: includedirection.sh PLUGIN-DIRECTORY
 set -euo pipefail
 cd "$1"
-order=(core pages handlers)
+order=(core rpmcheck pages handlers)
 status=0
 for ((i = 0; i < ${#order[@]}; i++)); do
     for ((j = i + 1; j < ${#order[@]}; j++)); do

@@ -1,8 +1,8 @@
 #include "stpinstrpmhandler.h"
 
+#include "stpcheckedrpmarguments.h"
 #include "stpchildprocess.h"
 #include "stpmanager.h"
-#include "stprpmpackagefiles.h"
 #include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "ulkfiletrust.h"

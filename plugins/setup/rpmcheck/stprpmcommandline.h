@@ -32,6 +32,17 @@ struct SStpRpmWords
 
 SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);
 
+// When rpm takes an option's value, measured with rpm 4.18.
+enum class EStpRpmOrder {
+    // Where it stands among the others.
+    AsGiven,
+    // Before all others: the root, since the database lies below it.
+    First,
+    // Given before the first value that makes rpm read its macro files,
+    // before them wherever it stands; else as given.
+    BeforeMacroFiles
+};
+
 // What rpm takes an option's value for.
 struct SStpRpmOption
 {
@@ -39,11 +50,16 @@ struct SStpRpmOption
     // For an alias of --define in rpm's popt file, the macro the value is
     // the body of ("--color" defines "_color_output"); null for any other.
     QString defines;
+    EStpRpmOrder order = EStpRpmOrder::AsGiven;
 };
 
 // rpm's options that take a value, long ones and single letters, as given
 // on the command line ("--root", "-r"), each with what rpm takes the value
 // for.
 const QHash<QString, SStpRpmOption> &stpRpmOptions();
+
+// The values in the order rpm takes them, as their options' rows say. What
+// --undefine takes off depends on it.
+QList<SStpRpmValue> stpRpmValuesInRpmsOrder(const QList<SStpRpmValue> &values);
 
 #endif

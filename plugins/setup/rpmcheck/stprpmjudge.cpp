@@ -1,7 +1,12 @@
 #include "stprpmjudge.h"
 
-#include "stprpmlistedfiles.h"
+#include "stprpmbodypaths.h"
+#include "stprpmcharacters.h"
+#include "stprpmmacrofile.h"
 #include "stprpmmacros.h"
+#include "stprpmmanifest.h"
+#include "stprpmrcfile.h"
+#include "stprpmspecfile.h"
 #include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
@@ -128,7 +133,7 @@ private:
             return specLine(item, row, todo);
         case EStpRpmNames::FileDefinition:
             return lineOfFile(
-                item, row, EStpRpmList::MacroFile, QLatin1Char('%') + item.text.trimmed());
+                item, row, EStpRpmList::MacroFile, QLatin1Char('%') + stpRpmTrimmed(item.text));
         case EStpRpmNames::PackageNameOrFile:
             // rpm reads a name it finds no package of as a package file
             // when it ends so.
@@ -382,7 +387,7 @@ private:
             todo.append({ row.listed, include.names.first(), item.depth, item.listedBy });
             return true;
         }
-        return lineOfFile(item, row, EStpRpmList::Spec, item.text.trimmed());
+        return lineOfFile(item, row, EStpRpmList::Spec, stpRpmTrimmed(item.text));
     }
 
     // What a line of a file rpm reads leads it to through its macros; a line
@@ -443,7 +448,7 @@ private:
     {
         QStringList unused;
         if (definition.name == QLatin1String("_dbpath"))
-            return walk({ EStpRpmInput::DefinedDatabase, definition.body.trimmed(), from.depth,
+            return walk({ EStpRpmInput::DefinedDatabase, stpRpmTrimmed(definition.body), from.depth,
                             from.listedBy },
                 unused);
         const QStringList paths = stpRpmBodyPaths(definition.body);

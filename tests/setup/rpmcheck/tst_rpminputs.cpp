@@ -2,44 +2,16 @@
 
 #include <QTest>
 
-// How rpm turns a text into names, and what makes it read another name,
-// told from the text alone.
+// What makes rpm read another name than the path it is given, told from the
+// path alone.
 class tst_RpmInputs : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void bodyPaths_data();
-    void bodyPaths();
     void charactersRpmRereads_data();
     void charactersRpmRereads();
 };
-
-void tst_RpmInputs::bodyPaths_data()
-{
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QStringList>("paths");
-
-    QTest::newRow("a path") << "/var/lib/rpm" << QStringList { "/var/lib/rpm" };
-    QTest::newRow("no path") << "1" << QStringList();
-    QTest::newRow("a relative path") << "lib/rpm" << QStringList();
-    QTest::newRow("paths among words") << "-x /a\t/b --root=/c" << QStringList { "/a", "/b", "/c" };
-    QTest::newRow("a path cut at a macro") << "/srv/%{name}/x" << QStringList { "/srv/" };
-    QTest::newRow("a path a macro begins") << "%{_prefix}/lib" << QStringList();
-    QTest::newRow("a path in a macro's conditional text")
-        << "%{?x:/srv/p}/q" << QStringList { "/srv/p" };
-    QTest::newRow("conditional text in conditional text")
-        << "%{?x:%{!?y:/srv/p}} /q" << QStringList { "/srv/p", "/q" };
-    QTest::newRow("a closing brace outside a macro") << "/srv/a}b" << QStringList { "/srv/a}b" };
-    QTest::newRow("an escaped percent sign") << "/srv/100%%" << QStringList { "/srv/100%" };
-    QTest::newRow("a list") << "/a:/b:c" << QStringList { "/a:/b:c", "/b" };
-}
-
-void tst_RpmInputs::bodyPaths()
-{
-    QFETCH(QString, body);
-    QTEST(stpRpmBodyPaths(body), "paths");
-}
 
 void tst_RpmInputs::charactersRpmRereads_data()
 {
@@ -70,6 +42,15 @@ void tst_RpmInputs::charactersRpmRereads_data()
                                      << "a wildcard" << QString();
     QTest::newRow("a tab") << nothing << "/srv/a\tb"
                            << "a control character or white space other than a space" << QString();
+    // rpm's white space is that of the C locale; a control character above
+    // 127 is refused as one.
+    QTest::newRow("a no-break space")
+        << nothing << QString::fromUtf8("/srv/a\u00a0b") << QString() << QString();
+    QTest::newRow("a line separator")
+        << nothing << QString::fromUtf8("/srv/a\u2028b") << QString() << QString();
+    QTest::newRow("a next-line control")
+        << nothing << QString::fromUtf8("/srv/a\u0085b")
+        << "a control character or white space other than a space" << QString();
 }
 
 void tst_RpmInputs::charactersRpmRereads()

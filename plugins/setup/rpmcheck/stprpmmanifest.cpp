@@ -1,4 +1,4 @@
-#include "stprpmlistedfiles.h"
+#include "stprpmmanifest.h"
 
 #include "ulktexthelpers.h"
 
@@ -80,37 +80,5 @@ SStpListedFiles stpRpmManifestNames(QIODevice &file)
     const QString text = manifestText(content, listed.fault);
     if (listed.fault.isNull())
         listed.names = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    return listed;
-}
-
-SStpListedFiles stpRpmSpecInclude(const QString &line)
-{
-    static const QRegularExpression include(QStringLiteral("^[ \\t]*%include[ \\t]+(.*\\S)"));
-    const QRegularExpressionMatch directive = include.match(line);
-    SStpListedFiles listed;
-    listed.lists = directive.hasMatch();
-    const QString name = directive.captured(1);
-    if (name.contains(QLatin1Char('%')))
-        listed.fault = QStringLiteral("includes a file named by a macro, %1").arg(name);
-    else if (listed.lists && line.contains(QLatin1Char('\n')))
-        listed.fault = QStringLiteral("includes a file named on lines rpm joins, %1").arg(name);
-    else if (listed.lists)
-        listed.names.append(name);
-    return listed;
-}
-
-SStpListedFiles stpRpmRcIncludes(const QByteArray &content)
-{
-    // Measured with rpm 4.18: the keyword ends at white space or the colon
-    // and is compared without regard to case; the name is opened as written.
-    static const QRegularExpression line(QStringLiteral("^\\s*([^\\s:]+)\\s*:\\s*(\\S+)"));
-    SStpListedFiles listed;
-    listed.lists = true;
-    for (const QByteArray &text : content.split('\n')) {
-        const QRegularExpressionMatch match = line.match(ulkDecodeUtf8Piece(text));
-        if (match.hasMatch()
-            && match.captured(1).compare(QLatin1String("include"), Qt::CaseInsensitive) == 0)
-            listed.names.append(match.captured(2));
-    }
     return listed;
 }

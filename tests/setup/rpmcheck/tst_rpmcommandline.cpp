@@ -12,6 +12,8 @@ class tst_RpmCommandLine : public QObject
 private slots:
     void packageFileWords_data();
     void packageFileWords();
+    void valuesInRpmsOrder_data();
+    void valuesInRpmsOrder();
 };
 
 namespace {
@@ -20,6 +22,15 @@ namespace {
 QStringList words(const QString &text)
 {
     return QProcess::splitCommand(text);
+}
+
+// Each as "option value".
+QStringList spelled(const QStringList &arguments, const QList<SStpRpmValue> &read)
+{
+    QStringList values;
+    for (const SStpRpmValue &value : read)
+        values.append(value.option + QLatin1Char(' ') + arguments.at(value.word).mid(value.offset));
+    return values;
 }
 
 } // namespace
@@ -103,10 +114,33 @@ void tst_RpmCommandLine::packageFileWords()
         plain.append(arguments.at(index));
     QTEST(plain, "plain");
     QTEST(read.reads, "reads");
-    QStringList values;
-    for (const SStpRpmValue &value : read.values)
-        values.append(value.option + QLatin1Char(' ') + arguments.at(value.word).mid(value.offset));
-    QTEST(values, "values");
+    QTEST(spelled(arguments, read.values), "values");
+}
+
+void tst_RpmCommandLine::valuesInRpmsOrder_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("the root first") << "-D \"a 1\" --dbpath D -r R --root=S -i a.rpm"
+                                    << QStringList { "-r R", "--root S", "-D a 1", "--dbpath D" };
+    QTest::newRow("a predefine before the macro files are read")
+        << "--macros M --predefine \"b 2\" -D \"a 1\" -i a.rpm"
+        << QStringList { "--predefine b 2", "--macros M", "-D a 1" };
+    QTest::newRow("a predefine after a define")
+        << "-D \"a 1\" --predefine \"b 2\" -i a.rpm" << QStringList { "-D a 1", "--predefine b 2" };
+    QTest::newRow("a predefine after an eval")
+        << "-E x --predefine \"b 2\" --root R -i a.rpm"
+        << QStringList { "--root R", "-E x", "--predefine b 2" };
+}
+
+void tst_RpmCommandLine::valuesInRpmsOrder()
+{
+    QFETCH(QString, commandLine);
+    const QStringList arguments = words(commandLine);
+
+    QTEST(spelled(arguments, stpRpmValuesInRpmsOrder(stpReadRpmCommandLine(arguments).values)),
+        "values");
 }
 
 QTEST_GUILESS_MAIN(tst_RpmCommandLine)

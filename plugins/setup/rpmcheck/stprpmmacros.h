@@ -1,29 +1,12 @@
 #ifndef STPRPMMACROS_H
 #define STPRPMMACROS_H
 
-#include <QHash>
+#include "stprpmdefinition.h"
+#include "stprpmmacrotable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// A macro rpm is told to define: by -D/--define/--predefine, by a spec's
-// %define or %global line, or by a %{define:...} or %{global:...} in a text.
-struct SStpRpmDefinition
-{
-    QString name;
-    // As rpm stores it: a %global's body already expanded once (so "%%" is
-    // "%" there), a %define's and -D's as written. A reference to a macro
-    // defined neither here nor by the spec stays as written, and a %global
-    // whose expansion depends on such a macro comes once for each body it
-    // can have.
-    QString body;
-    // Whether it was defined with "(options)", and so takes arguments.
-    bool parametric = false;
-    // Whether the body was expanded before it was stored (a %global's): a
-    // reference in it to its own name stands for the macro as it was
-    // before, not for the body again.
-    bool expanded = false;
-};
 
 // What rpm's macro engine does with one text, as far as the check can tell.
 struct SStpRpmMacroText
@@ -72,25 +55,9 @@ public:
     SStpRpmMacroText specLine(const QString &line);
 
 private:
-    // Each body a macro can have, in the order defined; what the command
-    // line's --undefine pops comes off the end. A spec's %undefine drops
-    // nothing, since the line may sit in a branch rpm skips.
-    QHash<QString, QList<SStpRpmDefinition>> m_macros;
+    // What the command line's --undefine pops comes off the end. A spec's
+    // %undefine drops nothing, since the line may sit in a branch rpm skips.
+    TStpRpmMacroTable m_macros;
 };
-
-// The lines of a spec as rpm takes them before it expands them: a line that
-// ends in a backslash, or leaves a %{, %( or %[ open, goes on with the next.
-QStringList stpRpmSpecLines(const QString &content);
-
-// The definitions of a macro file as rpm 4.18 loads it, for --macros, --load
-// and %{load:FILE} alike: each the text after the "%" a line begins with,
-// blanks before it skipped; rpm takes it as a -D value, expanding nothing
-// while it loads. rpm skips every other line, comments among them. To a
-// line that begins so it joins the next while the line ends in a backslash
-// (a blank line ends that) or leaves a %{, %( or %[ open. What rpm would
-// read otherwise than it is read here comes with a fault: a NUL byte, a
-// line, with its line feed and the lines joined before it, longer than rpm
-// reads at once, a definition that is not UTF-8.
-QStringList stpRpmMacroFileDefinitions(const QByteArray &content, QString &fault);
 
 #endif

@@ -1,8 +1,9 @@
+#include "definitionspelling.h"
 #include "stprpmmacros.h"
+#include "stprpmspecfile.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,16 +45,6 @@ QString feedAllButLast(TStpRpmMacros &macros, const QStringList &steps)
     return QString();
 }
 
-QStringList spelled(const QList<SStpRpmDefinition> &defined)
-{
-    QStringList definitions;
-    for (const SStpRpmDefinition &definition : defined)
-        definitions.append(definition.name
-            + (definition.parametric ? QStringLiteral("()=") : QStringLiteral("="))
-            + definition.body);
-    return definitions;
-}
-
 const QString lua = QStringLiteral("runs Lua through %{lua:...}");
 const QString shell = QStringLiteral("runs a shell through %(...)");
 const QString expression = QStringLiteral("evaluates an expression through %[...]");
@@ -66,34 +57,6 @@ const QString include
     = QStringLiteral("includes a file through %include other than as the spec's directive");
 const QString joins
     = QStringLiteral("joins a \"%\" to what a macro gives, a form the check does not read");
-
-// The definitions rpm 4.18 makes of a macro file, as spelled() spells them,
-// in the order of their names: those %dump shows at the level of macro
-// files, when the file is the only one rpm loads.
-QStringList rpmDefinitions(const QString &file)
-{
-    QProcess rpm;
-    rpm.start("rpm", { "--macros=" + file, "--eval", "%dump" });
-    if (!rpm.waitForFinished())
-        return { "rpm did not run" };
-    static const QRegularExpression entry(
-        QStringLiteral("^ *(-?\\d+)[:=] ([^\t(]*)(\\([^)]*\\))?\t?"));
-    QStringList definitions;
-    bool atFileLevel = false;
-    const QStringList lines = QString::fromUtf8(rpm.readAllStandardError()).split('\n');
-    for (const QString &line : lines.mid(lines.indexOf(QRegularExpression("^=+$")))) {
-        const QRegularExpressionMatch match = entry.match(line);
-        if (match.hasMatch() || line.startsWith('=')) {
-            atFileLevel = match.captured(1) == QLatin1String("-13");
-            if (atFileLevel)
-                definitions.append(match.captured(2) + (match.hasCaptured(3) ? "()=" : "=")
-                    + line.mid(match.capturedEnd()));
-        } else if (atFileLevel) {
-            definitions.last() += '\n' + line;
-        }
-    }
-    return definitions;
-}
 
 // A spec with the tags rpm needs, the given lines before its description.
 QString spec(const QStringList &lines)
@@ -113,10 +76,6 @@ private slots:
     void refusedTexts();
     void passingTexts_data();
     void passingTexts();
-    void specLinesJoin_data();
-    void specLinesJoin();
-    void macroFilesReadAsRpmReadsThem_data();
-    void macroFilesReadAsRpmReadsThem();
     void rpmDoesWhatIsRefused_data();
     void rpmDoesWhatIsRefused();
 };
@@ -368,159 +327,6 @@ void tst_RpmMacros::passingTexts()
     QCOMPARE(text.fault, QString());
     QCOMPARE(text.loaded, loaded);
     QCOMPARE(spelled(text.defined), defined);
-}
-
-void tst_RpmMacros::specLinesJoin_data()
-{
-    QTest::addColumn<QString>("content");
-    QTest::addColumn<QStringList>("lines");
-
-    QTest::newRow("lines") << "a\n\nb\n" << QStringList { "a", "", "b" };
-    QTest::newRow("no line feed at the end") << "a\nb" << QStringList { "a", "b" };
-    QTest::newRow("none") << "" << QStringList();
-    QTest::newRow("backslash") << "a \\\nb\nc" << QStringList { "a \\\nb", "c" };
-    QTest::newRow("backslash twice") << "a \\\\\nb" << QStringList { "a \\\\", "b" };
-    QTest::newRow("backslash before a blank") << "a \\ \nb" << QStringList { "a \\ ", "b" };
-    QTest::newRow("backslash before a carriage return")
-        << "a \\\r\nb" << QStringList { "a \\\r", "b" };
-    QTest::newRow("brace") << "a %{?x:\n}b\nc" << QStringList { "a %{?x:\n}b", "c" };
-    QTest::newRow("brace within") << "%{?x:{\n}\n}c\nd" << QStringList { "%{?x:{\n}\n}c", "d" };
-    QTest::newRow("brace before") << "{%{?x:\n}b}\nc" << QStringList { "{%{?x:\n}b}", "c" };
-    QTest::newRow("escaped brace") << "a %%{\nb" << QStringList { "a %%{", "b" };
-    QTest::newRow("brace behind a backslash") << "\\%{?x:\nb" << QStringList { "\\%{?x:", "b" };
-    QTest::newRow("parenthesis") << "%(echo (\n)b)\nc" << QStringList { "%(echo (\n)b)", "c" };
-    QTest::newRow("bracket") << "%[1 +\n2]\nc" << QStringList { "%[1 +\n2]", "c" };
-    QTest::newRow("left open at the end") << "a %{\nb\n" << QStringList { "a %{\nb" };
-}
-
-void tst_RpmMacros::specLinesJoin()
-{
-    QFETCH(QString, content);
-    QFETCH(QStringList, lines);
-
-    QCOMPARE(stpRpmSpecLines(content), lines);
-}
-
-void tst_RpmMacros::macroFilesReadAsRpmReadsThem_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    // What rpm defines, by name; what the check reads, when it reads the
-    // file, in the order written.
-    QTest::addColumn<QStringList>("defined");
-    // Null when the check reads the file.
-    QTest::addColumn<QString>("fault");
-
-    QTest::newRow("nothing") << QByteArray() << QStringList() << QString();
-    QTest::newRow("definitions among lines rpm skips")
-        << QByteArray("# %c x\n%a one\n  %b two\n\t%c three\n\v%d four\nx %e five\n\n%f six")
-        << QStringList { "a=one", "b=two", "c=three", "f=six" } << QString();
-    QTest::newRow("a backslash joins the next line")
-        << QByteArray("%a first \\\n  second\n%b x\n")
-        << QStringList { "a=first \n  second", "b=x" } << QString();
-    QTest::newRow("a backslash a backslash escapes joins it too, the rest of it unread")
-        << QByteArray("%a x \\\\\n%b y\n") << QStringList { "a=x \\" } << QString();
-    QTest::newRow("a blank line ends the lines a backslash joins")
-        << QByteArray("%a x \\\n\n%b y\n") << QStringList { "a=x", "b=y" } << QString();
-    QTest::newRow("an open brace joins lines, blank ones too")
-        << QByteArray("%a %{?x:1\n\n}\n%b y\n") << QStringList { "a=%{?x:1\n\n}", "b=y" }
-        << QString();
-    QTest::newRow("an escaped brace joins none")
-        << QByteArray("%a %%{ {\n%b y}\n") << QStringList { "a=%%{ {", "b=y}" }
-        << QStringLiteral("leaves a %{ open") + again;
-    QTest::newRow("a brace behind a backslash joins none")
-        << QByteArray("%a x\\%{\n%b y}\n") << QStringList { "a=x%{", "b=y}" }
-        << QStringLiteral("leaves a %{ open");
-    QTest::newRow("lines rpm skips join none")
-        << QByteArray("# c \\\n# %{\n%a x\n") << QStringList { "a=x" } << QString();
-    QTest::newRow("a joined line that begins otherwise")
-        << QByteArray("%a x \\\n# c\n%b y\n") << QStringList { "a=x \n# c", "b=y" } << QString();
-    QTest::newRow("carriage returns") << QByteArray("%a x \\\r\n%b y\r\n%c z\r%d w\n")
-                                      << QStringList { "a=x \n%b y", "c=z" } << QString();
-    QTest::newRow("a backslash at the end of the file")
-        << QByteArray("%a x \\") << QStringList { "a=x \\" } << QString();
-    QTest::newRow("options") << QByteArray("%f(o:) %{-o*} %1\n") << QStringList { "f()=%{-o*} %1" }
-                             << QString();
-    QTest::newRow("a name with a dash, not read as -D reads it")
-        << QByteArray("%a-b c\n") << QStringList { "a=-b c" } << QString();
-    QTest::newRow("an include line, a definition")
-        << QByteArray("%include /etc/hostname\n") << QStringList { "include=/etc/hostname" }
-        << QString();
-    // rpm expands nothing while it loads; the check refuses what it would
-    // run once expanded.
-    QTest::newRow("a body that runs a shell")
-        << QByteArray("%a %(touch @/marker)\n") << QStringList { "a=%(touch @/marker)" } << shell;
-    QTest::newRow("a body left open over lines")
-        << QByteArray("%a %(echo\n1)\n") << QStringList { "a=%(echo\n1)" } << shell;
-    // rpm rejects these lines, and defines nothing by them.
-    QTest::newRow("a define line")
-        << QByteArray("%define x y\n") << QStringList()
-        << QStringLiteral("defines a macro rpm rejects: %define is a built-in");
-    QTest::newRow("a load line") << QByteArray("%{load:/etc/hostname}\n") << QStringList()
-                                 << QStringLiteral(
-                                        "defines a macro rpm rejects: \"\" is no name rpm takes");
-    QTest::newRow("an expression left open over lines")
-        << QByteArray("%a %[1 +\n2]\n") << QStringList()
-        << QStringLiteral("defines a macro rpm rejects: %a leaves its body open");
-    // What rpm reads otherwise than the check would.
-    QTest::newRow("a NUL byte") << QByteArray("%a x\0y\n%b z\n", 12) << QStringList { "a=x", "b=z" }
-                                << QStringLiteral("has a NUL byte");
-    QTest::newRow("a definition that is not UTF-8")
-        << QByteArray("%a /srv/\xff\n") << QStringList { "a=/srv/\uFFFD" }
-        << QStringLiteral("has a definition that is not UTF-8");
-    QTest::newRow("a comment that is not UTF-8")
-        << QByteArray("# caf\xe9\n%a 1\n") << QStringList { "a=1" } << QString();
-    // Measured with rpm 4.18: it reads 16383 bytes of a line at once, its
-    // line feed and the lines joined before it counted, and the rest as a
-    // line of its own.
-    const QString longLine
-        = QStringLiteral("has a line longer than the 16383 bytes rpm reads at once");
-    const QByteArray x(16379, 'x');
-    QTest::newRow("a line of 16383 bytes") << "%a " + x + "\n"
-                                           << QStringList { "a=" + x } << QString();
-    QTest::newRow("a line of 16384 bytes") << "%a " + x + "x\n"
-                                           << QStringList { "a=" + x + 'x' } << longLine;
-    QTest::newRow("a comment that hides a definition past 16383 bytes") << "#" + x
-            + "xxx%a 1\n" << QStringList { "a=1" } << longLine;
-    const QByteArray y(16376, 'y');
-    QTest::newRow("joined lines of 16383 bytes")
-        << "%a x \\\n" + y.chopped(1) + "\n"
-        << QStringList { "a=x \n" + y.chopped(1) } << QString();
-    QTest::newRow("joined lines of 16384 bytes") << "%a x \\\n" + y + "\n"
-                                                 << QStringList { "a=x \n" + y } << longLine;
-    QTest::newRow("joined lines that hide a definition past 16383 bytes") << "%a x \\\n" + y
-            + "%b 1\n" << QStringList { "a=x \n" + y, "b=1" } << longLine;
-}
-
-// The check reads what rpm reads, and a file rpm would read otherwise it
-// refuses.
-void tst_RpmMacros::macroFilesReadAsRpmReadsThem()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QStringList, defined);
-    QFETCH(QString, fault);
-
-    QString found;
-    TStpRpmMacros macros;
-    QStringList read;
-    for (const QString &definition : stpRpmMacroFileDefinitions(content, found)) {
-        const SStpRpmMacroText text = macros.defineFromFile(definition);
-        read += spelled(text.defined);
-        if (found.isNull())
-            found = text.fault;
-    }
-    QCOMPARE(found, fault);
-    if (fault.isNull())
-        QCOMPARE(read, defined);
-
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    QFile file(directory.filePath("file.macros"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content.replace('@', QFile::encodeName(directory.path())));
-    file.close();
-    defined.sort();
-    QCOMPARE(rpmDefinitions(file.fileName()).replaceInStrings(directory.path(), "@"), defined);
-    QVERIFY(!QFile::exists(directory.filePath("marker")));
 }
 
 void tst_RpmMacros::rpmDoesWhatIsRefused_data()

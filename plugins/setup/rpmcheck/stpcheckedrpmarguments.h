@@ -1,5 +1,5 @@
-#ifndef STPRPMPACKAGEFILES_H
-#define STPRPMPACKAGEFILES_H
+#ifndef STPCHECKEDRPMARGUMENTS_H
+#define STPCHECKEDRPMARGUMENTS_H
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "stprpminputs.h"
 
+#include "stprpmcharacters.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -104,46 +106,6 @@ bool isWildcard(QChar c)
     return QStringLiteral("*?[{").contains(c);
 }
 
-// The runs of the body that are absolute paths as they stand.
-QStringList pathRuns(const QString &body)
-{
-    QStringList paths;
-    QString path;
-    bool inPath = false;
-    int openBraces = 0;
-    const auto endPath = [&] {
-        if (inPath)
-            paths.append(path);
-        inPath = false;
-    };
-    const auto startsPath = [&body](qsizetype at) {
-        return body[at] == QLatin1Char('/')
-            && (at == 0 || body[at - 1].isSpace() || body[at - 1] == QLatin1Char(':')
-                || body[at - 1] == QLatin1Char('='));
-    };
-    for (qsizetype at = 0; at < body.size(); ++at) {
-        const QChar c = body[at];
-        const QChar next = at + 1 < body.size() ? body[at + 1] : QChar();
-        if (c == QLatin1Char('%') && next == QLatin1Char('%')) {
-            path += inPath ? QString(c) : QString();
-            ++at;
-        } else if (c == QLatin1Char('%')) {
-            endPath();
-            openBraces += next == QLatin1Char('{') ? 1 : 0;
-        } else if (c.isSpace() || (c == QLatin1Char('}') && openBraces > 0)) {
-            endPath();
-            openBraces -= c == QLatin1Char('}') ? 1 : 0;
-        } else if (inPath) {
-            path += c;
-        } else if (startsPath(at)) {
-            inPath = true;
-            path = c;
-        }
-    }
-    endPath();
-    return paths;
-}
-
 } // namespace
 
 const SStpRpmInputRow &stpRpmInputRow(EStpRpmInput input)
@@ -182,7 +144,7 @@ QString stpRpmShellCharacter(const QString &path)
             return QStringLiteral("a quote");
         if (c == QLatin1Char('\\'))
             return QStringLiteral("a backslash");
-        if (c != QLatin1Char(' ') && (c.isSpace() || c.category() == QChar::Other_Control))
+        if (c != QLatin1Char(' ') && (stpRpmIsSpace(c) || c.category() == QChar::Other_Control))
             return QStringLiteral("a control character or white space other than a space");
     }
     return QString();
@@ -202,18 +164,4 @@ QString stpRpmRereadCharacter(EStpRpmRereads rereads, const QString &path)
             return name;
     }
     return QString();
-}
-
-QStringList stpRpmBodyPaths(const QString &body)
-{
-    QStringList paths;
-    for (const QString &run : pathRuns(body)) {
-        paths.append(run);
-        const QStringList elements = run.split(QLatin1Char(':'));
-        for (const QString &element : elements.mid(1)) {
-            if (element.startsWith(QLatin1Char('/')))
-                paths.append(element);
-        }
-    }
-    return paths;
 }

@@ -75,11 +75,23 @@ EStpRpmInput wordsRead(const OptionSet &options)
     return EStpRpmInput::PackageWord;
 }
 
+// rpm reads its macro files at the first value that defines, undefines,
+// loads or expands macros, other than one it takes before them; the files
+// of --macros only when that comes before it.
+bool readsMacroFiles(const SStpRpmOption &option)
+{
+    const EStpRpmInput input = option.input;
+    return option.order != EStpRpmOrder::BeforeMacroFiles
+        && (input == EStpRpmInput::Definition || input == EStpRpmInput::Undefinition
+            || input == EStpRpmInput::MacroText || input == EStpRpmInput::LoadValue);
+}
+
 } // namespace
 
 const QHash<QString, SStpRpmOption> &stpRpmOptions()
 {
     using Input = EStpRpmInput;
+    using Order = EStpRpmOrder;
     // Those rpm's usage text lists, then those it keeps out of it: --pipe,
     // --qf and --predefine, and the aliases of its popt file. Measured with
     // rpm 4.18: it expands the values of -E, --eval and --target as macros
@@ -88,7 +100,7 @@ const QHash<QString, SStpRpmOption> &stpRpmOptions()
     static const QHash<QString, SStpRpmOption> options {
         { "-D", { Input::Definition, QString() } },
         { "--define", { Input::Definition, QString() } },
-        { "--predefine", { Input::Definition, QString() } },
+        { "--predefine", { Input::Definition, QString(), Order::BeforeMacroFiles } },
         { "--undefine", { Input::Undefinition, QString() } },
         { "-E", { Input::MacroText, QString() } },
         { "--eval", { Input::MacroText, QString() } },
@@ -96,8 +108,8 @@ const QHash<QString, SStpRpmOption> &stpRpmOptions()
         { "--macros", { Input::MacroFileList, QString() } },
         { "--load", { Input::LoadValue, QString() } },
         { "--rcfile", { Input::RcFileList, QString() } },
-        { "-r", { Input::Root, QString() } },
-        { "--root", { Input::Root, QString() } },
+        { "-r", { Input::Root, QString(), Order::First } },
+        { "--root", { Input::Root, QString(), Order::First } },
         { "--dbpath", { Input::Database, QString() } },
         { "--queryformat", { Input::Text, QString() } },
         { "--qf", { Input::Text, QString() } },
@@ -135,4 +147,21 @@ SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments)
         words.values.removeLast();
     words.reads = wordsRead(options);
     return words;
+}
+
+QList<SStpRpmValue> stpRpmValuesInRpmsOrder(const QList<SStpRpmValue> &values)
+{
+    QList<SStpRpmValue> first, beforeMacroFiles, rest;
+    bool macroFilesRead = false;
+    for (const SStpRpmValue &value : values) {
+        const SStpRpmOption option = stpRpmOptions().value(value.option);
+        macroFilesRead = macroFilesRead || readsMacroFiles(option);
+        if (option.order == EStpRpmOrder::First)
+            first.append(value);
+        else if (!macroFilesRead && option.order == EStpRpmOrder::BeforeMacroFiles)
+            beforeMacroFiles.append(value);
+        else
+            rest.append(value);
+    }
+    return first + beforeMacroFiles + rest;
 }

@@ -1,0 +1,42 @@
+#ifndef STPRPMRELEASETABLES_H
+#define STPRPMRELEASETABLES_H
+
+#include <QString>
+
+// What a new release of rpm changes in its macro engine, as rpm 4.18 has
+// it: the release the whole check is measured against. Another release
+// may add a built-in or a tag, which shows here first.
+
+// What a built-in macro does, as far as the check reads it.
+enum class EStpRpmBuiltin {
+    // Gives nothing.
+    Quiet,
+    // Gives what rpm's own code makes of its arguments.
+    Gives,
+    // %verbose: a test, with its arguments or without.
+    Verbose,
+    // %macrobody: a macro's body as stored.
+    Body,
+    Define,
+    Global,
+    Load,
+    // Runs or reads what the check does not know.
+    Refused
+};
+
+struct SStpRpmBuiltin
+{
+    const char *name;
+    EStpRpmBuiltin kind;
+    // For a refused one, why, as a phrase of a message; null for any other.
+    const char *refusal;
+};
+
+// The built-in macro of the name; null when rpm has none.
+const SStpRpmBuiltin *stpRpmBuiltin(const QString &name);
+
+// Whether rpm keeps a preamble tag, named in lower case, as macros: under
+// its name in lower case and, for the main package, in upper case.
+bool stpRpmIsMacroTag(const QString &tag);
+
+#endif
