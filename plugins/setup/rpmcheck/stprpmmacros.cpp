@@ -25,7 +25,7 @@ using Way = TStpRpmExpansion::SWay;
 // rpm stops an expansion nested this deep.
 constexpr int MaxDepth = 64;
 // How often the check follows a text expanded again, and how much text it
-// reads in all, before it refuses what it cannot finish.
+// reads and builds in all, before it refuses what it cannot finish.
 constexpr int MaxLevels = 64;
 constexpr qint64 MaxWork = qint64(1) << 22;
 
@@ -131,14 +131,23 @@ private:
         fail(QStringLiteral("expands in more ways than the check follows"), context);
     }
 
+    // What the expansion builds counts as it is built: each text read, and
+    // each body given as it stands.
+    bool charge(qsizetype characters, const SContext &context)
+    {
+        m_work += characters;
+        if (m_work > MaxWork)
+            fail(QStringLiteral("expands to more text than the check follows"), context);
+        return !failed();
+    }
+
     TStpRpmExpansion read(const QString &text, const SContext &context)
     {
         TStpRpmExpansion seq;
-        m_work += text.size();
         if (context.depth >= MaxDepth)
             fail(QStringLiteral("nests macros deeper than rpm expands them"), context);
-        else if (m_work > MaxWork)
-            fail(QStringLiteral("expands to more text than the check follows"), context);
+        else
+            charge(text.size(), context);
         const Tag given = context.written ? Tag::Text : Tag::ReachedText;
         qsizetype at = 0;
         while (at < text.size() && !failed()) {
@@ -425,6 +434,8 @@ private:
         }
         std::vector<TStpRpmExpansion> ways;
         for (const SStpRpmDefinition &body : m_macros.bodies(name)) {
+            if (!charge(body.body.size(), context))
+                return;
             ways.emplace_back();
             ways.back().appendText(body.body, Tag::ReachedText);
         }

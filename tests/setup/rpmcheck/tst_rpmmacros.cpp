@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <new>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // One step of a command line and the specs it reads: "-D NAME BODY",
@@ -58,6 +64,21 @@ const QString include
 const QString joins
     = QStringLiteral("joins a \"%\" to what a macro gives, a form the check does not read");
 
+// How much more memory than it holds at the start a child may take: the
+// check's own work fits many times over.
+constexpr rlim_t MemoryRoom = rlim_t(256) << 20;
+
+// No more address space for this process than it has, and the room.
+bool memoryLimited()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return false;
+    const rlim_t held = statm.readAll().split(' ').first().toULongLong() * ::sysconf(_SC_PAGESIZE);
+    const rlimit limit = { held + MemoryRoom, held + MemoryRoom };
+    return held > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 // A spec with the tags rpm needs, the given lines before its description.
 QString spec(const QStringList &lines)
 {
@@ -74,6 +95,8 @@ class tst_RpmMacros : public QObject
 private slots:
     void refusedTexts_data();
     void refusedTexts();
+    void refusedWithinMemory_data();
+    void refusedWithinMemory();
     void passingTexts_data();
     void passingTexts();
     void rpmDoesWhatIsRefused_data();
@@ -230,6 +253,60 @@ void tst_RpmMacros::refusedTexts()
     const QString earlier = feedAllButLast(macros, steps);
     QVERIFY2(earlier.isNull(), qPrintable(earlier));
     QCOMPARE(feed(macros, steps.last()).fault, fault);
+}
+
+// Texts whose expansion grows much faster than they are long: each is
+// refused while the check holds little, in a child whose memory is
+// limited, not after it has run out.
+void tst_RpmMacros::refusedWithinMemory_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("fault");
+
+    const QString references = QStringLiteral("%a").repeated(1000);
+    QTest::newRow("a few ways of a long text")
+        << QStringList { "-D a " + QString(1000, 'x'), "-D b " + references,
+               "-E %b%b" + QStringLiteral("%{?x:%%}").repeated(8) }
+        << QStringLiteral("expands in more ways than the check follows");
+    QTest::newRow("a body given as it stands, again and again")
+        << QStringList { "-D y " + QString(3000, 'y'), "-D a %{macrobody:y}", "-D c " + references,
+               "-E " + QStringLiteral("%c").repeated(60) }
+        << QStringLiteral("expands to more text than the check follows");
+}
+
+void tst_RpmMacros::refusedWithinMemory()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, fault);
+
+    int said[2];
+    QCOMPARE(::pipe(said), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(said[0]);
+        if (!memoryLimited())
+            _exit(10);
+        try {
+            TStpRpmMacros macros;
+            const QString earlier = feedAllButLast(macros, steps);
+            const QByteArray found
+                = (earlier.isNull() ? feed(macros, steps.last()).fault : earlier).toUtf8();
+            _exit(::write(said[1], found.constData(), found.size()) == found.size() ? 0 : 1);
+        } catch (const std::bad_alloc &) {
+            _exit(11);
+        }
+    }
+    ::close(said[1]);
+    QFile told;
+    QVERIFY(told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString found = QString::fromUtf8(told.readAll());
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 10, "the memory cannot be limited");
+    QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 11, "the child ran out of memory");
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(found, fault);
 }
 
 void tst_RpmMacros::passingTexts_data()
