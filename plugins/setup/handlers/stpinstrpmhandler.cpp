@@ -102,10 +102,9 @@ bool TStpInstRpmHandler::setup()
     QStringList arguments;
     QString refusal;
     TStpWorkDirectory privateDirectory;
-    const bool checked = stpCheckedRpmArguments(m_arguments, rootPath, arguments, refusal);
-    const QString directory
-        = checked ? rpmDirectory(rootPath, privateDirectory, refusal) : QString();
-    if (directory.isNull()) {
+    const QString directory = rpmDirectory(rootPath, privateDirectory, refusal);
+    if (directory.isNull()
+        || !stpCheckedRpmArguments(m_arguments, rootPath, directory, arguments, refusal)) {
         // The page shows why, as it does for a launch failure.
         setFailureReason(refusal);
         reportMessage(STP::eMessageTypeFatal, refusal);

@@ -3,8 +3,8 @@
 #include "stprpmcommandline.h"
 #include "stprpmjudge.h"
 
-bool stpCheckedRpmArguments(
-    const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault)
+bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
+    const QString &runsIn, QStringList &checked, QString &fault)
 {
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
     const QList<SStpRpmValue> values = stpRpmValuesInRpmsOrder(words.values);
@@ -16,7 +16,8 @@ bool stpCheckedRpmArguments(
     }
     for (const qsizetype index : words.plain)
         inputs.append({ words.reads, arguments[index], QString(), QString() });
-    const std::optional<QList<QStringList>> judged = stpJudgedRpmInputs(inputs, directory, fault);
+    const std::optional<QList<QStringList>> judged
+        = stpJudgedRpmInputs(inputs, directory, runsIn, fault);
     if (!judged)
         return false;
     QStringList given = arguments;

@@ -48,7 +48,7 @@ enum class EStpRpmInput {
     // a macro file's definition, which rpm reads by the name as written.
     LoadedFile,
     SpecLoadedFile,
-    // An absolute path in a macro's body, and the body of _dbpath.
+    // A name in a macro's body (stprpmbodypaths.h), and the body of _dbpath.
     DefinedPath,
     DefinedDatabase
 };

@@ -82,8 +82,9 @@ bool exists(const QString &path)
 class Judge
 {
 public:
-    Judge(const QString &directory, QString &fault)
+    Judge(const QString &directory, const QString &runsIn, QString &fault)
         : m_directory(directory)
+        , m_runsIn(runsIn)
         , m_fault(fault)
     { }
 
@@ -190,11 +191,13 @@ private:
     }
 
     // A name rpm reads as written: the path judged, where the row places
-    // it, and the absolute one rpm is given.
+    // it, and the absolute one rpm is given. What rpm is given nothing for
+    // it finds from where it runs.
     bool asWritten(
         const Item &item, const SStpRpmInputRow &row, QList<Item> &todo, QStringList &given)
     {
-        const QString path = QDir(m_directory).absoluteFilePath(item.text);
+        const QString &base = row.given == EStpRpmGiven::Nothing ? m_runsIn : m_directory;
+        const QString path = QDir(base).absoluteFilePath(item.text);
         const QString root = m_root.isNull() ? QStringLiteral("/") : m_root;
         switch (row.place) {
         case EStpRpmPlace::Directory:
@@ -442,8 +445,8 @@ private:
     }
 
     // rpm keeps its database where _dbpath says, below the root. Which
-    // other macros it reads as paths is not known here, so each absolute
-    // path in a body is judged as the file or directory it names.
+    // other macros it reads as paths is not known here, so each name in a
+    // body is judged as the file or directory it names.
     bool definitionPaths(const SStpRpmDefinition &definition, const Item &from)
     {
         QStringList unused;
@@ -451,10 +454,23 @@ private:
             return walk({ EStpRpmInput::DefinedDatabase, stpRpmTrimmed(definition.body), from.depth,
                             from.listedBy },
                 unused);
-        const QStringList paths = stpRpmBodyPaths(definition.body);
-        return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
-            return walk({ EStpRpmInput::DefinedPath, path, from.depth, from.listedBy }, unused);
-        });
+        const QStringList names = stpRpmBodyPaths(definition.body);
+        return std::all_of(names.cbegin(), names.cend(),
+            [&](const QString &name) { return definedName(name, from); });
+    }
+
+    // rpm takes a relative name from where it runs, one that begins with
+    // "~" too; where it globs the name, as it lists __plugindir, "~" names
+    // a home directory. rpm 4.18's glob reads the user's name up to the
+    // last "/" before the name's last part, so "~USER/a/b" stays as
+    // written there; the shell's reading judged here covers that.
+    bool definedName(const QString &name, const Item &from)
+    {
+        QStringList unused;
+        const QString home = stpRpmHomePath(name);
+        return walk({ EStpRpmInput::DefinedPath, name, from.depth, from.listedBy }, unused)
+            && (home.isNull()
+                || walk({ EStpRpmInput::DefinedPath, home, from.depth, from.listedBy }, unused));
     }
 
     // One macro engine serves the command line and the specs and macro files
@@ -515,6 +531,7 @@ private:
     }
 
     QString m_directory;
+    QString m_runsIn;
     QString &m_fault;
     SStpRpmInputText m_input;
     TStpRpmMacros m_macros;
@@ -524,11 +541,11 @@ private:
 
 } // namespace
 
-std::optional<QList<QStringList>> stpJudgedRpmInputs(
-    const QList<SStpRpmInputText> &inputs, const QString &directory, QString &fault)
+std::optional<QList<QStringList>> stpJudgedRpmInputs(const QList<SStpRpmInputText> &inputs,
+    const QString &directory, const QString &runsIn, QString &fault)
 {
     fault = QString();
-    Judge judge(directory, fault);
+    Judge judge(directory, runsIn, fault);
     QList<QStringList> given;
     for (const SStpRpmInputText &input : inputs) {
         given.append(QStringList());

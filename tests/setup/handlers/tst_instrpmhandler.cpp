@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <pwd.h>
 #include <sched.h>
@@ -63,6 +64,8 @@ private slots:
     void manifestsAreJudgedByWhatTheyName();
     void optionValuesPassTheRule_data();
     void optionValuesPassTheRule();
+    void definedNamesAsRpmTakesThem_data();
+    void definedNamesAsRpmTakesThem();
     void specIncludesPassTheRule_data();
     void specIncludesPassTheRule();
     void rcFileIncludesPassTheRule_data();
@@ -96,9 +99,20 @@ private:
         int aborted;
     };
 
+    // What a child that runs the component tells: its exit code, 10 when it
+    // could not be prepared; whether it installed, or else failed, and why.
+    struct ChildRun
+    {
+        int code = -1;
+        bool installed = false;
+        bool failed = false;
+        QString reason;
+    };
+
     // A description with one rpm component, run by a fresh manager.
     void describe(const QString &children, const QString &topLevel = QString());
     Run run();
+    ChildRun runInChild(const std::function<bool()> &prepare);
     // Runs the component: installed without a failure reason when the fault
     // is empty, else failed with a reason that holds it.
     void expectOutcome(const QString &fault);
@@ -149,13 +163,19 @@ QSet<QString> hiddenOptionsWithValues()
         "--httpproxy" };
 }
 
+// A mount namespace of the caller's own, whose mounts nobody else sees.
+bool ownMountNamespace()
+{
+    return unshare(CLONE_NEWNS) == 0
+        && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // In a mount namespace of the caller's own, /tmp and /var/tmp are made
 // read-only and the environment's temporary directories point there, so that
 // no temporary base takes a new file. False where mounting is not allowed.
 bool everyTemporaryBaseReadOnly()
 {
-    if (unshare(CLONE_NEWNS) != 0
-        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (!ownMountNamespace())
         return false;
     for (const char *base : { "/tmp", "/var/tmp" }) {
         if (mount(base, base, nullptr, MS_BIND, nullptr) != 0
@@ -165,6 +185,29 @@ bool everyTemporaryBaseReadOnly()
     for (const char *name : { "TMPDIR", "TEMP", "TMP" })
         setenv(name, "/tmp", 1);
     return true;
+}
+
+// In a mount namespace of the caller's own, the password database gives
+// nobody the home directory given, through a copy written to the file
+// named. False where mounting is not allowed.
+bool nobodysHomeAt(const QString &home, const QString &copy)
+{
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    if (!passwd.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = passwd.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split(':');
+        if (fields.size() == 7 && fields.first() == "nobody") {
+            fields[5] = QFile::encodeName(home);
+            line = fields.join(':');
+        }
+    }
+    QFile written(copy);
+    return written.open(QIODevice::WriteOnly) && written.write(lines.join('\n')) > 0
+        && written.flush() && ownMountNamespace()
+        && mount(QFile::encodeName(copy).constData(), "/etc/passwd", nullptr, MS_BIND, nullptr)
+        == 0;
 }
 
 // The test's own rpm command lines quote their paths.
@@ -346,6 +389,37 @@ tst_InstRpmHandler::Run tst_InstRpmHandler::run()
     // The first update is the manager's own, before anything runs.
     updates.removeFirst();
     return { result, warnings, updates, int(aborted.count()) };
+}
+
+tst_InstRpmHandler::ChildRun tst_InstRpmHandler::runInChild(const std::function<bool()> &prepare)
+{
+    int said[2];
+    if (::pipe(said) != 0)
+        return ChildRun();
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(said[0]);
+        if (!prepare())
+            _exit(10);
+        const bool installed = m_manager->start() == TStpManager::RunResult::Installed;
+        const bool failed = !installed && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
+        const char *kind = installed ? "i" : failed ? "f" : "?";
+        const QByteArray told = kind + m_manager->handlerAt(0)->failureReason().toUtf8();
+        _exit(::write(said[1], told.constData(), told.size()) == told.size() ? 0 : 1);
+    }
+    ::close(said[1]);
+    QFile told;
+    if (child < 0 || !told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return ChildRun();
+    const QByteArray text = told.readAll();
+    int status = 0;
+    ChildRun outcome;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+        outcome.code = WEXITSTATUS(status);
+    outcome.installed = text.startsWith('i');
+    outcome.failed = text.startsWith('f');
+    outcome.reason = QString::fromUtf8(text.mid(1));
+    return outcome;
 }
 
 void tst_InstRpmHandler::expectOutcome(const QString &fault)
@@ -1127,6 +1201,69 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
         QVERIFY2(QDir(directory).isEmpty(), qPrintable(directory));
 }
 
+// A name in a define's body is judged as rpm takes it: from where rpm runs,
+// and one that begins with "~" also as rpm's glob expands it. rpm loads the
+// plugins of __plugindir as root, and another user's leaves a mark. The
+// child sees nobody's home in the case's outside directory.
+void tst_InstRpmHandler::definedNamesAsRpmTakesThem_data()
+{
+    QTest::addColumn<QString>("definition");
+    // Empty when it installs.
+    QTest::addColumn<QString>("fault");
+
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("another user's plugins up from where rpm runs")
+        << "__plugindir @UP@/plug" << owned;
+    QTest::newRow("root's plugins up from where rpm runs") << "__plugindir @UP@/rootplug"
+                                                           << "";
+    QTest::newRow("another user's home") << "__plugindir ~nobody" << owned;
+    QTest::newRow("a directory in another user's home") << "__plugindir ~nobody/plug" << owned;
+    QTest::newRow("a directory in root's home") << "__plugindir ~root/no-plugins-here"
+                                                << "";
+    // Defines as packagers write them.
+    QTest::newRow("no name") << "_excludedocs 1"
+                             << "";
+    QTest::newRow("root's documentation") << "_netsharedpath /usr/share/doc"
+                                          << "";
+    QTest::newRow("a language") << "_install_langs en"
+                                << "";
+    QTest::newRow("root's build directory") << "%_topdir /root/rpmbuild"
+                                            << "";
+}
+
+void tst_InstRpmHandler::definedNamesAsRpmTakesThem()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, definition);
+    QFETCH(QString, fault);
+    const QDir others(placeTheCase(Payload));
+    for (const QString plugins : { "plug", "home", "home/plug" }) {
+        QVERIFY(others.mkpath(plugins));
+        const QString plugin = others.filePath(plugins + QStringLiteral("/syslog.so"));
+        QVERIFY(QFile::copy(QStringLiteral(ULK_MARK_PLUGIN), plugin));
+        giveToNobody(plugin);
+        giveToNobody(others.filePath(plugins));
+    }
+    QVERIFY(others.mkpath(QStringLiteral("rootplug")));
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(
+        QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                       "{rpmroot} --dbpath {rpmdb} -D \"%1\" tinypkg-1.0-1.noarch.rpm"
+                       "</command_line>")
+            .arg(QString(definition).replace(QLatin1String("@UP@"), "../" + others.dirName())));
+    const QString home = others.filePath(QStringLiteral("home"));
+    const QString copy = m_case->filePath(QStringLiteral("passwd"));
+
+    const ChildRun outcome = runInChild([&] { return nobodysHomeAt(home, copy); });
+    if (outcome.code == 10)
+        QSKIP("cannot mount in a mount namespace of its own here");
+    QCOMPARE(outcome.code, 0);
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
+    QCOMPARE(outcome.installed, fault.isEmpty());
+    QVERIFY2(outcome.reason.contains(fault), qPrintable(outcome.reason));
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
+}
+
 // rpm reads what a spec includes by the name the spec gives: the rest of
 // the line, neither expanded nor taken apart. It expands each line's macros
 // first, so a line that loads or includes a file otherwise is refused.
@@ -1149,7 +1286,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << QByteArray("%include extra.inc") << RootOnly << ""
         << "" << QByteArray();
     QTest::newRow("another user's file")
-        << QByteArray("%include extra.inc") << Shared << "extra.inc" << owned << QByteArray();
+        << QByteArray("%include @DIR@/extra.inc") << Shared << "extra.inc" << owned << QByteArray();
     QTest::newRow("a missing file") << QByteArray("%include gone.inc") << RootOnly << ""
                                     << "cannot be opened" << QByteArray();
     QTest::newRow("a name from a macro")
@@ -1177,7 +1314,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     QTest::newRow("a load in a comment") << QByteArray("# %load @DIR@/extra.inc") << Shared
                                          << "extra.inc" << otherLoad + "# %load" << QByteArray();
     QTest::newRow("a load in an included file")
-        << QByteArray("%include root.inc") << Shared << "extra.inc" << otherLoad + "%load"
+        << QByteArray("%include @DIR@/root.inc") << Shared << "extra.inc" << otherLoad + "%load"
         << QByteArray();
     // Lines that become the directive, or run a file, once expanded.
     QTest::newRow("an include the spec's own macro makes")
@@ -1185,7 +1322,8 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << "can begin with \"%\" once expanded, so rpm may read it as another directive"
         << QByteArray();
     QTest::newRow("an include a macro of an included file makes")
-        << QByteArray("%include percent.inc\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << QByteArray("%include @DIR@/percent.inc\n%{x}include @DIR@/extra.inc") << Shared
+        << "extra.inc"
         << "can begin with \"%\" once expanded, so rpm may read it as another directive"
         << QByteArray();
     QTest::newRow("an include a macro of a loaded macro file makes")
@@ -1436,30 +1574,12 @@ void tst_InstRpmHandler::privateDirectoryCannotBeMade()
     ULK_REQUIRE_ROOT("a mount namespace of its own needs root");
     shareTheCaseDirectory();
     describe(QStringLiteral("<installer>rpm</installer><command_line>--version</command_line>"));
-    int said[2];
-    QCOMPARE(::pipe(said), 0);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (!everyTemporaryBaseReadOnly())
-            _exit(10);
-        const bool failed = m_manager->start() == TStpManager::RunResult::Failed
-            && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
-        const QByteArray reason = m_manager->handlerAt(0)->failureReason().toUtf8();
-        _exit(
-            failed && ::write(said[1], reason.constData(), reason.size()) == reason.size() ? 0 : 1);
-    }
-    ::close(said[1]);
-    QFile told;
-    QVERIFY(told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-    const QString reason = QString::fromUtf8(told.readAll());
-    int status = 0;
-    const int code
-        = waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 10)
+    const ChildRun outcome = runInChild(everyTemporaryBaseReadOnly);
+    if (outcome.code == 10)
         QSKIP("cannot mount in a mount namespace of its own here");
-    QCOMPARE(code, 0);
-    QCOMPARE(reason,
+    QCOMPARE(outcome.code, 0);
+    QVERIFY(outcome.failed);
+    QCOMPARE(outcome.reason,
         QStringLiteral("rpm cannot run in %1 (others can add files to the directory %2), and no "
                        "private directory can be made")
             .arg(m_case->path(), QDir(m_case->path()).canonicalPath()));
