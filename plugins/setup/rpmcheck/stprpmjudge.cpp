@@ -132,9 +132,11 @@ private:
             return macroValue(item, row, given);
         case EStpRpmNames::SpecLine:
             return specLine(item, row, todo);
+        case EStpRpmNames::RcLine:
+            return rcLine(item, row, todo);
         case EStpRpmNames::FileDefinition:
-            return lineOfFile(
-                item, row, EStpRpmList::MacroFile, QLatin1Char('%') + stpRpmTrimmed(item.text));
+            return lineOfFile(item, row, EStpRpmList::MacroFile,
+                QLatin1Char('%') + stpRpmTrimmed(item.text), macros(row.names, item.text));
         case EStpRpmNames::PackageNameOrFile:
             // rpm reads a name it finds no package of as a package file
             // when it ends so.
@@ -359,7 +361,7 @@ private:
         case EStpRpmList::Manifest:
             return stpRpmManifestNames(file);
         case EStpRpmList::RcFile:
-            return stpRpmRcIncludes(file.readAll());
+            return stpRpmRcLines(file.readAll());
         case EStpRpmList::MacroFile:
             lines.lists = true;
             lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
@@ -390,15 +392,31 @@ private:
             todo.append({ row.listed, include.names.first(), item.depth, item.listedBy });
             return true;
         }
-        return lineOfFile(item, row, EStpRpmList::Spec, stpRpmTrimmed(item.text));
+        return lineOfFile(
+            item, row, EStpRpmList::Spec, stpRpmTrimmed(item.text), macros(row.names, item.text));
     }
 
-    // What a line of a file rpm reads leads it to through its macros; a line
-    // refused is told as written.
-    bool lineOfFile(
-        const Item &item, const SStpRpmInputRow &row, EStpRpmList list, const QString &written)
+    // rpm opens the name of an rc file's "include:" line as written, and
+    // keeps some values as macros, which it expands where they are used.
+    bool rcLine(const Item &item, const SStpRpmInputRow &row, QList<Item> &todo)
     {
-        const SStpRpmMacroText text = macros(row.names, item.text);
+        const SStpRpmRcLine line = stpRpmReadRcLine(item.text);
+        if (!line.include.isNull()) {
+            todo.append({ row.listed, line.include, item.depth, item.listedBy });
+            return true;
+        }
+        return std::all_of(
+            line.macros.cbegin(), line.macros.cend(), [&](const SStpRpmDefinition &macro) {
+                return lineOfFile(item, row, EStpRpmList::RcFile, stpRpmTrimmed(item.text),
+                    m_macros.defineFromRcFile(macro));
+            });
+    }
+
+    // What a line of a file rpm reads leads it to through the macros the
+    // text of it is; a line refused is told as written.
+    bool lineOfFile(const Item &item, const SStpRpmInputRow &row, EStpRpmList list,
+        const QString &written, const SStpRpmMacroText &text)
+    {
         if (!text.fault.isNull())
             return refuse(QStringLiteral("the %1 %2 %3, %4")
                               .arg(stpRpmListKind(list), item.listedBy, text.fault, written));

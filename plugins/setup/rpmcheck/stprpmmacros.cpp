@@ -64,6 +64,16 @@ public:
         define(stpRpmReadDefinitionText(definition, false), false, SContext());
     }
 
+    // rpm may hold its own value of the macro instead, which a reference
+    // to the macro as it was before stands for. rpm reads no file by these
+    // macros' values.
+    void keep(const SStpRpmDefinition &macro)
+    {
+        m_macros.addKept(macro);
+        m_macros.addKept({ macro.name, QStringLiteral("%{%1}").arg(macro.name), false, true });
+        judgeLevels(QStringList { macro.body }, SContext { 0, 1, true }, false);
+    }
+
 private:
     bool failed() const
     {
@@ -512,6 +522,16 @@ SStpRpmMacroText TStpRpmMacros::defineFromFile(const QString &definition)
 {
     SStpRpmMacroText result;
     TMacroJudge(m_macros, result).defineText(definition);
+    return result;
+}
+
+SStpRpmMacroText TStpRpmMacros::defineFromRcFile(const SStpRpmDefinition &macro)
+{
+    // A value without a "%" gives itself, as rpm's own values do, which
+    // the check keeps as written.
+    SStpRpmMacroText result;
+    if (macro.body.contains(QLatin1Char('%')))
+        TMacroJudge(m_macros, result).keep(macro);
     return result;
 }
 

@@ -27,6 +27,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,8 +69,8 @@ private slots:
     void definedNamesAsRpmTakesThem();
     void specIncludesPassTheRule_data();
     void specIncludesPassTheRule();
-    void rcFileIncludesPassTheRule_data();
-    void rcFileIncludesPassTheRule();
+    void rcFilesPassTheRule_data();
+    void rcFilesPassTheRule();
     void listsNestUpToTheLimit_data();
     void listsNestUpToTheLimit();
     void nameVerifiedFindsNoFilePlantedLater();
@@ -1417,50 +1418,92 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
 }
 
 // rpm reads what an rc file of --rcfile includes by the name on its
-// "include:" line, as written, and what that includes in turn.
-void tst_InstRpmHandler::rcFileIncludesPassTheRule_data()
+// "include:" line, as written, and what that includes in turn. It keeps
+// the value of an "optflags:" line as a macro, which it expands where it is
+// used: another user's macros a value loads run as root, and leave a mark.
+void tst_InstRpmHandler::rcFilesPassTheRule_data()
 {
     QTest::addColumn<QByteArray>("rcFile");
-    QTest::addColumn<bool>("shared");
-    // Whether the file included, nb.rc, is another user's.
+    QTest::addColumn<CasePlace>("place");
+    // Whether the files included and loaded, nb.rc and nb.macros, are
+    // another user's.
     QTest::addColumn<bool>("othersFile");
+    // What follows the rc files on the command line.
+    QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("fault");
 
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("root's file") << QByteArray("include: nb.rc\n") << false << false << "";
+    const QString eval = QStringLiteral("--eval 1");
+    QTest::newRow("root's file") << QByteArray("include: nb.rc\n") << RootOnly << false << eval
+                                 << "";
     QTest::newRow("another user's file")
-        << QByteArray("include: @DIR@/nb.rc\n") << true << true << owned;
+        << QByteArray("include: @DIR@/nb.rc\n") << Shared << true << eval << owned;
     QTest::newRow("the keyword in capitals, among blanks")
-        << QByteArray("  INCLUDE  :  @DIR@/nb.rc  more\n") << true << true << owned;
-    QTest::newRow("a comment") << QByteArray("# include: @DIR@/nb.rc\n") << true << true << "";
+        << QByteArray("  INCLUDE  :  @DIR@/nb.rc  more\n") << Shared << true << eval << owned;
+    QTest::newRow("a comment") << QByteArray("# include: @DIR@/nb.rc\n") << Shared << true << eval
+                               << "";
     QTest::newRow("missing in a root-only directory")
-        << QByteArray("include: gone.rc\n") << false << false << "";
+        << QByteArray("include: gone.rc\n") << RootOnly << false << eval << "";
     QTest::newRow("missing where others add files")
-        << QByteArray("include: @DIR@/gone.rc\n") << true << false
+        << QByteArray("include: @DIR@/gone.rc\n") << Shared << false << eval
         << "is missing, and another user could make it";
     QTest::newRow("another user's file an include includes")
-        << QByteArray("include: @DIR@/inner.rc\n") << true << true << owned;
-    QTest::newRow("an rc file that includes itself") << QByteArray(
-        "include: @DIR@/site.rc\n") << false << false << "lies more than 16 lists deep";
+        << QByteArray("include: @DIR@/inner.rc\n") << Shared << true << eval << owned;
+    QTest::newRow("an rc file that includes itself")
+        << QByteArray("include: @DIR@/site.rc\n") << RootOnly << false << eval
+        << "lies more than 16 lists deep";
+    // Values rpm keeps as macros.
+    const QByteArray loads("include: /usr/lib/rpm/rpmrc\noptflags: @ARCH@ "
+                           "%{load:@DIR@/nb.macros}%{?nbmac}\n");
+    const QString spec = QStringLiteral("-q --specfile x.spec");
+    const QString optflags = QStringLiteral("--root {rpmroot} --dbpath {rpmdb} -qa -E %{optflags}");
+    QTest::newRow("a payload's value that loads another user's file, for --eval")
+        << loads << Payload << true << optflags << owned;
+    QTest::newRow("a payload's value that loads another user's file, for a spec's build")
+        << loads << Payload << true << spec << owned;
+    QTest::newRow("a value that loads root's file") << loads << RootOnly << false << optflags << "";
+    QTest::newRow("an included file's value that loads another user's file")
+        << QByteArray("include: values.rc\n") << RootOnly << true << optflags << owned;
+    QTest::newRow("a value that runs Lua")
+        << QByteArray("optflags: @ARCH@ %{lua:x()}\n") << RootOnly << false << spec
+        << "runs Lua through %{lua:...}, optflags: ";
+    QTest::newRow("an ordinary value")
+        << QByteArray("optflags: @ARCH@ -O2 -g -fstack-protector-strong\n") << RootOnly << false
+        << spec << "";
 }
 
-void tst_InstRpmHandler::rcFileIncludesPassTheRule()
+void tst_InstRpmHandler::rcFilesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QByteArray, rcFile);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(bool, othersFile);
+    QFETCH(QString, options);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
-    const QByteArray directory = QFile::encodeName(m_case->path());
-    writeFile(QStringLiteral("site.rc"), rcFile.replace("@DIR@", directory));
-    writeFile(QStringLiteral("inner.rc"), "include: " + directory + "/nb.rc\n");
-    writeFile(QStringLiteral("nb.rc"), "optflags: noarch -O0\n", othersFile);
+    const QDir others(placeTheCase(place));
+    const QByteArray directory = QFile::encodeName(others.path());
+    utsname machine;
+    QCOMPARE(::uname(&machine), 0);
+    const auto placed = [&](QByteArray text) {
+        return text.replace("@DIR@", directory).replace("@ARCH@", machine.machine);
+    };
+    writeFile(QStringLiteral("site.rc"), placed(rcFile));
+    writeFile(QStringLiteral("inner.rc"), placed("include: @DIR@/nb.rc\n"));
+    writeFile(
+        QStringLiteral("values.rc"), placed("optflags: @ARCH@ %{load:@DIR@/nb.macros}%{?nbmac}\n"));
+    writeFile(others.filePath(QStringLiteral("nb.rc")), "optflags: noarch -O0\n", othersFile);
+    const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
+    writeFile(others.filePath(QStringLiteral("nb.macros")),
+        othersFile ? "%nbmac %{lua:io.open('" + mark + "', 'w'):close()}\n" : "%nbmac 1\n",
+        othersFile);
+    writeFile(
+        QStringLiteral("x.spec"), spec("tinyspec", "") + "%build\nCFLAGS=\"%{optflags}\" true\n");
     describe(QStringLiteral("<installer>rpm</installer><command_line>--rcfile "
-                            "/usr/lib/rpm/rpmrc:site.rc --eval 1</command_line>"));
+                            "/usr/lib/rpm/rpmrc:site.rc %1</command_line>")
+                 .arg(options));
 
     expectOutcome(fault);
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
 }
 
 // A manifest in a manifest, and a spec's include's include, are followed to

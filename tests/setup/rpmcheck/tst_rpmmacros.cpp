@@ -15,12 +15,17 @@
 
 namespace {
 
-// One step of a command line and the specs it reads: "-D NAME BODY",
-// "--undefine NAME", "-E TEXT", or "spec: LINES" (joined as rpm joins them).
+// One step of a command line and the files it reads: "-D NAME BODY",
+// "--undefine NAME", "-E TEXT", "rc: NAME BODY" (a macro an rc file's value
+// is), or "spec: LINES" (joined as rpm joins them).
 SStpRpmMacroText feed(TStpRpmMacros &macros, const QString &step)
 {
     if (step.startsWith(QLatin1String("-D ")))
         return macros.define(step.mid(3));
+    if (step.startsWith(QLatin1String("rc: "))) {
+        const QStringList macro = step.mid(4).split(QLatin1Char(' '));
+        return macros.defineFromRcFile({ macro.first(), macro.mid(1).join(' '), false, false });
+    }
     if (step.startsWith(QLatin1String("-E ")))
         return macros.expand(step.mid(3));
     if (step.startsWith(QLatin1String("--undefine "))) {
@@ -173,6 +178,15 @@ void tst_RpmMacros::refusedTexts_data()
         << directive;
     QTest::newRow("a body that follows a body")
         << QStringList { "-D a %{b}", "-D b %%", "spec: %a include /s/x" } << directive;
+    QTest::newRow("an rc file's value that gives the directive")
+        << QStringList { "rc: optflags -O2 %{?x:%%}", "spec: %{optflags}include /p" } << directive;
+    // rpm keeps the value beside its own, and --undefine leaves it.
+    QTest::newRow("an rc file's value, undefined on the command line")
+        << QStringList { "rc: optflags %%", "-D optflags x", "--undefine optflags",
+               "--undefine optflags", "spec: %{optflags}include /p" }
+        << directive;
+    QTest::newRow("an rc file's value that runs Lua")
+        << QStringList { "rc: _target_cpu %{lua:x()}" } << lua;
     QTest::newRow("undefined on the command line, the earlier body back")
         << QStringList { "-D x %%", "-D x a", "--undefine x", "spec: %{x}include /p" } << directive;
     // A spec's %undefine may sit in a branch rpm skips.
