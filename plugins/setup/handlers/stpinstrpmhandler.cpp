@@ -3,6 +3,7 @@
 #include "stpcheckedrpmarguments.h"
 #include "stpchildprocess.h"
 #include "stpmanager.h"
+#include "stprpmenvironment.h"
 #include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "ulkfiletrust.h"
@@ -41,6 +42,14 @@ QString errorSummary(const QStringList &lines)
     return summary;
 }
 
+// An empty directory of ours, below the first temporary base that serves.
+bool madePrivately(TStpWorkDirectory &directory)
+{
+    // Only read, never run: a base mounted noexec serves as well.
+    const QString base = stpFindTmpLocation(0, false);
+    return !base.isEmpty() && directory.make(base);
+}
+
 // rpm opens what it is not given as a path, the lists of a manifest and a
 // spec's includes among them, relative to where it runs: a directory nobody
 // else can add a file to. The root path serves unless another user could;
@@ -56,9 +65,7 @@ QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirector
     }
     const QString why
         = closed.fault.isNull() ? QStringLiteral("it cannot be opened") : closed.fault;
-    // Only read, never run: a base mounted noexec serves as well.
-    const QString base = stpFindTmpLocation(0, false);
-    if (base.isEmpty() || !privateDirectory.make(base)) {
+    if (!madePrivately(privateDirectory)) {
         fault = QStringLiteral("rpm cannot run in %1 (%2), and no private directory can be made")
                     .arg(rootPath, why);
         return QString();
@@ -66,6 +73,28 @@ QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirector
     ulkLog(QStringLiteral("instrpm: rpm runs in the private directory %1, not in %2: %3")
                .arg(privateDirectory.path(), rootPath, why));
     return privateDirectory.path();
+}
+
+// rpm reads its user's configuration from HOME: our own user's home, where
+// nobody else can add a file, else an empty private directory, so that rpm
+// reads none. Null, with the reason, when neither can be had.
+QString rpmHome(TStpWorkDirectory &privateHome, QString &fault)
+{
+    QString why;
+    const QString home = stpRpmOwnHome(why);
+    if (!home.isNull()) {
+        ulkLog(QStringLiteral("instrpm: rpm's HOME is %1").arg(home));
+        return home;
+    }
+    if (!madePrivately(privateHome)) {
+        fault = QStringLiteral("rpm cannot have a HOME of its own (%1), and no private directory "
+                               "can be made")
+                    .arg(why);
+        return QString();
+    }
+    ulkLog(QStringLiteral("instrpm: rpm's HOME is the private directory %1: %2")
+               .arg(privateHome.path(), why));
+    return privateHome.path();
 }
 
 } // namespace
@@ -101,8 +130,11 @@ bool TStpInstRpmHandler::setup()
     const QString rootPath = setupManager()->rootPath();
     QStringList arguments;
     QString refusal;
+    TStpWorkDirectory privateHome;
     TStpWorkDirectory privateDirectory;
-    const bool checked = stpCheckedRpmArguments(m_arguments, rootPath, arguments, refusal);
+    const QString home = rpmHome(privateHome, refusal);
+    const bool checked
+        = !home.isNull() && stpCheckedRpmArguments(m_arguments, rootPath, home, arguments, refusal);
     const QString directory
         = checked ? rpmDirectory(rootPath, privateDirectory, refusal) : QString();
     if (directory.isNull()) {
@@ -111,13 +143,12 @@ bool TStpInstRpmHandler::setup()
         reportMessage(STP::eMessageTypeFatal, refusal);
         return fail();
     }
-    ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
-               .arg((QStringList(program) + arguments).join(QStringLiteral("---"))));
-    stpLogInstallerProgram(QStringLiteral("instrpm"), program);
+    const SStart start { program, directory,
+        stpRpmEnvironment(QProcessEnvironment::systemEnvironment(), home) };
     bool installed = false;
     {
         const TUlkWaitCursor cursor;
-        installed = run(program, arguments, directory);
+        installed = run(start, arguments);
     }
     if (!installed)
         return fail();
@@ -133,15 +164,18 @@ bool TStpInstRpmHandler::fail()
     return false;
 }
 
-bool TStpInstRpmHandler::run(
-    const QString &program, const QStringList &arguments, const QString &directory)
+bool TStpInstRpmHandler::run(const SStart &start, const QStringList &arguments)
 {
+    ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
+               .arg((QStringList(start.program) + arguments).join(QStringLiteral("---"))));
+    stpLogInstallerProgram(QStringLiteral("instrpm"), start.program);
     QProcess &child = *process();
-    if (!stpStartChildProcess(child, program, arguments, directory)) {
+    child.setProcessEnvironment(start.environment);
+    if (!stpStartChildProcess(child, start.program, arguments, start.directory)) {
         reportMessage(STP::eMessageTypeFatal,
             tr("Could not launch rpm executable (%1).")
                     .arg(stpLaunchedInstallerName(m_installer, m_configuredInstaller))
-                + QLatin1Char(' ') + stpLaunchFailure(child, program));
+                + QLatin1Char(' ') + stpLaunchFailure(child, start.program));
         return false;
     }
     const QString kind = QStringLiteral("instrpm");
