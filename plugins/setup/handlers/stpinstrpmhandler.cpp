@@ -4,6 +4,7 @@
 #include "stpchildprocess.h"
 #include "stpmanager.h"
 #include "stprpmenvironment.h"
+#include "stprpmreleasetables.h"
 #include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "ulkfiletrust.h"
@@ -13,6 +14,7 @@
 #include "ulkwaitcursor.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -97,6 +99,15 @@ QString rpmHome(TStpWorkDirectory &privateHome, QString &fault)
     return privateHome.path();
 }
 
+// What rpm answers to --version: "RPM version 4.18.0".
+QString toldVersion(const QByteArray &output)
+{
+    static const QRegularExpression told(QStringLiteral("^RPM version (\\S+)$"));
+    const QRegularExpressionMatch match
+        = told.match(ulkDecodeUtf8Piece(output.left(output.indexOf('\n'))).trimmed());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace
 
 TStpInstRpmHandler::TStpInstRpmHandler(TUlkXmlNode *element, TStpManager *manager)
@@ -148,7 +159,7 @@ bool TStpInstRpmHandler::setup()
     bool installed = false;
     {
         const TUlkWaitCursor cursor;
-        installed = run(start, arguments);
+        installed = logVersion(start) && run(start, arguments);
     }
     if (!installed)
         return fail();
@@ -162,6 +173,37 @@ bool TStpInstRpmHandler::fail()
     setStatus(STP::eStatusFailed);
     emit aborted();
     return false;
+}
+
+// The log tells which rpm the check's model met, and says so when it is
+// not the release the model was measured against; nothing fails for it.
+// False only when the program quits meanwhile.
+bool TStpInstRpmHandler::logVersion(const SStart &start)
+{
+    QProcess child;
+    child.setProcessEnvironment(start.environment);
+    if (!stpStartChildProcess(
+            child, start.program, { QStringLiteral("--version") }, start.directory)) {
+        ulkLog(QStringLiteral("instrpm: rpm tells no version: it cannot be started"));
+        return true;
+    }
+    if (!stpWaitForChildProcess(child, QStringLiteral("instrpm"))) {
+        setFailureReason(stpChildFailure(child, false));
+        return false;
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const QString version = toldVersion(output);
+    if (version.isNull())
+        ulkLog(QStringLiteral("instrpm: rpm tells no version: it answers %1")
+                   .arg(output.isEmpty() ? QStringLiteral("nothing")
+                                         : ulkDecodeUtf8Piece(output).trimmed()));
+    else if (stpRpmIsMeasuredRelease(version))
+        ulkLog(QStringLiteral("instrpm: rpm version %1").arg(version));
+    else
+        ulkLog(QStringLiteral("instrpm: rpm version %1 differs from %2, the release the check "
+                              "of its command lines is measured against")
+                   .arg(version, QLatin1String(StpRpmMeasuredRelease)));
+    return true;
 }
 
 bool TStpInstRpmHandler::run(const SStart &start, const QStringList &arguments)

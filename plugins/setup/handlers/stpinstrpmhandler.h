@@ -46,6 +46,7 @@ private:
     };
 
     QProcess *process();
+    bool logVersion(const SStart &start);
     bool run(const SStart &start, const QStringList &arguments);
     // Marks the component failed and tells the listeners.
     bool fail();

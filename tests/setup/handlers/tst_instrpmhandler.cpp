@@ -76,6 +76,8 @@ private slots:
     void privateDirectoryCannotBeMade();
     void rpmRunsWithAnEnvironmentOfRootsOwn_data();
     void rpmRunsWithAnEnvironmentOfRootsOwn();
+    void rpmVersionIsLogged_data();
+    void rpmVersionIsLogged();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -139,7 +141,8 @@ private:
     // nobody. Those the helpers name may lie elsewhere by an absolute path.
     void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
     void copyPackageAs(const QString &package, const QString &name, bool nobodys);
-    void writeInstaller(const QByteArray &script);
+    // It answers --version as rpm does, with the line given.
+    void writeInstaller(const QByteArray &script, const QByteArray &version = "RPM version 4.18.0");
 
     QTemporaryDir m_dir;
     EnvironmentGuard m_environment;
@@ -341,12 +344,13 @@ void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &na
 
 // An installer of our own below the root path, found there before the
 // rpm along PATH.
-void tst_InstRpmHandler::writeInstaller(const QByteArray &script)
+void tst_InstRpmHandler::writeInstaller(const QByteArray &script, const QByteArray &version)
 {
     QDir(m_case->path()).mkpath(QStringLiteral("bin"));
     QFile file(m_case->filePath(QStringLiteral("bin/rpm")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + script);
+    file.write(
+        "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version + "'; exit 0; fi\n" + script);
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
 }
@@ -1622,6 +1626,45 @@ void tst_InstRpmHandler::rpmRunsWithAnEnvironmentOfRootsOwn()
     const QString home = QFile::decodeName(::getpwuid(0)->pw_dir);
     const QString line = QString(logged).replace(QLatin1String("@HOME@"), home);
     QVERIFY2(line.isEmpty() || log.text().contains(line), qPrintable(log.text()));
+}
+
+// The log tells which rpm runs, and says so when it is not the release the
+// check is measured against; the run goes on either way.
+void tst_InstRpmHandler::rpmVersionIsLogged_data()
+{
+    // What the installer answers to --version; null for the rpm along PATH.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("logged");
+
+    const QString differs = QStringLiteral(
+        "instrpm: rpm version %1 differs from 4.18, the release the check of its command lines "
+        "is measured against");
+    QTest::newRow("the rpm along PATH") << QByteArray() << "instrpm: rpm version ";
+    QTest::newRow("the release measured")
+        << QByteArray("RPM version 4.18.2") << "instrpm: rpm version 4.18.2";
+    QTest::newRow("another release") << QByteArray("RPM version 4.19.1") << differs.arg("4.19.1");
+    QTest::newRow("a release that begins alike")
+        << QByteArray("RPM version 4.180") << differs.arg("4.180");
+    QTest::newRow("no version") << QByteArray("rpm, a tool")
+                                << "instrpm: rpm tells no version: it answers rpm, a tool";
+}
+
+void tst_InstRpmHandler::rpmVersionIsLogged()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, logged);
+    if (!answer.isNull())
+        writeInstaller("exit 0\n", answer);
+    describe(QStringLiteral("<installer>%1</installer><command_line>--version</command_line>")
+                 .arg(answer.isNull() ? "rpm" : "bin/rpm"));
+    LogCapture log;
+
+    QCOMPARE(run().result, TStpManager::RunResult::Installed);
+    const QStringList lines = log.lines().filter(QStringLiteral("instrpm: rpm "));
+    const QStringList told = lines.filter(QRegularExpression("version|tells"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(answer.isNull() ? told.first().startsWith(logged) : told.first() == logged,
+        qPrintable(told.first()));
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
