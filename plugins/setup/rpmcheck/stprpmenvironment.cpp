@@ -28,12 +28,29 @@ bool kept(const QString &name, const QString &value)
     // rpm is run along it, and scriptlets get rpm's own.
     if (name == QLatin1String("PATH"))
         return true;
-    // rpm's messages in the user's language. gettext opens a catalog by a
-    // value with a "/" as a path, ".." and all, and rpm prints what it finds
-    // there as formats.
-    const bool locale = name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE")
-        || name.startsWith(QLatin1String("LC_"));
+    // The user's locale for what rpm and its scriptlets format. A value
+    // with a "/" names a locale or catalog by its path, ".." and all.
+    const bool locale = name == QLatin1String("LANG") || name.startsWith(QLatin1String("LC_"));
     return locale && !value.contains(QLatin1Char('/'));
+}
+
+// The handler reads rpm's words as rpm writes them untranslated ("already
+// installed", "error:"): its messages come in the C locale, which LANGUAGE
+// does not change. LC_ALL would override that; it becomes the default for
+// the rest, as it was.
+void untranslatedMessages(QProcessEnvironment &environment)
+{
+    const QString all = environment.value(QStringLiteral("LC_ALL"));
+    if (!all.isEmpty()) {
+        const QStringList names = environment.keys();
+        for (const QString &name : names) {
+            if (name.startsWith(QLatin1String("LC_")))
+                environment.remove(name);
+        }
+        environment.insert(QStringLiteral("LANG"), all);
+    }
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
 }
 
 } // namespace
@@ -65,6 +82,7 @@ QProcessEnvironment stpRpmEnvironment(const QProcessEnvironment &ours, const QSt
         if (kept(name, value))
             environment.insert(name, value);
     }
+    untranslatedMessages(environment);
     environment.insert(QStringLiteral("HOME"), home);
     return environment;
 }

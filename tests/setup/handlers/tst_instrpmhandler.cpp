@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <locale.h>
 #include <memory>
 #include <pwd.h>
 #include <sched.h>
@@ -205,6 +206,18 @@ bool rootsHomeReplacedBy(const QString &directory)
     return root && ownMountNamespace()
         && mount(QFile::encodeName(directory).constData(), root->pw_dir, nullptr, MS_BIND, nullptr)
         == 0;
+}
+
+// The locale is there and rpm has its own texts in that language, as
+// Debian's rpm-i18n gives them; the set-up script installs both.
+bool hasRpmCatalog(const QByteArray &language)
+{
+    const locale_t available = newlocale(LC_ALL_MASK, language.constData(), nullptr);
+    if (!available)
+        return false;
+    freelocale(available);
+    return QFile::exists(QStringLiteral("/usr/share/locale/%1/LC_MESSAGES/rpm.mo")
+                             .arg(QString::fromLatin1(language.left(2))));
 }
 
 // The test's own rpm command lines quote their paths.
@@ -483,15 +496,23 @@ void tst_InstRpmHandler::installedAlready_data()
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QStringList>("given");
     QTest::addColumn<bool>("counts");
+    // The user's locale; empty for the test's own.
+    QTest::addColumn<QByteArray>("language");
 
     const QStringList one { "tinypkg" };
     const QStringList two { "tinypkg", "tinyb" };
     for (const QString &mode : { QStringLiteral("-ivh"), QStringLiteral("-Uvh") }) {
         const QByteArray row = mode.toLatin1();
-        QTest::newRow(row + ", one installed") << mode << one << one << true;
-        QTest::newRow(row + ", two installed") << mode << two << two << true;
-        QTest::newRow(row + ", one installed, one not") << mode << one << two << false;
+        QTest::newRow(row + ", one installed") << mode << one << one << true << QByteArray();
+        QTest::newRow(row + ", two installed") << mode << two << two << true << QByteArray();
+        QTest::newRow(row + ", one installed, one not")
+            << mode << one << two << false << QByteArray();
     }
+    // rpm has a Japanese catalog: its words must still read as rpm's own.
+    QTest::newRow("-Uvh, one installed, in Japanese")
+        << "-Uvh" << one << one << true << QByteArray("ja_JP.UTF-8");
+    QTest::newRow("-Uvh, one installed, one not, in Japanese")
+        << "-Uvh" << one << two << false << QByteArray("ja_JP.UTF-8");
 }
 
 void tst_InstRpmHandler::installedAlready()
@@ -500,6 +521,17 @@ void tst_InstRpmHandler::installedAlready()
     QFETCH(QStringList, installed);
     QFETCH(QStringList, given);
     QFETCH(bool, counts);
+    QFETCH(QByteArray, language);
+    EnvironmentGuard locale;
+    if (!language.isEmpty()) {
+        if (!hasRpmCatalog(language) && qEnvironmentVariableIsSet("CI"))
+            QFAIL("needs the locale and rpm's catalog for it under CI");
+        if (!hasRpmCatalog(language))
+            QSKIP("the locale or rpm's catalog for it is missing");
+        locale.set("LANG", language);
+        locale.unset("LC_ALL");
+        locale.unset("LC_MESSAGES");
+    }
     QStringList files;
     for (const QString &package : std::as_const(given)) {
         copyPackage(package);

@@ -15,44 +15,53 @@ private slots:
 
 void tst_RpmEnvironment::variablesKept_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("kept");
+    // NAME=VALUE, ours and what rpm gets besides its HOME.
+    QTest::addColumn<QStringList>("ours");
+    QTest::addColumn<QStringList>("rpms");
 
-    QTest::newRow("PATH") << "PATH"
-                          << "/usr/bin:/bin" << true;
-    QTest::newRow("POSIXLY_CORRECT") << "POSIXLY_CORRECT"
-                                     << "1" << true;
-    QTest::newRow("LANG") << "LANG"
-                          << "de_DE.UTF-8" << true;
-    QTest::newRow("LC_MESSAGES") << "LC_MESSAGES"
-                                 << "ja_JP.UTF-8" << true;
-    // gettext would read rpm's messages from the catalog there.
-    QTest::newRow("LANGUAGE with a path") << "LANGUAGE"
-                                          << "../../../home/kv/l" << false;
-    QTest::newRow("LC_ALL with a path") << "LC_ALL"
-                                        << "/home/kv/l" << false;
-    QTest::newRow("LUA_CPATH") << "LUA_CPATH"
-                               << "/home/kv/?.so" << false;
-    QTest::newRow("TMPDIR") << "TMPDIR"
-                            << "/home/kv/tmp" << false;
-    QTest::newRow("LD_LIBRARY_PATH") << "LD_LIBRARY_PATH"
-                                     << "/home/kv/lib" << false;
+    const QString messages = "LC_MESSAGES=C";
+    QTest::newRow("PATH") << QStringList { "PATH=/usr/bin:/bin" }
+                          << QStringList { messages, "PATH=/usr/bin:/bin" };
+    QTest::newRow("POSIXLY_CORRECT")
+        << QStringList { "POSIXLY_CORRECT=1" } << QStringList { messages, "POSIXLY_CORRECT=1" };
+    // rpm's messages stay the untranslated ones the handler reads; the
+    // rest of the locale is the user's.
+    QTest::newRow("LANG") << QStringList { "LANG=ja_JP.UTF-8" }
+                          << QStringList { "LANG=ja_JP.UTF-8", messages };
+    QTest::newRow("LC_MESSAGES") << QStringList { "LC_MESSAGES=ja_JP.UTF-8" }
+                                 << QStringList { messages };
+    QTest::newRow("LANGUAGE") << QStringList { "LANG=de_DE.UTF-8", "LANGUAGE=ja" }
+                              << QStringList { "LANG=de_DE.UTF-8", messages };
+    QTest::newRow("LC_ALL over the rest") << QStringList { "LC_ALL=ja_JP.UTF-8",
+        "LC_TIME=de_DE.UTF-8", "LANG=C" } << QStringList { "LANG=ja_JP.UTF-8", messages };
+    QTest::newRow("LC_TIME") << QStringList { "LC_TIME=de_DE.UTF-8" }
+                             << QStringList { messages, "LC_TIME=de_DE.UTF-8" };
+    // A locale or a catalog named by its path.
+    QTest::newRow("LANGUAGE with a path")
+        << QStringList { "LANGUAGE=../../../home/kv/l" } << QStringList { messages };
+    QTest::newRow("LC_ALL with a path")
+        << QStringList { "LC_ALL=/home/kv/l" } << QStringList { messages };
+    QTest::newRow("LUA_CPATH") << QStringList { "LUA_CPATH=/home/kv/?.so" }
+                               << QStringList { messages };
+    QTest::newRow("TMPDIR") << QStringList { "TMPDIR=/home/kv/tmp" } << QStringList { messages };
+    QTest::newRow("LD_LIBRARY_PATH")
+        << QStringList { "LD_LIBRARY_PATH=/home/kv/lib" } << QStringList { messages };
 }
 
 void tst_RpmEnvironment::variablesKept()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, value);
-    QFETCH(bool, kept);
-    QProcessEnvironment ours;
-    ours.insert(name, value);
-    ours.insert(QStringLiteral("HOME"), QStringLiteral("/home/kv"));
+    QFETCH(QStringList, ours);
+    QProcessEnvironment environment;
+    for (const QString &variable : std::as_const(ours))
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/kv"));
 
-    const QProcessEnvironment rpms = stpRpmEnvironment(ours, QStringLiteral("/root"));
-    QCOMPARE(rpms.value(name), kept ? value : QString());
+    const QProcessEnvironment rpms = stpRpmEnvironment(environment, QStringLiteral("/root"));
     QCOMPARE(rpms.value(QStringLiteral("HOME")), QStringLiteral("/root"));
-    QCOMPARE(rpms.keys().size(), kept ? 2 : 1);
+    QStringList given = rpms.toStringList();
+    given.removeAll(QStringLiteral("HOME=/root"));
+    given.sort();
+    QTEST(given, "rpms");
 }
 
 QTEST_GUILESS_MAIN(tst_RpmEnvironment)
