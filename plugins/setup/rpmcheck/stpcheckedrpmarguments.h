@@ -11,10 +11,11 @@
 // pass the file rule, and so must what a file rpm reads lists in turn. rpm
 // is given each in its place as judged: the absolute path checked, a
 // relative one taken below the directory given; the matches of a wildcard;
-// the names of a manifest. What rpm reads by a name as written it finds
-// from the directory it runs in. Answers false with the reason in fault
-// when one is refused.
+// the names of a manifest. The files rpm reads by itself with the home given
+// (stprpmenvironment.h) are judged first. What rpm reads by a name as
+// written it finds from the directory it runs in. Answers false with the
+// reason in fault when one is refused.
 bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
-    const QString &runsIn, QStringList &checked, QString &fault);
+    const QString &runsIn, const QString &home, QStringList &checked, QString &fault);
 
 #endif

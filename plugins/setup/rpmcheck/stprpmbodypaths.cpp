@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -77,20 +76,15 @@ QStringList stpRpmBodyPaths(const QString &body)
     return names;
 }
 
-QString stpRpmHomePath(const QString &name)
+QString stpRpmHomePath(const QString &name, const QString &home)
 {
     if (!name.startsWith(QLatin1Char('~')))
         return QString();
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
     const QString user = name.mid(1, slash < 0 ? -1 : slash - 1);
-    QByteArray home = user.isEmpty() ? qgetenv("HOME") : QByteArray();
-    if (home.isEmpty()) {
-        const struct passwd *entry = user.isEmpty()
-            ? ::getpwuid(::geteuid())
-            : ::getpwnam(QFile::encodeName(user).constData());
-        if (!entry)
-            return QString();
-        home = entry->pw_dir;
-    }
-    return QFile::decodeName(home) + (slash < 0 ? QString() : name.mid(slash));
+    const QString rest = slash < 0 ? QString() : name.mid(slash);
+    if (user.isEmpty())
+        return home + rest;
+    const struct passwd *entry = ::getpwnam(QFile::encodeName(user).constData());
+    return entry ? QFile::decodeName(entry->pw_dir) + rest : QString();
 }

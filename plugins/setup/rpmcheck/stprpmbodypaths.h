@@ -14,7 +14,8 @@ QStringList stpRpmBodyPaths(const QString &body);
 
 // The path in a home directory that a name beginning with "~" stands for
 // where rpm expands it as the shell would: "~" alone or before "/" is the
-// home directory HOME names, "~USER" the user's. Null when there is none.
-QString stpRpmHomePath(const QString &name);
+// home given, the HOME rpm runs with, "~USER" the user's. Null when there is
+// none.
+QString stpRpmHomePath(const QString &name, const QString &home);
 
 #endif

@@ -65,7 +65,8 @@ void tst_RpmBodyPaths::homePaths_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
 
-    const QString home = qEnvironmentVariable("HOME");
+    // rpm's HOME, not ours.
+    const QString home = QStringLiteral("/rpms/home");
     const QString roots = QFile::decodeName(::getpwnam("root")->pw_dir);
     QTest::newRow("the home") << "~" << home;
     QTest::newRow("a path in the home") << "~/p/q" << home + "/p/q";
@@ -78,7 +79,7 @@ void tst_RpmBodyPaths::homePaths_data()
 void tst_RpmBodyPaths::homePaths()
 {
     QFETCH(QString, name);
-    QTEST(stpRpmHomePath(name), "path");
+    QTEST(stpRpmHomePath(name, QStringLiteral("/rpms/home")), "path");
 }
 
 QTEST_GUILESS_MAIN(tst_RpmBodyPaths)
