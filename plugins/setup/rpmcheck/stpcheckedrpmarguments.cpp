@@ -7,6 +7,10 @@ bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault)
 {
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
+    if (!words.fault.isNull()) {
+        fault = words.fault;
+        return false;
+    }
     const QList<SStpRpmValue> values = stpRpmValuesInRpmsOrder(words.values);
     QList<SStpRpmInputText> inputs;
     for (const SStpRpmValue &value : std::as_const(values)) {

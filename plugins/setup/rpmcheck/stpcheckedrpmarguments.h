@@ -12,7 +12,7 @@
 // is given each in its place as judged: the absolute path checked, a
 // relative one taken below the directory given; the matches of a wildcard;
 // the names of a manifest. Answers false with the reason in fault when one
-// is refused.
+// is refused, or when rpm would stop reading the command line.
 bool stpCheckedRpmArguments(
     const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault);
 

@@ -43,6 +43,8 @@ const SStpRpmInputRow inputRows[] = {
     // InstalledPackageWord
     { Names::PackageNameOrFile, Place::Directory, Entry::File, Refused, Rereads::Nothing,
         List::Nothing, Input::PackageWord, Input::Text, Given::AsWritten, "file" },
+    // InstalledFileWord
+    textRow(Names::Text),
     // PackageName
     { Names::PackageName, Place::Directory, Entry::File, Refused, Rereads::Nothing, List::Nothing,
         Input::Text, Input::Text, Given::AsWritten, "file" },
