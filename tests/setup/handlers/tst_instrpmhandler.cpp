@@ -851,9 +851,19 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
     QTest::newRow("a manifest in the manifest")
         << QByteArray("inner.rpm") << "inner.rpm" << Shared << owned << QString();
     QTest::newRow("root's package in a shared directory")
-        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << Shared << "" << QString();
+        << QByteArray("# root's own\n  pkgs-a.rpm\n") << "" << Shared << "" << QString();
     QTest::newRow("root's package in a root-only directory")
         << QByteArray("pkgs-a.rpm\n") << "" << RootOnly << "" << QString();
+    // Measured with rpm 4.18: a "#" makes a comment only where it begins the
+    // line.
+    const QString noHash = QStringLiteral("/# cannot be opened");
+    QTest::newRow("a \"#\" after a name")
+        << QByteArray("pkgs-a.rpm # one\n") << "" << RootOnly << noHash << "open of # failed";
+    QTest::newRow("a \"#\" after blanks")
+        << QByteArray("  # one\npkgs-a.rpm\n") << "" << RootOnly << noHash << "open of # failed";
+    QTest::newRow("a \"#\" within a name")
+        << QByteArray("pkgs-a.rpm#x\n") << "" << RootOnly
+        << QStringLiteral("/pkgs-a.rpm#x cannot be opened") << "open of pkgs-a.rpm#x failed";
     QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << RootOnly
                              << "has a quote in its names" << QString();
     // rpm reads the lines of these otherwise than as they stand, or not at
