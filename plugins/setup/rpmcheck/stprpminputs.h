@@ -92,8 +92,11 @@ enum class EStpRpmNames {
 enum class EStpRpmPlace {
     // Below the directory rpm runs in.
     Directory,
-    // There, and then below rpm's root, as rpm keeps its database.
-    DirectoryBelowRoot,
+    // Nowhere: rpm takes none but an absolute name, and the root's as it
+    // stands.
+    Absolute,
+    // The same, then below rpm's root, as rpm keeps its database.
+    AbsoluteBelowRoot,
     // Below rpm's root, a relative name too.
     BelowRoot
 };

@@ -982,7 +982,14 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--load, another user's file")
         << install(load) << false << Shared << true << owned;
     QTest::newRow("--root, another user's directory")
-        << install("-r nobodys") << false << Shared << false << owned;
+        << install("-r @DIR@/nobodys") << false << Shared << false << owned;
+    // rpm takes none but absolute paths for these; the root's would lie
+    // where rpm runs.
+    const QString relative = QStringLiteral("is no absolute path, which rpm needs");
+    QTest::newRow("--root, a relative path")
+        << install("--dbpath {rpmdb} -r \"the root\"") << false << RootOnly << false << relative;
+    QTest::newRow("--dbpath, a relative path")
+        << install("--dbpath=db") << false << RootOnly << false << relative;
     // Values rpm expands as macros, in each way a value is given.
     const QString otherLoad
         = QStringLiteral("loads a file through a form of %load other than %{load:FILE}");
