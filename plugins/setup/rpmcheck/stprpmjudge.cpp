@@ -368,9 +368,7 @@ private:
             lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
             break;
         case EStpRpmList::Spec:
-            lines.lists = true;
-            lines.names = stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
-            break;
+            return stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
         case EStpRpmList::Nothing:
             break;
         }

@@ -23,7 +23,7 @@ SStpRpmMacroText feed(TStpRpmMacros &macros, const QString &step)
     }
     Q_ASSERT(step.startsWith(QLatin1String("spec: ")));
     SStpRpmMacroText all;
-    for (const QString &line : stpRpmSpecLines(step.mid(6))) {
+    for (const QString &line : stpRpmSpecLines(step.mid(6)).names) {
         const SStpRpmMacroText text = macros.specLine(line);
         all.loaded += text.loaded;
         all.defined += text.defined;
@@ -417,7 +417,7 @@ void tst_RpmMacros::rpmDoesWhatIsRefused()
         else if (argument.startsWith("--eval="))
             found = macros.expand(argument.mid(7)).fault;
     }
-    for (const QString &line : stpRpmSpecLines(specText)) {
+    for (const QString &line : stpRpmSpecLines(specText).names) {
         if (found.isNull())
             found = macros.specLine(line).fault;
     }
