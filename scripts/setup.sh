@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libqt6opengl6-dev libgl-dev libxcb1-dev
     libexpat1-dev
-    rpm util-linux xvfb xauth imagemagick
+    rpm rpm-i18n locales util-linux xvfb xauth imagemagick
 )
 
 missing=()
@@ -24,6 +24,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The tests run rpm in Japanese as well, whose words the wizard must still read.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "generating the locale ja_JP.UTF-8"
+    $sudo localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 || echo "setup.sh: no ja_JP.UTF-8 locale" >&2
 fi
 
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -1224,8 +1224,10 @@ void tst_InstallRun::displayLostDuringTheRun()
 
     Installer installer;
     const QString script = installer.path("scripts/lost.sh");
+    // rpm's handler asks the installer for its version first.
     QVERIFY(writeFile(script,
         "#!/bin/sh\n"
+        "[ \"$1\" = --version ] && exit 0\n"
         "[ \"$1\" = -q ] && shift\n"
         "here=$(dirname \"$0\")\n"
         "echo ran > \"$2\"\n"

@@ -3,6 +3,8 @@
 #include "stpcheckedrpmarguments.h"
 #include "stpchildprocess.h"
 #include "stpmanager.h"
+#include "stprpmenvironment.h"
+#include "stprpmreleasetables.h"
 #include "stptmplocation.h"
 #include "stpworkdirectory.h"
 #include "ulkfiletrust.h"
@@ -12,6 +14,7 @@
 #include "ulkwaitcursor.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -41,6 +44,14 @@ QString errorSummary(const QStringList &lines)
     return summary;
 }
 
+// An empty directory of ours, below the first temporary base that serves.
+bool madePrivately(TStpWorkDirectory &directory)
+{
+    // Only read, never run: a base mounted noexec serves as well.
+    const QString base = stpFindTmpLocation(0, false);
+    return !base.isEmpty() && directory.make(base);
+}
+
 // rpm opens what it is not given as a path, the lists of a manifest and a
 // spec's includes among them, relative to where it runs: a directory nobody
 // else can add a file to. The root path serves unless another user could;
@@ -56,9 +67,7 @@ QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirector
     }
     const QString why
         = closed.fault.isNull() ? QStringLiteral("it cannot be opened") : closed.fault;
-    // Only read, never run: a base mounted noexec serves as well.
-    const QString base = stpFindTmpLocation(0, false);
-    if (base.isEmpty() || !privateDirectory.make(base)) {
+    if (!madePrivately(privateDirectory)) {
         fault = QStringLiteral("rpm cannot run in %1 (%2), and no private directory can be made")
                     .arg(rootPath, why);
         return QString();
@@ -66,6 +75,37 @@ QString rpmDirectory(const QString &rootPath, TStpWorkDirectory &privateDirector
     ulkLog(QStringLiteral("instrpm: rpm runs in the private directory %1, not in %2: %3")
                .arg(privateDirectory.path(), rootPath, why));
     return privateDirectory.path();
+}
+
+// rpm reads its user's configuration from HOME: our own user's home, where
+// nobody else can add a file, else an empty private directory, so that rpm
+// reads none. Null, with the reason, when neither can be had.
+QString rpmHome(TStpWorkDirectory &privateHome, QString &fault)
+{
+    QString why;
+    const QString home = stpRpmOwnHome(why);
+    if (!home.isNull()) {
+        ulkLog(QStringLiteral("instrpm: rpm's HOME is %1").arg(home));
+        return home;
+    }
+    if (!madePrivately(privateHome)) {
+        fault = QStringLiteral("rpm cannot have a HOME of its own (%1), and no private directory "
+                               "can be made")
+                    .arg(why);
+        return QString();
+    }
+    ulkLog(QStringLiteral("instrpm: rpm's HOME is the private directory %1: %2")
+               .arg(privateHome.path(), why));
+    return privateHome.path();
+}
+
+// What rpm answers to --version: "RPM version 4.18.0".
+QString toldVersion(const QByteArray &output)
+{
+    static const QRegularExpression told(QStringLiteral("^RPM version (\\S+)$"));
+    const QRegularExpressionMatch match
+        = told.match(ulkDecodeUtf8Piece(output.left(output.indexOf('\n'))).trimmed());
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
@@ -101,8 +141,11 @@ bool TStpInstRpmHandler::setup()
     const QString rootPath = setupManager()->rootPath();
     QStringList arguments;
     QString refusal;
+    TStpWorkDirectory privateHome;
     TStpWorkDirectory privateDirectory;
-    const bool checked = stpCheckedRpmArguments(m_arguments, rootPath, arguments, refusal);
+    const QString home = rpmHome(privateHome, refusal);
+    const bool checked
+        = !home.isNull() && stpCheckedRpmArguments(m_arguments, rootPath, home, arguments, refusal);
     const QString directory
         = checked ? rpmDirectory(rootPath, privateDirectory, refusal) : QString();
     if (directory.isNull()) {
@@ -111,13 +154,12 @@ bool TStpInstRpmHandler::setup()
         reportMessage(STP::eMessageTypeFatal, refusal);
         return fail();
     }
-    ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
-               .arg((QStringList(program) + arguments).join(QStringLiteral("---"))));
-    stpLogInstallerProgram(QStringLiteral("instrpm"), program);
+    const SStart start { program, directory,
+        stpRpmEnvironment(QProcessEnvironment::systemEnvironment(), home) };
     bool installed = false;
     {
         const TUlkWaitCursor cursor;
-        installed = run(program, arguments, directory);
+        installed = logVersion(start) && run(start, arguments);
     }
     if (!installed)
         return fail();
@@ -133,15 +175,49 @@ bool TStpInstRpmHandler::fail()
     return false;
 }
 
-bool TStpInstRpmHandler::run(
-    const QString &program, const QStringList &arguments, const QString &directory)
+// The log tells which rpm the check's model met, and says so when it is
+// not the release the model was measured against; nothing fails for it.
+// False only when the program quits meanwhile.
+bool TStpInstRpmHandler::logVersion(const SStart &start)
 {
+    QProcess child;
+    child.setProcessEnvironment(start.environment);
+    if (!stpStartChildProcess(
+            child, start.program, { QStringLiteral("--version") }, start.directory)) {
+        ulkLog(QStringLiteral("instrpm: rpm tells no version: it cannot be started"));
+        return true;
+    }
+    if (!stpWaitForChildProcess(child, QStringLiteral("instrpm"))) {
+        setFailureReason(stpChildFailure(child, false));
+        return false;
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const QString version = toldVersion(output);
+    if (version.isNull())
+        ulkLog(QStringLiteral("instrpm: rpm tells no version: it answers %1")
+                   .arg(output.isEmpty() ? QStringLiteral("nothing")
+                                         : ulkDecodeUtf8Piece(output).trimmed()));
+    else if (stpRpmIsMeasuredRelease(version))
+        ulkLog(QStringLiteral("instrpm: rpm version %1").arg(version));
+    else
+        ulkLog(QStringLiteral("instrpm: rpm version %1 differs from %2, the release the check "
+                              "of its command lines is measured against")
+                   .arg(version, QLatin1String(StpRpmMeasuredRelease)));
+    return true;
+}
+
+bool TStpInstRpmHandler::run(const SStart &start, const QStringList &arguments)
+{
+    ulkLog(QStringLiteral("instrpm: running >>>%1<<<")
+               .arg((QStringList(start.program) + arguments).join(QStringLiteral("---"))));
+    stpLogInstallerProgram(QStringLiteral("instrpm"), start.program);
     QProcess &child = *process();
-    if (!stpStartChildProcess(child, program, arguments, directory)) {
+    child.setProcessEnvironment(start.environment);
+    if (!stpStartChildProcess(child, start.program, arguments, start.directory)) {
         reportMessage(STP::eMessageTypeFatal,
             tr("Could not launch rpm executable (%1).")
                     .arg(stpLaunchedInstallerName(m_installer, m_configuredInstaller))
-                + QLatin1Char(' ') + stpLaunchFailure(child, program));
+                + QLatin1Char(' ') + stpLaunchFailure(child, start.program));
         return false;
     }
     const QString kind = QStringLiteral("instrpm");

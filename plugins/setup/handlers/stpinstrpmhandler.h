@@ -5,6 +5,7 @@
 #include "stphashprogress.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,8 @@ class QProcess;
 // its error output becomes warnings, and packages that are all installed
 // already count as installed. Running as root, the files rpm would read
 // outside the work directory must pass the file rule first, and rpm runs in
-// a directory nobody else can add a file to.
+// a directory nobody else can add a file to, with an environment of root's
+// own.
 class TStpInstRpmHandler : public TStpHandler
 {
     Q_OBJECT
@@ -34,8 +36,18 @@ public slots:
     void readFromStderr();
 
 private:
+    // How rpm is started: the program, where it runs, and the environment
+    // it runs with.
+    struct SStart
+    {
+        QString program;
+        QString directory;
+        QProcessEnvironment environment;
+    };
+
     QProcess *process();
-    bool run(const QString &program, const QStringList &arguments, const QString &directory);
+    bool logVersion(const SStart &start);
+    bool run(const SStart &start, const QStringList &arguments);
     // Marks the component failed and tells the listeners.
     bool fail();
     void takeErrorLines(bool all);

@@ -1,11 +1,28 @@
 #include "stpcheckedrpmarguments.h"
 
 #include "stprpmcommandline.h"
+#include "stprpmenvironment.h"
 #include "stprpmjudge.h"
 
-bool stpCheckedRpmArguments(
-    const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault)
+namespace {
+
+// rpm reads its own files first, whatever the command line says; they give
+// rpm no word of it.
+bool ownFilesPass(const QString &directory, const QString &home, QString &fault)
 {
+    QList<SStpRpmInputText> files;
+    for (const QString &file : stpRpmOwnFiles())
+        files.append({ EStpRpmInput::OwnFile, file, QString(), QString() });
+    return stpJudgedRpmInputs(files, directory, home, fault).has_value();
+}
+
+} // namespace
+
+bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
+    const QString &home, QStringList &checked, QString &fault)
+{
+    if (!ownFilesPass(directory, home, fault))
+        return false;
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
     if (!words.fault.isNull()) {
         fault = words.fault;
@@ -20,7 +37,8 @@ bool stpCheckedRpmArguments(
     }
     for (const qsizetype index : words.plain)
         inputs.append({ words.reads, arguments[index], QString(), QString() });
-    const std::optional<QList<QStringList>> judged = stpJudgedRpmInputs(inputs, directory, fault);
+    const std::optional<QList<QStringList>> judged
+        = stpJudgedRpmInputs(inputs, directory, home, fault);
     if (!judged)
         return false;
     QStringList given = arguments;

@@ -11,9 +11,11 @@
 // pass the file rule, and so must what a file rpm reads lists in turn. rpm
 // is given each in its place as judged: the absolute path checked, a
 // relative one taken below the directory given; the matches of a wildcard;
-// the names of a manifest. Answers false with the reason in fault when one
-// is refused, or when rpm would stop reading the command line.
-bool stpCheckedRpmArguments(
-    const QStringList &arguments, const QString &directory, QStringList &checked, QString &fault);
+// the names of a manifest. The files rpm reads by itself with the home given
+// (stprpmenvironment.h) are judged first. Answers false with the reason in
+// fault when one is refused, or when rpm would stop reading the command
+// line.
+bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
+    const QString &home, QStringList &checked, QString &fault);
 
 #endif

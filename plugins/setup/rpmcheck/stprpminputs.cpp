@@ -31,6 +31,10 @@ constexpr SStpRpmInputRow textRow(Names names, Input listed = Input::Text,
 // another, what rpm reads in it and what its names are, and what rpm is
 // given in its place.
 const SStpRpmInputRow inputRows[] = {
+    // OwnFile: root's, or the system's, so what it says is root's own and
+    // is not read here, but nobody else may have made or changed it.
+    { Names::GlobbedOrLeftOut, Place::Directory, Entry::File, Passes, Rereads::Nothing,
+        List::Nothing, Input::Text, Input::Text, Given::Nothing, "configuration file" },
     // PackageWord
     { Names::Globbed, Place::Directory, Entry::File, Refused, Rereads::Nothing, List::Manifest,
         Input::PackageWord, Input::Text, Given::WhatItLists, "package file" },

@@ -7,6 +7,8 @@
 // What rpm takes a text for: a plain word in each mode, an option's value,
 // or a line or name of a file rpm reads.
 enum class EStpRpmInput {
+    // A file rpm reads by itself, not by the command line (stprpmenvironment.h).
+    OwnFile,
     // A package file, or a manifest that names more of them.
     PackageWord,
     // A key or package rpm hands on to rpmkeys or rpmsign.

@@ -59,12 +59,15 @@ struct Item
 };
 
 // rpm expands with the system's glob, braces and a leading "~" included,
-// relative to the directory it runs in. False when nothing matches.
-bool globbed(const QString &pattern, QStringList &matches)
+// relative to the directory it runs in; a "~" without a user's name is the
+// HOME rpm runs with, not ours. False when nothing matches.
+bool globbed(const QString &pattern, const QString &home, QStringList &matches)
 {
+    const bool ownHome = pattern == QLatin1String("~") || pattern.startsWith(QLatin1String("~/"));
+    const QString expanded = ownHome ? home + pattern.mid(1) : pattern;
     glob_t found {};
     const int result
-        = ::glob(QFile::encodeName(pattern).constData(), GLOB_BRACE | GLOB_TILDE, nullptr, &found);
+        = ::glob(QFile::encodeName(expanded).constData(), GLOB_BRACE | GLOB_TILDE, nullptr, &found);
     for (size_t i = 0; result == 0 && i < found.gl_pathc; ++i)
         matches.append(ulkDecodeUtf8Piece(found.gl_pathv[i]));
     ::globfree(&found);
@@ -82,8 +85,9 @@ bool exists(const QString &path)
 class Judge
 {
 public:
-    Judge(const QString &directory, QString &fault)
+    Judge(const QString &directory, const QString &home, QString &fault)
         : m_directory(directory)
+        , m_home(home)
         , m_fault(fault)
     { }
 
@@ -223,7 +227,7 @@ private:
         if (!stpRpmHasWildcard(item.text))
             return name(item, row, path, item.text, todo, given);
         QStringList matches;
-        if (!globbed(path, matches) && row.names == EStpRpmNames::Globbed)
+        if (!globbed(path, m_home, matches) && row.names == EStpRpmNames::Globbed)
             return refuse(QStringLiteral("the package files %1 match no file").arg(path));
         for (auto match = matches.crbegin(); match != matches.crend(); ++match)
             todo.append({ item.input, *match, item.depth, item.listedBy, *match });
@@ -519,6 +523,7 @@ private:
     }
 
     QString m_directory;
+    QString m_home;
     QString &m_fault;
     SStpRpmInputText m_input;
     TStpRpmMacros m_macros;
@@ -528,11 +533,11 @@ private:
 
 } // namespace
 
-std::optional<QList<QStringList>> stpJudgedRpmInputs(
-    const QList<SStpRpmInputText> &inputs, const QString &directory, QString &fault)
+std::optional<QList<QStringList>> stpJudgedRpmInputs(const QList<SStpRpmInputText> &inputs,
+    const QString &directory, const QString &home, QString &fault)
 {
     fault = QString();
-    Judge judge(directory, fault);
+    Judge judge(directory, home, fault);
     QList<QStringList> given;
     for (const SStpRpmInputText &input : inputs) {
         given.append(QStringList());

@@ -26,10 +26,10 @@ struct SStpRpmInputText
 // stpRpmInputRow tell, down to a depth. Running as root, each file or
 // directory outside the private directories must pass the file rule
 // (ulkfiletrust.h); one inside is not judged, but what it lists is. The
-// database lies below the last root judged before it. Answers what rpm is
-// given in the place of each input, in order; nothing, with the reason in
-// fault, when one is refused.
-std::optional<QList<QStringList>> stpJudgedRpmInputs(
-    const QList<SStpRpmInputText> &inputs, const QString &directory, QString &fault);
+// database lies below the last root judged before it, and "~" is the home
+// rpm runs with. Answers what rpm is given in the place of each input, in
+// order; nothing, with the reason in fault, when one is refused.
+std::optional<QList<QStringList>> stpJudgedRpmInputs(const QList<SStpRpmInputText> &inputs,
+    const QString &directory, const QString &home, QString &fault);
 
 #endif

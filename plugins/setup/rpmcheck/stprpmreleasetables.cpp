@@ -2,6 +2,12 @@
 
 #include <QStringList>
 
+bool stpRpmIsMeasuredRelease(const QString &version)
+{
+    const QString release = QLatin1String(StpRpmMeasuredRelease);
+    return version == release || version.startsWith(release + QLatin1Char('.'));
+}
+
 const SStpRpmBuiltin *stpRpmBuiltin(const QString &name)
 {
     using Kind = EStpRpmBuiltin;

@@ -3,9 +3,15 @@
 
 #include <QString>
 
-// What a new release of rpm changes in its macro engine, as rpm 4.18 has
-// it: the release the whole check is measured against. Another release
-// may add a built-in or a tag, which shows here first.
+// What a new release of rpm changes in its macro engine, as the release the
+// whole check is measured against has it. Another release may add a
+// built-in or a tag, which shows here first.
+
+// That release, as MAJOR.MINOR.
+constexpr char StpRpmMeasuredRelease[] = "4.18";
+
+// Whether a version rpm tells, such as "4.18.0", is of that release.
+bool stpRpmIsMeasuredRelease(const QString &version);
 
 // What a built-in macro does, as far as the check reads it.
 enum class EStpRpmBuiltin {

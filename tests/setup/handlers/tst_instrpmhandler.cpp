@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
+#include <locale.h>
 #include <memory>
 #include <pwd.h>
 #include <sched.h>
@@ -73,6 +75,10 @@ private slots:
     void rpmRunsWhereNobodyElseAddsFiles_data();
     void rpmRunsWhereNobodyElseAddsFiles();
     void privateDirectoryCannotBeMade();
+    void rpmRunsWithAnEnvironmentOfRootsOwn_data();
+    void rpmRunsWithAnEnvironmentOfRootsOwn();
+    void rpmVersionIsLogged_data();
+    void rpmVersionIsLogged();
     void scriptedInstaller_data();
     void scriptedInstaller();
     void progressFollowsTheMarks();
@@ -87,6 +93,19 @@ private:
     // where another user adds files, or in the payload's private work
     // directory, another user's files outside it.
     enum CasePlace { RootOnly, Shared, Payload };
+    // Root's home as the password database names it: the machine's, or a
+    // directory of the case's in its place, with another user's
+    // .rpmmacros, shared with everybody, or with root's own .rpmmacros.
+    enum RootsHome { MachinesHome, OthersMacros, SharedHome, RootsMacros };
+
+    // How a run in a child process ended.
+    struct ChildRun
+    {
+        // 0 installed, 1 failed, 10 when the child could not be prepared,
+        // anything else when it went otherwise.
+        int code;
+        QString reason;
+    };
 
     struct Run
     {
@@ -99,6 +118,10 @@ private:
     // A description with one rpm component, run by a fresh manager.
     void describe(const QString &children, const QString &topLevel = QString());
     Run run();
+    // Runs the component in a child process, once prepare, run there first,
+    // answers true: so that a mount namespace or the environment changed
+    // there go with it.
+    ChildRun runInChild(const std::function<bool()> &prepare);
     // Runs the component: installed without a failure reason when the fault
     // is empty, else failed with a reason that holds it.
     void expectOutcome(const QString &fault);
@@ -119,7 +142,8 @@ private:
     // nobody. Those the helpers name may lie elsewhere by an absolute path.
     void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
     void copyPackageAs(const QString &package, const QString &name, bool nobodys);
-    void writeInstaller(const QByteArray &script);
+    // It answers --version as rpm does, with the line given.
+    void writeInstaller(const QByteArray &script, const QByteArray &version = "RPM version 4.18.0");
 
     QTemporaryDir m_dir;
     EnvironmentGuard m_environment;
@@ -149,13 +173,20 @@ QSet<QString> hiddenOptionsWithValues()
         "--httpproxy" };
 }
 
+// A mount namespace of the caller's own, whose mounts reach no other
+// process. False where that is not allowed.
+bool ownMountNamespace()
+{
+    return unshare(CLONE_NEWNS) == 0
+        && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // In a mount namespace of the caller's own, /tmp and /var/tmp are made
 // read-only and the environment's temporary directories point there, so that
 // no temporary base takes a new file. False where mounting is not allowed.
 bool everyTemporaryBaseReadOnly()
 {
-    if (unshare(CLONE_NEWNS) != 0
-        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (!ownMountNamespace())
         return false;
     for (const char *base : { "/tmp", "/var/tmp" }) {
         if (mount(base, base, nullptr, MS_BIND, nullptr) != 0
@@ -165,6 +196,28 @@ bool everyTemporaryBaseReadOnly()
     for (const char *name : { "TMPDIR", "TEMP", "TMP" })
         setenv(name, "/tmp", 1);
     return true;
+}
+
+// In a mount namespace of the caller's own, the directory given stands in
+// the place of root's home. False where mounting is not allowed.
+bool rootsHomeReplacedBy(const QString &directory)
+{
+    const struct passwd *root = ::getpwuid(0);
+    return root && ownMountNamespace()
+        && mount(QFile::encodeName(directory).constData(), root->pw_dir, nullptr, MS_BIND, nullptr)
+        == 0;
+}
+
+// The locale is there and rpm has its own texts in that language, as
+// Debian's rpm-i18n gives them; the set-up script installs both.
+bool hasRpmCatalog(const QByteArray &language)
+{
+    const locale_t available = newlocale(LC_ALL_MASK, language.constData(), nullptr);
+    if (!available)
+        return false;
+    freelocale(available);
+    return QFile::exists(QStringLiteral("/usr/share/locale/%1/LC_MESSAGES/rpm.mo")
+                             .arg(QString::fromLatin1(language.left(2))));
 }
 
 // The test's own rpm command lines quote their paths.
@@ -304,12 +357,13 @@ void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &na
 
 // An installer of our own below the root path, found there before the
 // rpm along PATH.
-void tst_InstRpmHandler::writeInstaller(const QByteArray &script)
+void tst_InstRpmHandler::writeInstaller(const QByteArray &script, const QByteArray &version)
 {
     QDir(m_case->path()).mkpath(QStringLiteral("bin"));
     QFile file(m_case->filePath(QStringLiteral("bin/rpm")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + script);
+    file.write(
+        "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version + "'; exit 0; fi\n" + script);
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
 }
@@ -346,6 +400,31 @@ tst_InstRpmHandler::Run tst_InstRpmHandler::run()
     // The first update is the manager's own, before anything runs.
     updates.removeFirst();
     return { result, warnings, updates, int(aborted.count()) };
+}
+
+tst_InstRpmHandler::ChildRun tst_InstRpmHandler::runInChild(const std::function<bool()> &prepare)
+{
+    int said[2];
+    if (::pipe(said) != 0)
+        return { -1, QString() };
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!prepare())
+            _exit(10);
+        const TStpManager::RunResult result = m_manager->start();
+        const QByteArray reason = m_manager->handlerAt(0)->failureReason().toUtf8();
+        const bool told = ::write(said[1], reason.constData(), reason.size()) == reason.size();
+        const bool failed = result == TStpManager::RunResult::Failed
+            && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
+        _exit(!told ? 3 : result == TStpManager::RunResult::Installed ? 0 : failed ? 1 : 2);
+    }
+    ::close(said[1]);
+    QFile told;
+    told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const QString reason = QString::fromUtf8(told.readAll());
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    return { ended ? WEXITSTATUS(status) : -1, reason };
 }
 
 void tst_InstRpmHandler::expectOutcome(const QString &fault)
@@ -417,15 +496,23 @@ void tst_InstRpmHandler::installedAlready_data()
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QStringList>("given");
     QTest::addColumn<bool>("counts");
+    // The user's locale; empty for the test's own.
+    QTest::addColumn<QByteArray>("language");
 
     const QStringList one { "tinypkg" };
     const QStringList two { "tinypkg", "tinyb" };
     for (const QString &mode : { QStringLiteral("-ivh"), QStringLiteral("-Uvh") }) {
         const QByteArray row = mode.toLatin1();
-        QTest::newRow(row + ", one installed") << mode << one << one << true;
-        QTest::newRow(row + ", two installed") << mode << two << two << true;
-        QTest::newRow(row + ", one installed, one not") << mode << one << two << false;
+        QTest::newRow(row + ", one installed") << mode << one << one << true << QByteArray();
+        QTest::newRow(row + ", two installed") << mode << two << two << true << QByteArray();
+        QTest::newRow(row + ", one installed, one not")
+            << mode << one << two << false << QByteArray();
     }
+    // rpm has a Japanese catalog: its words must still read as rpm's own.
+    QTest::newRow("-Uvh, one installed, in Japanese")
+        << "-Uvh" << one << one << true << QByteArray("ja_JP.UTF-8");
+    QTest::newRow("-Uvh, one installed, one not, in Japanese")
+        << "-Uvh" << one << two << false << QByteArray("ja_JP.UTF-8");
 }
 
 void tst_InstRpmHandler::installedAlready()
@@ -434,6 +521,17 @@ void tst_InstRpmHandler::installedAlready()
     QFETCH(QStringList, installed);
     QFETCH(QStringList, given);
     QFETCH(bool, counts);
+    QFETCH(QByteArray, language);
+    EnvironmentGuard locale;
+    if (!language.isEmpty()) {
+        if (!hasRpmCatalog(language) && qEnvironmentVariableIsSet("CI"))
+            QFAIL("needs the locale and rpm's catalog for it under CI");
+        if (!hasRpmCatalog(language))
+            QSKIP("the locale or rpm's catalog for it is missing");
+        locale.set("LANG", language);
+        locale.unset("LC_ALL");
+        locale.unset("LC_MESSAGES");
+    }
     QStringList files;
     for (const QString &package : std::as_const(given)) {
         copyPackage(package);
@@ -1470,33 +1568,169 @@ void tst_InstRpmHandler::privateDirectoryCannotBeMade()
     ULK_REQUIRE_ROOT("a mount namespace of its own needs root");
     shareTheCaseDirectory();
     describe(QStringLiteral("<installer>rpm</installer><command_line>--version</command_line>"));
-    int said[2];
-    QCOMPARE(::pipe(said), 0);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (!everyTemporaryBaseReadOnly())
-            _exit(10);
-        const bool failed = m_manager->start() == TStpManager::RunResult::Failed
-            && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
-        const QByteArray reason = m_manager->handlerAt(0)->failureReason().toUtf8();
-        _exit(
-            failed && ::write(said[1], reason.constData(), reason.size()) == reason.size() ? 0 : 1);
-    }
-    ::close(said[1]);
-    QFile told;
-    QVERIFY(told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-    const QString reason = QString::fromUtf8(told.readAll());
-    int status = 0;
-    const int code
-        = waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 10)
+
+    const ChildRun outcome = runInChild(everyTemporaryBaseReadOnly);
+    if (outcome.code == 10)
         QSKIP("cannot mount in a mount namespace of its own here");
-    QCOMPARE(code, 0);
-    QCOMPARE(reason,
+    QCOMPARE(outcome.code, 1);
+    QCOMPARE(outcome.reason,
         QStringLiteral("rpm cannot run in %1 (others can add files to the directory %2), and no "
                        "private directory can be made")
             .arg(m_case->path(), QDir(m_case->path()).canonicalPath()));
+}
+
+// Started as sudo -E starts it, the wizard has another user's environment,
+// whose variables point rpm to that user's files; rpm, as root, reads its
+// configuration from root's own home instead, and from nowhere else.
+void tst_InstRpmHandler::rpmRunsWithAnEnvironmentOfRootsOwn_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<RootsHome>("rootsHome");
+    // Empty when it installs.
+    QTest::addColumn<QString>("fault");
+    // A line the log has, @HOME@ standing for root's home; empty for none.
+    QTest::addColumn<QString>("logged");
+
+    const QString install = QStringLiteral(
+        "--force-debian -ivh --root {rpmroot} --dbpath {rpmdb} tinypkg-1.0-1.noarch.rpm");
+    const QStringList home { "HOME" };
+    QTest::newRow("another user's HOME, with .popt, .rpmmacros and .rpmrc")
+        << home << install + " --eval %{optflags}" << MachinesHome << ""
+        << "instrpm: rpm's HOME is @HOME@";
+    QTest::newRow("RPM_CONFIGDIR of another user's")
+        << QStringList { "RPM_CONFIGDIR" } << install << MachinesHome << ""
+        << "";
+    // rpm hands --checksig on to rpmkeys, found there.
+    QTest::newRow("RPM_POPTEXEC_PATH of another user's")
+        << QStringList { "RPM_POPTEXEC_PATH" } << "--checksig tinypkg-1.0-1.noarch.rpm"
+        << MachinesHome << ""
+        << "";
+    // Debian's rpm runs bash to expand its _dbpath.
+    QTest::newRow("BASH_ENV of another user's")
+        << QStringList { "BASH_ENV" } << "--eval %{_dbpath}" << MachinesHome << ""
+        << "";
+    QTest::newRow("root's home with another user's .rpmmacros")
+        << QStringList() << install << OthersMacros << "/.rpmmacros is owned by uid"
+        << "";
+    QTest::newRow("root's home others can add files to")
+        << home << install << SharedHome << ""
+        << "instrpm: rpm's HOME is the private directory ";
+    // Root's .rpmmacros names the test's database, so the package lands
+    // there only when rpm read it.
+    QTest::newRow("root's own .rpmmacros")
+        << home << "--force-debian -ivh --root {rpmroot} tinypkg-1.0-1.noarch.rpm" << RootsMacros
+        << ""
+        << "instrpm: rpm's HOME is @HOME@";
+}
+
+void tst_InstRpmHandler::rpmRunsWithAnEnvironmentOfRootsOwn()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QStringList, variables);
+    QFETCH(QString, commandLine);
+    QFETCH(RootsHome, rootsHome);
+    QFETCH(QString, fault);
+    QFETCH(QString, logged);
+    // Another user's files, which leave a mark when root runs them.
+    const QDir marks(m_case->filePath(QStringLiteral("marks")));
+    QVERIFY(marks.mkpath(QStringLiteral(".")));
+    const auto mark = [&marks](const char *name) {
+        return QFile::encodeName(marks.filePath(QLatin1String(name)));
+    };
+    const QByteArray macros = "%_rpmlock_path %(touch " + mark("rpmmacros") + ")%{_dbpath}/.lock\n";
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("others/home")));
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("others/config")));
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("others/bin")));
+    for (const char *directory : { "others", "others/home", "others/config", "others/bin" })
+        giveToNobody(QLatin1String(directory));
+    const QList<QPair<QString, QByteArray>> othersFiles {
+        { "home/.popt", "rpm alias --force-debian --eval '%(touch " + mark("popt") + ")'\n" },
+        { "home/.rpmmacros", macros },
+        { "home/.rpmrc", "optflags: x86_64 %(touch " + mark("rpmrc") + ")\n" },
+        { "config/init.lua", "io.open('" + mark("init.lua") + "', 'w'):close()\n" },
+        { "bin/rpmkeys", "#!/bin/sh\ntouch " + mark("rpmkeys") + "\n" },
+        { "env.sh", "touch " + mark("env.sh") + "\n" },
+    };
+    for (const auto &[name, content] : othersFiles)
+        writeFile(QStringLiteral("others/") + name, content, true);
+    QVERIFY(QFile::setPermissions(m_case->filePath(QStringLiteral("others/bin/rpmkeys")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    QFile rpmrc(QStringLiteral("/usr/lib/rpm/rpmrc"));
+    QVERIFY(rpmrc.open(QIODevice::ReadOnly));
+    writeFile(QStringLiteral("others/config/rpmrc"), rpmrc.readAll(), true);
+    const QHash<QString, QString> pointers { { "HOME", "others/home" },
+        { "RPM_CONFIGDIR", "others/config" }, { "RPM_POPTEXEC_PATH", "others/bin" },
+        { "BASH_ENV", "others/env.sh" } };
+    // The directory that stands in root's home.
+    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("roots home")));
+    const QString rootsHomeFile = QStringLiteral("roots home/.rpmmacros");
+    if (rootsHome == OthersMacros || rootsHome == SharedHome)
+        writeFile(rootsHomeFile, macros, true);
+    if (rootsHome == SharedHome)
+        QCOMPARE(::chmod(QFile::encodeName(m_case->filePath("roots home")).constData(), 01777), 0);
+    if (rootsHome == RootsMacros)
+        writeFile(rootsHomeFile, "%_dbpath " + QFile::encodeName(m_case->filePath("db")) + "\n");
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(QStringLiteral("<installer>rpm</installer><command_line>%1</command_line>")
+                 .arg(commandLine));
+    LogCapture log;
+
+    const ChildRun outcome = runInChild([&] {
+        for (const QString &name : std::as_const(variables))
+            qputenv(name.toUtf8().constData(), QFile::encodeName(m_case->filePath(pointers[name])));
+        return rootsHome == MachinesHome || rootsHomeReplacedBy(m_case->filePath("roots home"));
+    });
+    if (outcome.code == 10)
+        QSKIP("cannot mount in a mount namespace of its own here");
+    QCOMPARE(outcome.code, fault.isEmpty() ? 0 : 1);
+    QVERIFY2(fault.isEmpty() ? outcome.reason.isEmpty() : outcome.reason.contains(fault),
+        qPrintable(outcome.reason));
+    QVERIFY2(marks.isEmpty(), qPrintable(marks.entryList(QDir::Files).join(' ')));
+    if (commandLine.contains(QLatin1String("-ivh")))
+        QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
+    const QString home = QFile::decodeName(::getpwuid(0)->pw_dir);
+    const QString line = QString(logged).replace(QLatin1String("@HOME@"), home);
+    QVERIFY2(line.isEmpty() || log.text().contains(line), qPrintable(log.text()));
+}
+
+// The log tells which rpm runs, and says so when it is not the release the
+// check is measured against; the run goes on either way.
+void tst_InstRpmHandler::rpmVersionIsLogged_data()
+{
+    // What the installer answers to --version; null for the rpm along PATH.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("logged");
+
+    const QString differs = QStringLiteral(
+        "instrpm: rpm version %1 differs from 4.18, the release the check of its command lines "
+        "is measured against");
+    QTest::newRow("the rpm along PATH") << QByteArray() << "instrpm: rpm version ";
+    QTest::newRow("the release measured")
+        << QByteArray("RPM version 4.18.2") << "instrpm: rpm version 4.18.2";
+    QTest::newRow("another release") << QByteArray("RPM version 4.19.1") << differs.arg("4.19.1");
+    QTest::newRow("a release that begins alike")
+        << QByteArray("RPM version 4.180") << differs.arg("4.180");
+    QTest::newRow("no version") << QByteArray("rpm, a tool")
+                                << "instrpm: rpm tells no version: it answers rpm, a tool";
+}
+
+void tst_InstRpmHandler::rpmVersionIsLogged()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, logged);
+    if (!answer.isNull())
+        writeInstaller("exit 0\n", answer);
+    describe(QStringLiteral("<installer>%1</installer><command_line>--version</command_line>")
+                 .arg(answer.isNull() ? "rpm" : "bin/rpm"));
+    LogCapture log;
+
+    QCOMPARE(run().result, TStpManager::RunResult::Installed);
+    const QStringList lines = log.lines().filter(QStringLiteral("instrpm: rpm "));
+    const QStringList told = lines.filter(QRegularExpression("version|tells"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(answer.isNull() ? told.first().startsWith(logged) : told.first() == logged,
+        qPrintable(told.first()));
 }
 
 void tst_InstRpmHandler::scriptedInstaller_data()
