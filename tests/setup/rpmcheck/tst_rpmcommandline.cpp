@@ -2,9 +2,12 @@
 #include "realrpm.h"
 #include "stprpmcommandline.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // rpm's command line as rpm reads it, told from the words alone, and
 // compared with how the real rpm reads it.
