@@ -13,7 +13,8 @@
 // relative one taken below the directory given; the matches of a wildcard;
 // the names of a manifest. The files rpm reads by itself with the home given
 // (stprpmenvironment.h) are judged first. Answers false with the reason in
-// fault when one is refused.
+// fault when one is refused, or when rpm would stop reading the command
+// line.
 bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
     const QString &home, QStringList &checked, QString &fault);
 
