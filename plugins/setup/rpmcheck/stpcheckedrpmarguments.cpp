@@ -25,6 +25,10 @@ bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directo
     if (!ownFilesPass(directory, runsIn, home, fault))
         return false;
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
+    if (!words.fault.isNull()) {
+        fault = words.fault;
+        return false;
+    }
     const QList<SStpRpmValue> values = stpRpmValuesInRpmsOrder(words.values);
     QList<SStpRpmInputText> inputs;
     for (const SStpRpmValue &value : std::as_const(values)) {

@@ -14,7 +14,8 @@
 // the names of a manifest. The files rpm reads by itself with the home given
 // (stprpmenvironment.h) are judged first. What rpm reads by a name as
 // written it finds from the directory it runs in. Answers false with the
-// reason in fault when one is refused.
+// reason in fault when one is refused, or when rpm would stop reading the
+// command line.
 bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
     const QString &runsIn, const QString &home, QStringList &checked, QString &fault);
 

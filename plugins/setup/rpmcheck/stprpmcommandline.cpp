@@ -8,33 +8,78 @@ namespace {
 
 using OptionSet = QSet<QString>;
 
+// The aliases and execs of rpm's popt file, rpm 4.18. popt takes these
+// with one dash as with two: an alias with its value after "=" too, an exec
+// only as the whole word.
+bool isPoptAlias(const QString &option)
+{
+    static const OptionSet aliases { "--scripts", "--setperms", "--setugids", "--setcaps",
+        "--conflicts", "--obsoletes", "--provides", "--requires", "--recommends", "--suggests",
+        "--supplements", "--enhances", "--info", "--changelog", "--changes", "--xml",
+        "--triggerscripts", "--triggers", "--filetriggerscripts", "--filetriggers", "--last",
+        "--dupes", "--filesbypkg", "--fileclass", "--filecolor", "--fileprovide", "--filerequire",
+        "--filecaps", "--i18ndomains", "--color", "--httpport", "--httpproxy", "--trace" };
+    return aliases.contains(option);
+}
+
+bool isPoptExec(const QString &option)
+{
+    static const OptionSet execs { "--addsign", "--delsign", "--resign", "--checksig", "--import",
+        "--initdb", "--rebuilddb", "--verifydb", "--specfile" };
+    return execs.contains(option);
+}
+
 // A cluster such as "-ivh" names an option a letter, up to the first one
-// that takes a value: the rest of the word is that value, or else the next
-// word is. Answers whether the next word is.
+// that takes a value: the rest of the word is that value, one "=" before it
+// dropped, or else the next word is. A "=" after a letter that takes none
+// makes rpm stop. Answers whether the next word is the value.
 bool readCluster(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
 {
     for (qsizetype at = 1; at < word.size(); ++at) {
+        if (at > 1 && word[at] == QLatin1Char('=')) {
+            words.fault = QStringLiteral("the word %1 gives a value to -%2, which takes none")
+                              .arg(word, word[at - 1]);
+            return false;
+        }
         const QString option = QStringLiteral("-") + word[at];
         options.insert(option);
         if (!stpRpmOptions().contains(option))
             continue;
-        const bool valueNext = at == word.size() - 1;
-        words.values.append({ option, valueNext ? index + 1 : index, valueNext ? 0 : at + 1 });
-        return valueNext;
+        const qsizetype offset = at + 1;
+        if (offset == word.size()) {
+            words.values.append({ option, index + 1, 0 });
+            return true;
+        }
+        words.values.append({ option, index, offset + (word[offset] == QLatin1Char('=')) });
+        return false;
     }
     return false;
 }
 
-// Answers whether the next word is the option's value.
-bool readLongOption(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
+// The option is named from the dashes on, up to a "="; the value follows
+// the "=", or else is the next word. Answers whether the next word is.
+bool readLongOption(
+    const QString &word, qsizetype dashes, qsizetype index, SStpRpmWords &words, OptionSet &options)
 {
     const qsizetype equals = word.indexOf(QLatin1Char('='));
-    const QString option = word.left(equals);
+    const QString option
+        = QStringLiteral("--") + word.mid(dashes, equals < 0 ? -1 : equals - dashes);
     options.insert(option);
     if (!stpRpmOptions().contains(option))
         return false;
     words.values.append({ option, equals < 0 ? index + 1 : index, equals < 0 ? 0 : equals + 1 });
     return equals < 0;
+}
+
+// Answers whether the next word is the option's value.
+bool readOptionWord(const QString &word, qsizetype index, SStpRpmWords &words, OptionSet &options)
+{
+    if (word[1] == QLatin1Char('-'))
+        return readLongOption(word, 2, index, words, options);
+    const QString named = QLatin1Char('-') + word;
+    if (isPoptExec(named) || isPoptAlias(named.left(named.indexOf(QLatin1Char('=')))))
+        return readLongOption(word, 1, index, words, options);
+    return readCluster(word, index, words, options);
 }
 
 // Where the environment asks for it, the options end at the first plain
@@ -70,9 +115,10 @@ EStpRpmInput wordsRead(const OptionSet &options)
     if (named(options, "--erase", 'e'))
         return EStpRpmInput::PackageName;
     const bool inspects = named(options, "--query", 'q') || named(options, "--verify", 'V');
-    if (inspects && !named(options, "--package", 'p'))
-        return EStpRpmInput::InstalledPackageWord;
-    return EStpRpmInput::PackageWord;
+    if (!inspects || named(options, "--package", 'p'))
+        return EStpRpmInput::PackageWord;
+    return named(options, "--file", 'f') ? EStpRpmInput::InstalledFileWord
+                                         : EStpRpmInput::InstalledPackageWord;
 }
 
 // rpm reads its macro files at the first value that defines, undefines,
@@ -131,20 +177,22 @@ SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments)
     OptionSet options;
     const bool endAtPlainWord = optionsEndAtFirstPlainWord();
     bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
+    for (qsizetype i = 0; i < arguments.size() && words.fault.isNull(); ++i) {
         const QString &word = arguments[i];
         if (optionsEnded || word.size() < 2 || word[0] != QLatin1Char('-')) {
             words.plain.append(i);
             optionsEnded = optionsEnded || endAtPlainWord;
         } else if (word == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (word[1] == QLatin1Char('-') ? readLongOption(word, i, words, options)
-                                               : readCluster(word, i, words, options)) {
+        } else if (readOptionWord(word, i, words, options)) {
             ++i;
         }
     }
-    if (!words.values.isEmpty() && words.values.last().word >= arguments.size())
+    if (!words.values.isEmpty() && words.values.last().word >= arguments.size()) {
+        words.fault = QStringLiteral("the command line ends before the value of %1")
+                          .arg(words.values.last().option);
         words.values.removeLast();
+    }
     words.reads = wordsRead(options);
     return words;
 }

@@ -25,9 +25,13 @@ struct SStpRpmWords
     QList<SStpRpmValue> values;
     // What the plain words are, by the mode the options choose: package
     // files and manifests unless the mode erases (package names), queries
-    // or verifies installed packages, hands files on to rpmkeys or rpmsign,
-    // or parses specs.
+    // or verifies installed packages or the owners of files, hands files on
+    // to rpmkeys or rpmsign, or parses specs.
     EStpRpmInput reads = EStpRpmInput::PackageWord;
+    // Why rpm would stop reading the command line: a value given to an
+    // option that takes none, or none given to one that takes it; null when
+    // it reads it whole.
+    QString fault;
 };
 
 SStpRpmWords stpReadRpmCommandLine(const QStringList &arguments);

@@ -47,6 +47,8 @@ const SStpRpmInputRow inputRows[] = {
     // InstalledPackageWord
     { Names::PackageNameOrFile, Place::Directory, Entry::File, Refused, Rereads::Nothing,
         List::Nothing, Input::PackageWord, Input::Text, Given::AsWritten, "file" },
+    // InstalledFileWord
+    textRow(Names::Text),
     // PackageName
     { Names::PackageName, Place::Directory, Entry::File, Refused, Rereads::Nothing, List::Nothing,
         Input::Text, Input::Text, Given::AsWritten, "file" },
@@ -64,10 +66,10 @@ const SStpRpmInputRow inputRows[] = {
     { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::MacroFile,
         Input::MacroDefinition, Input::Text, Given::CheckedPath, "file" },
     // Root
-    { Names::AsWritten, Place::Directory, Entry::Directory, Passes, Rereads::MacroCharacters,
+    { Names::AsWritten, Place::Absolute, Entry::Directory, Passes, Rereads::MacroCharacters,
         List::Nothing, Input::Text, Input::Text, Given::CheckedPath, "directory" },
     // Database
-    { Names::AsWritten, Place::DirectoryBelowRoot, Entry::Directory, Passes,
+    { Names::AsWritten, Place::AbsoluteBelowRoot, Entry::Directory, Passes,
         Rereads::MacroCharacters, List::Nothing, Input::Text, Input::Text, Given::AsWritten,
         "directory" },
     // Definition

@@ -18,6 +18,11 @@ enum class EStpRpmInput {
     // A package name of a query or verify, which rpm reads as a package
     // file when no installed package has it and it ends in ".rpm".
     InstalledPackageWord,
+    // A path of a query or verify of the package that owns it (-f), which
+    // rpm looks up in the database: measured with rpm 4.18, it opens no
+    // file by it, and only follows the directories on its way, on this
+    // machine for a query and below the root for a verify.
+    InstalledFileWord,
     // A package name of an erase.
     PackageName,
     // The value of --macros, and one element of it.
@@ -95,8 +100,11 @@ enum class EStpRpmNames {
 enum class EStpRpmPlace {
     // Below the directory rpm runs in.
     Directory,
-    // There, and then below rpm's root, as rpm keeps its database.
-    DirectoryBelowRoot,
+    // Nowhere: rpm takes none but an absolute name, and the root's as it
+    // stands.
+    Absolute,
+    // The same, then below rpm's root, as rpm keeps its database.
+    AbsoluteBelowRoot,
     // Below rpm's root, a relative name too.
     BelowRoot
 };

@@ -205,10 +205,16 @@ private:
         const QString &base = row.given == EStpRpmGiven::Nothing ? m_runsIn : m_directory;
         const QString path = QDir(base).absoluteFilePath(item.text);
         const QString root = m_root.isNull() ? QStringLiteral("/") : m_root;
+        const bool absolutePlace
+            = row.place == EStpRpmPlace::Absolute || row.place == EStpRpmPlace::AbsoluteBelowRoot;
+        if (absolutePlace && !item.text.startsWith(QLatin1Char('/')))
+            return refuse(QStringLiteral("the %1 value %2 is no absolute path, which rpm needs")
+                              .arg(m_input.option, item.text));
         switch (row.place) {
         case EStpRpmPlace::Directory:
+        case EStpRpmPlace::Absolute:
             return name(item, row, path, path, todo, given);
-        case EStpRpmPlace::DirectoryBelowRoot:
+        case EStpRpmPlace::AbsoluteBelowRoot:
             return name(item, row, ulkJoinedPath(root, path), path, todo, given);
         case EStpRpmPlace::BelowRoot:
             return name(item, row, ulkJoinedPath(root, item.text), item.text, todo, given);
@@ -371,9 +377,7 @@ private:
             lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
             break;
         case EStpRpmList::Spec:
-            lines.lists = true;
-            lines.names = stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
-            break;
+            return stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
         case EStpRpmList::Nothing:
             break;
         }

@@ -32,9 +32,9 @@ bool beginsBinary(const QByteArray &named)
     return first < 32 || first > 127;
 }
 
-// The text of the names, each line's comment left out; null, with the
-// fault, when rpm would read them otherwise. rpm ends its line at a NUL byte
-// and goes on with what follows the next line feed.
+// The text of the names, the comment lines left out; null, with the fault,
+// when rpm would read them otherwise. rpm ends its line at a NUL byte and
+// goes on with what follows the next line feed.
 QString manifestText(const QByteArray &content, QString &fault)
 {
     if (content.contains('\0')) {
@@ -48,9 +48,11 @@ QString manifestText(const QByteArray &content, QString &fault)
                         .arg(ManifestLineBytes);
             return QString();
         }
-        const qsizetype comment = line.indexOf('#');
-        const QByteArray named = (comment < 0 ? line : line.first(comment)).trimmed();
-        if (named.isEmpty())
+        // Measured with rpm 4.18: only a "#" that begins the line makes a
+        // comment; one after a blank or a name is a name of its own or part
+        // of one.
+        const QByteArray named = line.trimmed();
+        if (line.startsWith('#') || named.isEmpty())
             continue;
         if (beginsBinary(named)) {
             fault = QStringLiteral(

@@ -6,7 +6,7 @@
 #include <QIODevice>
 
 // A package file that is no rpm package is a manifest to rpm: white space
-// separates its names, "#" starts a comment to the end of the line, and
+// separates its names, a line that begins with "#" is a comment, and
 // rpm expands each name as it expands a package word. What rpm would read
 // otherwise than it is read here, or not read as a manifest at all, comes
 // with a fault: a NUL byte, a line longer than rpm reads at once, a line

@@ -28,9 +28,10 @@ void SStpRpmOpenLine::count(QStringView line)
     }
 }
 
-QStringList stpRpmSpecLines(const QString &content)
+SStpListedFiles stpRpmSpecLines(const QString &content)
 {
-    QStringList lines;
+    SStpListedFiles listed;
+    listed.lists = true;
     QString pending;
     SStpRpmOpenLine open;
     for (qsizetype at = 0; at < content.size();) {
@@ -43,13 +44,15 @@ QStringList stpRpmSpecLines(const QString &content)
         if (!open.open()) {
             if (pending.endsWith(QLatin1Char('\n')))
                 pending.chop(1);
-            lines.append(pending);
+            listed.names.append(pending);
             pending.clear();
         }
     }
-    if (!pending.isEmpty())
-        lines.append(pending.endsWith(QLatin1Char('\n')) ? pending.chopped(1) : pending);
-    return lines;
+    if (!pending.isEmpty()) {
+        listed.names.append(pending.endsWith(QLatin1Char('\n')) ? pending.chopped(1) : pending);
+        listed.fault = QStringLiteral("leaves its last line open, and rpm refuses it");
+    }
+    return listed;
 }
 
 SStpListedFiles stpRpmSpecInclude(const QString &line)

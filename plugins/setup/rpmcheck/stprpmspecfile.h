@@ -26,7 +26,9 @@ struct SStpRpmOpenLine
 
 // The lines of a spec as rpm takes them before it expands them: a line that
 // ends in a backslash, or leaves a %{, %( or %[ open, goes on with the next.
-QStringList stpRpmSpecLines(const QString &content);
+// rpm reads no spec whose last line is left open so: that comes with a
+// fault.
+SStpListedFiles stpRpmSpecLines(const QString &content);
 
 // Whether a line of a spec is rpm's "%include" directive, and the file it
 // names: the rest of the line, trimmed, as written. rpm expands the line

@@ -773,6 +773,10 @@ void tst_InstRpmHandler::packageFilesPassTheRule_data()
     QTest::newRow("root's package, the root attached") << attachedRoot << "tinypkg-1.0-1.noarch.rpm"
                                                        << ""
                                                        << "";
+    QTest::newRow("root's package, the root after =") << "-r={rpmroot} --dbpath {rpmdb}"
+                                                      << "tinypkg-1.0-1.noarch.rpm"
+                                                      << ""
+                                                      << "";
     QTest::newRow("another user's package, the root attached")
         << attachedRoot << "tinypkg-1.0-1.noarch.rpm"
         << "tinypkg" << owned;
@@ -879,34 +883,46 @@ void tst_InstRpmHandler::pathsRpmRereadsAreRefused()
 }
 
 // Erasing and querying name packages, yet a word that names a file too is
-// judged as one: rpm is told what to do by words of root's only.
+// judged as one: rpm is told what to do by words of root's only. A query or
+// verify by file opens no file by the path: rpm looks it up in the
+// database.
 void tst_InstRpmHandler::packageNamesThatNameFiles_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("othersFile");
-    // Empty when rpm runs.
+    // Empty when it installs.
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("runs");
 
     const QString owned = QStringLiteral("is owned by uid");
+    const QString rpmFails = QStringLiteral("the installer exited with status 1");
     QTest::newRow("erase by name") << "-e tinypkg"
                                    << ""
-                                   << "";
+                                   << "" << true;
     QTest::newRow("erase by a name another user's file has") << "-e tinypkg"
-                                                             << "tinypkg" << owned;
-    QTest::newRow("query of another user's file by path") << "-q -f ./notes"
-                                                          << "notes" << owned;
+                                                             << "tinypkg" << owned << false;
+    QTest::newRow("query of the owner of another user's file by path")
+        << "-q -f ./notes"
+        << "notes" << rpmFails << true;
+    QTest::newRow("query of the owner of a path only in the root") << "-qf /opt/tinypkg/tinypkg.txt"
+                                                                   << ""
+                                                                   << "" << true;
+    QTest::newRow("verify of the owner of a path only in the root")
+        << "-V --file /opt/tinypkg/tinypkg.txt"
+        << ""
+        << "" << true;
     QTest::newRow("query of a name that is another user's file") << "-q x.rpm"
-                                                                 << "x.rpm" << owned;
+                                                                 << "x.rpm" << owned << false;
     QTest::newRow("a key that is another user's file") << "-q --import K"
-                                                       << "K" << owned;
+                                                       << "K" << owned << false;
     // rpm reads these as files when no package has the name, and another
     // user could still make them.
     QTest::newRow("query of a name with a directory, no file yet") << "-q new/x.rpm"
                                                                    << ""
-                                                                   << "cannot be opened";
+                                                                   << "cannot be opened" << false;
     QTest::newRow("verify of a name with a directory, no file yet") << "-V new/x.rpm"
                                                                     << ""
-                                                                    << "cannot be opened";
+                                                                    << "cannot be opened" << false;
 }
 
 void tst_InstRpmHandler::packageNamesThatNameFiles()
@@ -915,7 +931,7 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
     QFETCH(QString, command);
     QFETCH(QString, othersFile);
     QFETCH(QString, fault);
-    const bool runs = fault.isEmpty();
+    QFETCH(bool, runs);
     shareTheCaseDirectory();
     copyPackage(QStringLiteral("tinypkg"));
     QCOMPARE(rpm(QStringLiteral("--force-debian -i \"%1\"")
@@ -934,7 +950,8 @@ void tst_InstRpmHandler::packageNamesThatNameFiles()
 
     expectOutcome(fault);
     QCOMPARE(log.text().contains(QStringLiteral("instrpm: running")), runs);
-    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !runs);
+    const bool erased = runs && command.startsWith(QLatin1String("-e "));
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, !erased);
 }
 
 // rpm reads a package file that is no package as a list of more of them,
@@ -958,9 +975,19 @@ void tst_InstRpmHandler::manifestsAreJudgedByWhatTheyName_data()
     QTest::newRow("a manifest in the manifest")
         << QByteArray("inner.rpm") << "inner.rpm" << Shared << owned << QString();
     QTest::newRow("root's package in a shared directory")
-        << QByteArray("# root's own\n  pkgs-a.rpm # one\n") << "" << Shared << "" << QString();
+        << QByteArray("# root's own\n  pkgs-a.rpm\n") << "" << Shared << "" << QString();
     QTest::newRow("root's package in a root-only directory")
         << QByteArray("pkgs-a.rpm\n") << "" << RootOnly << "" << QString();
+    // Measured with rpm 4.18: a "#" makes a comment only where it begins the
+    // line.
+    const QString noHash = QStringLiteral("/# cannot be opened");
+    QTest::newRow("a \"#\" after a name")
+        << QByteArray("pkgs-a.rpm # one\n") << "" << RootOnly << noHash << "open of # failed";
+    QTest::newRow("a \"#\" after blanks")
+        << QByteArray("  # one\npkgs-a.rpm\n") << "" << RootOnly << noHash << "open of # failed";
+    QTest::newRow("a \"#\" within a name")
+        << QByteArray("pkgs-a.rpm#x\n") << "" << RootOnly
+        << QStringLiteral("/pkgs-a.rpm#x cannot be opened") << "open of pkgs-a.rpm#x failed";
     QTest::newRow("a quote") << QByteArray("'pkgs-a.rpm'\n") << "" << RootOnly
                              << "has a quote in its names" << QString();
     // rpm reads the lines of these otherwise than as they stand, or not at
@@ -1079,7 +1106,14 @@ void tst_InstRpmHandler::optionValuesPassTheRule_data()
     QTest::newRow("--load, another user's file")
         << install(load) << false << Shared << true << owned;
     QTest::newRow("--root, another user's directory")
-        << install("-r nobodys") << false << Shared << false << owned;
+        << install("-r @DIR@/nobodys") << false << Shared << false << owned;
+    // rpm takes none but absolute paths for these; the root's would lie
+    // where rpm runs.
+    const QString relative = QStringLiteral("is no absolute path, which rpm needs");
+    QTest::newRow("--root, a relative path")
+        << install("--dbpath {rpmdb} -r \"the root\"") << false << RootOnly << false << relative;
+    QTest::newRow("--dbpath, a relative path")
+        << install("--dbpath=db") << false << RootOnly << false << relative;
     // Values rpm expands as macros, in each way a value is given.
     const QString otherLoad
         = QStringLiteral("loads a file through a form of %load other than %{load:FILE}");

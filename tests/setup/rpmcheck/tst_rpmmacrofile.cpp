@@ -1,10 +1,10 @@
 #include "definitionspelling.h"
+#include "realrpm.h"
 #include "stprpmmacrofile.h"
 #include "stprpmmacros.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,23 +22,8 @@ QStringList rpmDefinitions(const QString &file)
     rpm.start("rpm", { "--macros=" + file, "--eval", "%dump" });
     if (!rpm.waitForFinished())
         return { "rpm did not run" };
-    static const QRegularExpression entry(
-        QStringLiteral("^ *(-?\\d+)[:=] ([^\t(]*)(\\([^)]*\\))?\t?"));
-    QStringList definitions;
-    bool atFileLevel = false;
-    const QStringList lines = QString::fromUtf8(rpm.readAllStandardError()).split('\n');
-    for (const QString &line : lines.mid(lines.indexOf(QRegularExpression("^=+$")))) {
-        const QRegularExpressionMatch match = entry.match(line);
-        if (match.hasMatch() || line.startsWith('=')) {
-            atFileLevel = match.captured(1) == QLatin1String("-13");
-            if (atFileLevel)
-                definitions.append(match.captured(2) + (match.hasCaptured(3) ? "()=" : "=")
-                    + line.mid(match.capturedEnd()));
-        } else if (atFileLevel) {
-            definitions.last() += '\n' + line;
-        }
-    }
-    return definitions;
+    return rpmDumpedDefinitions(
+        QString::fromUtf8(rpm.readAllStandardError()), [](int level) { return level == -13; });
 }
 
 } // namespace

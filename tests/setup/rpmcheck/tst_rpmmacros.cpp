@@ -1,9 +1,12 @@
 #include "definitionspelling.h"
+#include "realrpm.h"
 #include "stprpmmacros.h"
 #include "stprpmspecfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,7 +37,7 @@ SStpRpmMacroText feed(TStpRpmMacros &macros, const QString &step)
     }
     Q_ASSERT(step.startsWith(QLatin1String("spec: ")));
     SStpRpmMacroText all;
-    for (const QString &line : stpRpmSpecLines(step.mid(6))) {
+    for (const QString &line : stpRpmSpecLines(step.mid(6)).names) {
         const SStpRpmMacroText text = macros.specLine(line);
         all.loaded += text.loaded;
         all.defined += text.defined;
@@ -89,6 +92,97 @@ QString spec(const QStringList &lines)
 {
     return QStringLiteral("Name: t\nVersion: 1\nRelease: 1\nSummary: s\nLicense: MIT\n")
         + lines.join(QLatin1Char('\n')) + QStringLiteral("\n%description\nd\n");
+}
+
+// What the real rpm loads and defines of the steps.
+struct RpmsMacros
+{
+    QStringList loaded;
+    // As spelled() spells them.
+    QStringList defined;
+    // Why rpm did not tell; null when it did.
+    QString fault;
+};
+
+bool written(const QString &path, const QString &content)
+{
+    QFile file(path);
+    const QByteArray bytes = content.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QString dumpMark = QStringLiteral("the macros as the steps left them");
+
+// The steps given to the real rpm in the directory, as -D, -E and
+// --undefine, and as the lines of a spec rpmspec parses after them; then
+// rpm's macros dumped.
+SRealRpmRun runSteps(const QStringList &steps, const QString &directory)
+{
+    QStringList arguments;
+    QStringList lines;
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("spec: ")))
+            lines.append(step.mid(6));
+        else
+            arguments << step.section(QLatin1Char(' '), 0, 0) << step.section(QLatin1Char(' '), 1);
+    }
+    const QString dump = QStringLiteral("%{warn:%1}%{dump}").arg(dumpMark);
+    if (lines.isEmpty())
+        return runRealRpm(
+            QStringLiteral("rpm"), arguments << QStringLiteral("-E") << dump, directory);
+    const QString spec = QDir(directory).filePath(QStringLiteral("x.spec"));
+    if (!written(
+            spec, lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + dump + QLatin1Char('\n')))
+        return SRealRpmRun();
+    return runRealRpm(
+        QStringLiteral("rpmspec"), arguments << QStringLiteral("-P") << spec, directory);
+}
+
+// What the real rpm loads of the steps, and defines by them as %dump shows
+// it at the levels of the command line and of a spec's definitions. Each
+// of the files the check says the steps load defines a macro of its own
+// once rpm loads it; one rpm misses, it names.
+RpmsMacros rpmsMacros(const QStringList &steps, const QStringList &files, const QString &directory)
+{
+    RpmsMacros rpm;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!written(QDir(directory).filePath(files[i]), QStringLiteral("%__loaded_%1 1\n").arg(i)))
+            rpm.fault = QStringLiteral("the file %1 cannot be made").arg(files[i]);
+    }
+    const SRealRpmRun run = runSteps(steps, directory);
+    static const QRegularExpression missed(QStringLiteral("failed to load macro file (.*)"));
+    for (auto match = missed.globalMatch(run.err); match.hasNext();)
+        rpm.loaded.append(match.next().captured(1));
+    const QString dumped = run.err.mid(run.err.indexOf(dumpMark));
+    if (!run.err.contains(dumpMark) && rpm.fault.isNull())
+        rpm.fault = run.err;
+    static const QRegularExpression marker(QStringLiteral("^__loaded_(\\d+)="));
+    for (const QString &macro :
+        rpmDumpedDefinitions(dumped, [](int level) { return level == -13; })) {
+        const QRegularExpressionMatch file = marker.match(macro);
+        if (file.hasMatch())
+            rpm.loaded.append(files.value(file.captured(1).toInt()));
+    }
+    rpm.defined = rpmDumpedDefinitions(dumped, [](int level) { return level == -7 || level >= 0; });
+    return rpm;
+}
+
+// Whether rpm's definition is one of the check's %global, whose references
+// to rpm's own macros the check keeps as written, once rpm expands them.
+bool expandsTo(
+    const QString &definition, const QList<SStpRpmDefinition> &defined, const QString &directory)
+{
+    const QString name = definition.section(QLatin1Char('='), 0, 0);
+    for (const SStpRpmDefinition &candidate : defined) {
+        const QString spelling = spelled({ candidate }).constFirst();
+        if (!candidate.expanded || spelling.section(QLatin1Char('='), 0, 0) != name)
+            continue;
+        const SRealRpmRun run = runRealRpm(
+            QStringLiteral("rpm"), { QStringLiteral("--eval"), candidate.body }, directory);
+        if (name + QLatin1Char('=') + run.out.chopped(1) == definition)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -329,6 +423,9 @@ void tst_RpmMacros::passingTexts_data()
     QTest::addColumn<QStringList>("loaded");
     QTest::addColumn<QStringList>("defined");
 
+    // The lines after it are a script's: rpm's spec reader takes no other
+    // text than tags in the preamble.
+    const QString inBuild = spec({}) + QStringLiteral("%build");
     const QStringList none;
     QTest::newRow("a define of no file")
         << QStringList { "-D _excludedocs 1" } << none << QStringList { "_excludedocs=1" };
@@ -346,12 +443,12 @@ void tst_RpmMacros::passingTexts_data()
     QTest::newRow("copied percents") << QStringList { "-E 100% % /%/ %\" %=" } << none << none;
     QTest::newRow("escaped percents")
         << QStringList { "-E date +%%Y%%m%%d 50%% %%" } << none << none;
-    QTest::newRow("a plain load") << QStringList { "-E %{load:/s/site.macros}" }
-                                  << QStringList { "/s/site.macros" } << none;
+    QTest::newRow("a plain load") << QStringList { "-E %{load:@/site.macros}" }
+                                  << QStringList { "@/site.macros" } << none;
     QTest::newRow("a relative load")
         << QStringList { "-E %{?x:a}%{load:m.macros}" } << QStringList { "m.macros" } << none;
     QTest::newRow("a load in a body")
-        << QStringList { "-D x %{load:/s/a}", "-E %x" } << QStringList { "/s/a" } << none;
+        << QStringList { "-D x %{load:@/a}", "-E %x" } << QStringList { "@/a" } << none;
     QTest::newRow("built-ins that read nothing")
         << QStringList { "-E %{basename:/a/b} %{dirname:%{_bindir}} %{suffix:a.b} "
                          "%{shescape:a'b} %{quote:a b} %{shrink: a  b } %{u2p:/a} "
@@ -374,50 +471,80 @@ void tst_RpmMacros::passingTexts_data()
     QTest::newRow("a global expanded once")
         << QStringList { "spec: Name: foo", "spec: %global g %%x /a/%{name}%{?nil}" } << none
         << QStringList { "g=%x /a/foo%{?nil}" };
-    QTest::newRow("a global that extends rpm's own") << QStringList {
-        "spec: %global optflags %{optflags} -Wno-error", "spec: CFLAGS=\"%{optflags}\" %{?optflags}"
-    } << none << none;
+    QTest::newRow("a global that extends rpm's own")
+        << QStringList { "spec: %global optflags %{optflags} -Wno-error", "spec: " + inBuild,
+               "spec: CFLAGS=\"%{optflags}\" %{?optflags}" }
+        << none << none;
     QTest::newRow("a global of each way")
         << QStringList { "spec: %global with_x %{?_with_x:1}%{!?_with_x:0}" } << none
         << QStringList { "with_x=10", "with_x=1", "with_x=0", "with_x=" };
     QTest::newRow("a define in a text") << QStringList { "-E %{define:x y}%{global:z %%w}" } << none
                                         << QStringList { "x=y", "z=%w" };
+    QTest::newRow("defines of an eval, each to its line's end")
+        << QStringList { "-E %define x 1\n%define y 2 %{?x}" } << none
+        << QStringList { "x=1", "y=2 %{?x}" };
+    QTest::newRow("a define of two lines, the second left")
+        << QStringList { "-D x a\n%y b" } << none << QStringList { "x=a" };
     QTest::newRow("a define line with the rest")
-        << QStringList { "spec: %define x {a} %{_bindir}" } << none << QStringList { "x=a" };
+        << QStringList { "spec: " + inBuild, "spec: %define x {a} %{_bindir}" } << none
+        << QStringList { "x=a" };
     QTest::newRow("a define's backslashes")
         << QStringList { "spec: %define x a\\b\\%c" } << none << QStringList { "x=ab%c" };
     QTest::newRow("undefined on the command line")
-        << QStringList { "-D x %%", "--undefine x", "spec: %{x}include /p" } << none << none;
-    QTest::newRow("an ordinary spec")
-        << QStringList { "spec: "
-               + spec({ "Source0: https://example.org/%{name}-%{version}.tar.gz",
-                   "BuildRequires: gcc", "Release: 1%{?dist}", "%if 0%{?fedora} || 0%{?rhel} >= 8",
-                   "Requires: %{name}-libs%{?_isa} = %{version}-%{release}", "%endif",
-                   "%define debug_package %{nil}", "%global _hardened_build 1", "%bcond_with docs",
-                   "%package devel", "Summary: Headers for %{name}", "%description devel",
-                   "Headers.", "%prep", "%setup -q -n %{name}-%{version}", "%build",
-                   "%configure \\", "    --disable-static \\", "    %{?with_docs:--enable-docs}",
-                   "%make_build %{?_smp_mflags}", "printf '%%s\\n' done", "%install",
-                   "%make_install", "%files", "%doc README", "%dir %{_datadir}/t",
-                   "%config(noreplace) %{_sysconfdir}/t.conf", "%attr(0644,root,root) %{_bindir}/t",
-                   "\"%{_datadir}/t/a file\"", "%{_bindir}/foo", "%changelog",
-                   "* Mon Jan 01 2024 A <a@example.org> - 1-1", "- First, 100% done" }) }
-        << none << QStringList { "debug_package=%{nil}", "_hardened_build=1" };
+        << QStringList { "-D x %%", "--undefine x", "spec: " + inBuild, "spec: %{x}include /p" }
+        << none << none;
+    QTest::newRow("an ordinary spec") << QStringList {
+        "spec: "
+        + spec({ "Source0: https://example.org/%{name}-%{version}.tar.gz", "BuildRequires: gcc",
+            "Provides: t-dist = 1%{?dist}", "%if 0%{?fedora} || 0%{?rhel} >= 8",
+            "Requires: %{name}-libs%{?_isa} = %{version}-%{release}", "%endif",
+            "%define debug_package %{nil}", "%global _hardened_build 1", "%bcond_with docs",
+            "%package devel", "Summary: Headers for %{name}", "%description devel", "Headers.",
+            "%prep", "%setup -q -n %{name}-%{version}", "%build", "%configure \\",
+            "    --disable-static \\", "    %{?with_docs:--enable-docs}",
+            "%make_build %{?_smp_mflags}", "printf '%%s\\n' done", "%install", "%make_install",
+            "%files", "%doc README", "%dir %{_datadir}/t",
+            "%config(noreplace) %{_sysconfdir}/t.conf", "%attr(0644,root,root) %{_bindir}/t",
+            "\"%{_datadir}/t/a file\"", "%{_bindir}/foo", "%changelog",
+            "* Mon Jan 01 2024 A <a@example.org> - 1-1", "- First, 100% done" })
+    } << none << QStringList { "debug_package=%{nil}", "_hardened_build=1" };
 }
 
+// What the check reads of each text is what it tells, and the real rpm,
+// given the same steps, loads and defines nothing the check does not know
+// of. "@/" stands for the directory rpm runs in.
 void tst_RpmMacros::passingTexts()
 {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, loaded);
     QFETCH(QStringList, defined);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString here = directory.path() + QLatin1Char('/');
+    steps.replaceInStrings(QStringLiteral("@/"), here);
 
     TStpRpmMacros macros;
-    const QString earlier = feedAllButLast(macros, steps);
-    QVERIFY2(earlier.isNull(), qPrintable(earlier));
-    const SStpRpmMacroText text = feed(macros, steps.last());
-    QCOMPARE(text.fault, QString());
-    QCOMPARE(text.loaded, loaded);
+    SStpRpmMacroText text;
+    QStringList allLoaded;
+    QList<SStpRpmDefinition> allDefined;
+    for (const QString &step : std::as_const(steps)) {
+        text = feed(macros, step);
+        QVERIFY2(text.fault.isNull(), qPrintable(step + QStringLiteral(": ") + text.fault));
+        allLoaded += text.loaded;
+        allDefined += text.defined;
+    }
+    QCOMPARE(text.loaded.replaceInStrings(here, QStringLiteral("@/")), loaded);
     QCOMPARE(spelled(text.defined), defined);
+
+    allLoaded.removeDuplicates();
+    const RpmsMacros rpm = rpmsMacros(steps, allLoaded, directory.path());
+    for (const QString &file : rpm.loaded)
+        QVERIFY2(allLoaded.contains(file), qPrintable(file));
+    QVERIFY2(rpm.fault.isNull(), qPrintable(rpm.fault));
+    for (const QString &definition : rpm.defined)
+        QVERIFY2(spelled(allDefined).contains(definition)
+                || expandsTo(definition, allDefined, directory.path()),
+            qPrintable(definition));
 }
 
 void tst_RpmMacros::rpmDoesWhatIsRefused_data()
@@ -471,8 +598,7 @@ void tst_RpmMacros::rpmDoesWhatIsRefused()
     const QString path = directory.path();
     const auto placed = [&path](QString text) { return text.replace(QLatin1Char('@'), path); };
     const auto write = [&path](const QString &name, const QString &content) {
-        QFile file(path + QLatin1Char('/') + name);
-        return file.open(QIODevice::WriteOnly) && file.write(content.toUtf8()) == content.size();
+        return written(path + QLatin1Char('/') + name, content);
     };
     QVERIFY(write("site.lua", placed("io.open([[@/marker]],'w'):close()")));
     QVERIFY(write("extra.inc", placed("%{lua:io.open([[@/marker]],'w'):close()}\n")));
@@ -508,7 +634,7 @@ void tst_RpmMacros::rpmDoesWhatIsRefused()
         else if (argument.startsWith("--eval="))
             found = macros.expand(argument.mid(7)).fault;
     }
-    for (const QString &line : stpRpmSpecLines(specText)) {
+    for (const QString &line : stpRpmSpecLines(specText).names) {
         if (found.isNull())
             found = macros.specLine(line).fault;
     }
