@@ -1027,10 +1027,11 @@ void tst_InstallRun::packagesBesideTheProgramPassTheRule()
     const int queried = QProcess::execute("rpm", database + QStringList { "-q", name.chopped(4) });
     QCOMPARE(queried == 0, !others);
     QCOMPARE(run.log.contains(" : instrpm: running >>>"), !others);
-    // Made below the temporary base, and gone again.
+    // Made below the temporary base before the check, which judges what rpm
+    // reads from there, and gone again.
     const QString privateDirectory = " : instrpm: rpm runs in the private directory "
         + QFileInfo(setup.path("tmp")).canonicalFilePath() + "/";
-    QCOMPARE(run.log.contains(privateDirectory), !others);
+    QVERIFY(run.log.contains(privateDirectory));
     QVERIFY(setup.leftNothing());
     if (others)
         QVERIFY2(Installer::logged(run,

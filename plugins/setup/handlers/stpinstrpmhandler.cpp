@@ -144,11 +144,10 @@ bool TStpInstRpmHandler::setup()
     TStpWorkDirectory privateHome;
     TStpWorkDirectory privateDirectory;
     const QString home = rpmHome(privateHome, refusal);
-    const bool checked
-        = !home.isNull() && stpCheckedRpmArguments(m_arguments, rootPath, home, arguments, refusal);
     const QString directory
-        = checked ? rpmDirectory(rootPath, privateDirectory, refusal) : QString();
-    if (directory.isNull()) {
+        = home.isNull() ? QString() : rpmDirectory(rootPath, privateDirectory, refusal);
+    if (directory.isNull()
+        || !stpCheckedRpmArguments(m_arguments, rootPath, directory, home, arguments, refusal)) {
         // The page shows why, as it does for a launch failure.
         setFailureReason(refusal);
         reportMessage(STP::eMessageTypeFatal, refusal);

@@ -8,20 +8,21 @@ namespace {
 
 // rpm reads its own files first, whatever the command line says; they give
 // rpm no word of it.
-bool ownFilesPass(const QString &directory, const QString &home, QString &fault)
+bool ownFilesPass(
+    const QString &directory, const QString &runsIn, const QString &home, QString &fault)
 {
     QList<SStpRpmInputText> files;
     for (const QString &file : stpRpmOwnFiles())
         files.append({ EStpRpmInput::OwnFile, file, QString(), QString() });
-    return stpJudgedRpmInputs(files, directory, home, fault).has_value();
+    return stpJudgedRpmInputs(files, directory, runsIn, home, fault).has_value();
 }
 
 } // namespace
 
 bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
-    const QString &home, QStringList &checked, QString &fault)
+    const QString &runsIn, const QString &home, QStringList &checked, QString &fault)
 {
-    if (!ownFilesPass(directory, home, fault))
+    if (!ownFilesPass(directory, runsIn, home, fault))
         return false;
     const SStpRpmWords words = stpReadRpmCommandLine(arguments);
     if (!words.fault.isNull()) {
@@ -38,7 +39,7 @@ bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directo
     for (const qsizetype index : words.plain)
         inputs.append({ words.reads, arguments[index], QString(), QString() });
     const std::optional<QList<QStringList>> judged
-        = stpJudgedRpmInputs(inputs, directory, home, fault);
+        = stpJudgedRpmInputs(inputs, directory, runsIn, home, fault);
     if (!judged)
         return false;
     QStringList given = arguments;

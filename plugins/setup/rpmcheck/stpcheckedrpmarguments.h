@@ -12,10 +12,11 @@
 // is given each in its place as judged: the absolute path checked, a
 // relative one taken below the directory given; the matches of a wildcard;
 // the names of a manifest. The files rpm reads by itself with the home given
-// (stprpmenvironment.h) are judged first. Answers false with the reason in
-// fault when one is refused, or when rpm would stop reading the command
-// line.
+// (stprpmenvironment.h) are judged first. What rpm reads by a name as
+// written it finds from the directory it runs in. Answers false with the
+// reason in fault when one is refused, or when rpm would stop reading the
+// command line.
 bool stpCheckedRpmArguments(const QStringList &arguments, const QString &directory,
-    const QString &home, QStringList &checked, QString &fault);
+    const QString &runsIn, const QString &home, QStringList &checked, QString &fault);
 
 #endif

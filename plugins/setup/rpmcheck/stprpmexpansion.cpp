@@ -9,8 +9,11 @@ namespace {
 
 using Tag = TStpRpmExpansion::ETag;
 
-// How many ways the check follows.
+// How many ways the check follows, and how much text it builds for them in
+// all, charged as it is built: a few ways of a long text are as many
+// characters as many ways of a short one.
 constexpr size_t MaxWays = 256;
+constexpr qsizetype MaxSpelled = qsizetype(1) << 22;
 
 constexpr int Stop = -1;
 
@@ -139,10 +142,19 @@ bool TStpRpmExpansion::beginsThroughExpansion() const
 
 bool TStpRpmExpansion::spell(bool every, std::vector<SWay> &ways) const
 {
+    qsizetype room = MaxSpelled;
+    return spell(every, ways, room);
+}
+
+bool TStpRpmExpansion::spell(bool every, std::vector<SWay> &ways, qsizetype &room) const
+{
     ways.assign(1, SWay());
     for (const SRun &run : m_runs) {
         const bool percent = run.givesPercent();
         if (run.ways.empty()) {
+            room -= run.text.size() * qsizetype(ways.size());
+            if (room < 0)
+                return false;
             for (SWay &way : ways) {
                 way.text += run.text;
                 way.givesPercent = way.givesPercent || percent;
@@ -152,16 +164,20 @@ bool TStpRpmExpansion::spell(bool every, std::vector<SWay> &ways) const
         std::vector<SWay> choices;
         for (const TStpRpmExpansion &choice : run.ways) {
             std::vector<SWay> spelled;
-            if (!choice.spell(every, spelled))
+            if (!choice.spell(every, spelled, room))
                 return false;
             choices.insert(choices.end(), spelled.begin(), spelled.end());
         }
         std::vector<SWay> next;
         for (const SWay &way : ways) {
             const bool all = every || way.givesPercent || percent;
-            for (size_t i = 0; i < (all ? choices.size() : 1); ++i)
+            for (size_t i = 0; i < (all ? choices.size() : 1); ++i) {
+                room -= way.text.size() + choices[i].text.size();
+                if (room < 0)
+                    return false;
                 next.push_back(SWay {
                     way.text + choices[i].text, way.givesPercent || choices[i].givesPercent });
+            }
             if (next.size() > MaxWays)
                 return false;
         }

@@ -54,9 +54,10 @@ public:
     // conditional gives, so that a preamble tag may come from there.
     bool beginsThroughExpansion() const;
     // The texts the expansion can give; false when they are more than the
-    // check follows. Unless every way is asked for, a choice that gives no
-    // "%" and follows no "%" given takes its first way only: nothing before
-    // a given "%" reads differently for what the choice gives.
+    // check follows, in ways or in the text of them all. Unless every way
+    // is asked for, a choice that gives no "%" and follows no "%" given
+    // takes its first way only: nothing before a given "%" reads
+    // differently for what the choice gives.
     bool spell(bool every, std::vector<SWay> &ways) const;
 
 private:
@@ -71,6 +72,8 @@ private:
     };
 
     void appendRun(SRun &&run);
+    // The same, charging the characters built against the room left.
+    bool spell(bool every, std::vector<SWay> &ways, qsizetype &room) const;
     template <typename TStep> int walk(int states, const TStep &step) const;
 
     std::vector<SRun> m_runs;

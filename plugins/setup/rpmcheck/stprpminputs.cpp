@@ -61,7 +61,7 @@ const SStpRpmInputRow inputRows[] = {
     textRow(Names::ColonList, Input::RcFile),
     // RcFile
     { Names::GlobbedOrLeftOut, Place::Directory, Entry::File, Passes, Rereads::ListSeparators,
-        List::RcFile, Input::RcInclude, Input::Text, Given::CheckedPath, "file" },
+        List::RcFile, Input::RcLine, Input::Text, Given::CheckedPath, "file" },
     // LoadValue
     { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::MacroFile,
         Input::MacroDefinition, Input::Text, Given::CheckedPath, "file" },
@@ -87,9 +87,11 @@ const SStpRpmInputRow inputRows[] = {
         Input::SpecLine, Input::Text, Given::Nothing, "included file" },
     // MacroDefinition
     textRow(Names::FileDefinition, Input::Text, Input::SpecLoadedFile, Given::Nothing),
+    // RcLine
+    textRow(Names::RcLine, Input::RcInclude, Input::SpecLoadedFile, Given::Nothing),
     // RcInclude
     { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::Nothing, List::RcFile,
-        Input::RcInclude, Input::Text, Given::Nothing, "rc file" },
+        Input::RcLine, Input::Text, Given::Nothing, "rc file" },
     // LoadedFile
     { Names::AsWritten, Place::Directory, Entry::File, Passes, Rereads::MacroCharacters,
         List::MacroFile, Input::MacroDefinition, Input::Text, Given::CheckedPath, "file" },

@@ -49,13 +49,16 @@ enum class EStpRpmInput {
     SpecInclude,
     // A definition of a macro file, the text after its line's "%".
     MacroDefinition,
-    // The name of an rc file's "include:" line.
+    // A line of an rc file rpm takes apart (stprpmrcfile.h), and the name
+    // of its "include:" line.
+    RcLine,
     RcInclude,
-    // The FILE of a %{load:FILE} in an option value, and in a spec line or
-    // a macro file's definition, which rpm reads by the name as written.
+    // The FILE of a %{load:FILE} in an option value, and in a spec line, a
+    // macro file's definition or an rc file's value, which rpm reads by the
+    // name as written.
     LoadedFile,
     SpecLoadedFile,
-    // An absolute path in a macro's body, and the body of _dbpath.
+    // A name in a macro's body (stprpmbodypaths.h), and the body of _dbpath.
     DefinedPath,
     DefinedDatabase
 };
@@ -86,6 +89,9 @@ enum class EStpRpmNames {
     MacroText,
     // Expanded as macros, or the whole trimmed rest of an %include line.
     SpecLine,
+    // A name as written, or macros rpm keeps beside its own and expands
+    // where they are used.
+    RcLine,
     // No name.
     Text
 };

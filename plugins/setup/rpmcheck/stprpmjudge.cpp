@@ -85,8 +85,9 @@ bool exists(const QString &path)
 class Judge
 {
 public:
-    Judge(const QString &directory, const QString &home, QString &fault)
+    Judge(const QString &directory, const QString &runsIn, const QString &home, QString &fault)
         : m_directory(directory)
+        , m_runsIn(runsIn)
         , m_home(home)
         , m_fault(fault)
     { }
@@ -135,9 +136,11 @@ private:
             return macroValue(item, row, given);
         case EStpRpmNames::SpecLine:
             return specLine(item, row, todo);
+        case EStpRpmNames::RcLine:
+            return rcLine(item, row, todo);
         case EStpRpmNames::FileDefinition:
-            return lineOfFile(
-                item, row, EStpRpmList::MacroFile, QLatin1Char('%') + stpRpmTrimmed(item.text));
+            return lineOfFile(item, row, EStpRpmList::MacroFile,
+                QLatin1Char('%') + stpRpmTrimmed(item.text), macros(row.names, item.text));
         case EStpRpmNames::PackageNameOrFile:
             // rpm reads a name it finds no package of as a package file
             // when it ends so.
@@ -194,11 +197,13 @@ private:
     }
 
     // A name rpm reads as written: the path judged, where the row places
-    // it, and the absolute one rpm is given.
+    // it, and the absolute one rpm is given. What rpm is given nothing for
+    // it finds from where it runs.
     bool asWritten(
         const Item &item, const SStpRpmInputRow &row, QList<Item> &todo, QStringList &given)
     {
-        const QString path = QDir(m_directory).absoluteFilePath(item.text);
+        const QString &base = row.given == EStpRpmGiven::Nothing ? m_runsIn : m_directory;
+        const QString path = QDir(base).absoluteFilePath(item.text);
         const QString root = m_root.isNull() ? QStringLiteral("/") : m_root;
         const bool absolutePlace
             = row.place == EStpRpmPlace::Absolute || row.place == EStpRpmPlace::AbsoluteBelowRoot;
@@ -366,7 +371,7 @@ private:
         case EStpRpmList::Manifest:
             return stpRpmManifestNames(file);
         case EStpRpmList::RcFile:
-            return stpRpmRcIncludes(file.readAll());
+            return stpRpmRcLines(file.readAll());
         case EStpRpmList::MacroFile:
             lines.lists = true;
             lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
@@ -395,15 +400,31 @@ private:
             todo.append({ row.listed, include.names.first(), item.depth, item.listedBy });
             return true;
         }
-        return lineOfFile(item, row, EStpRpmList::Spec, stpRpmTrimmed(item.text));
+        return lineOfFile(
+            item, row, EStpRpmList::Spec, stpRpmTrimmed(item.text), macros(row.names, item.text));
     }
 
-    // What a line of a file rpm reads leads it to through its macros; a line
-    // refused is told as written.
-    bool lineOfFile(
-        const Item &item, const SStpRpmInputRow &row, EStpRpmList list, const QString &written)
+    // rpm opens the name of an rc file's "include:" line as written, and
+    // keeps some values as macros, which it expands where they are used.
+    bool rcLine(const Item &item, const SStpRpmInputRow &row, QList<Item> &todo)
     {
-        const SStpRpmMacroText text = macros(row.names, item.text);
+        const SStpRpmRcLine line = stpRpmReadRcLine(item.text);
+        if (!line.include.isNull()) {
+            todo.append({ row.listed, line.include, item.depth, item.listedBy });
+            return true;
+        }
+        return std::all_of(
+            line.macros.cbegin(), line.macros.cend(), [&](const SStpRpmDefinition &macro) {
+                return lineOfFile(item, row, EStpRpmList::RcFile, stpRpmTrimmed(item.text),
+                    m_macros.defineFromRcFile(macro));
+            });
+    }
+
+    // What a line of a file rpm reads leads it to through the macros the
+    // text of it is; a line refused is told as written.
+    bool lineOfFile(const Item &item, const SStpRpmInputRow &row, EStpRpmList list,
+        const QString &written, const SStpRpmMacroText &text)
+    {
         if (!text.fault.isNull())
             return refuse(QStringLiteral("the %1 %2 %3, %4")
                               .arg(stpRpmListKind(list), item.listedBy, text.fault, written));
@@ -450,8 +471,8 @@ private:
     }
 
     // rpm keeps its database where _dbpath says, below the root. Which
-    // other macros it reads as paths is not known here, so each absolute
-    // path in a body is judged as the file or directory it names.
+    // other macros it reads as paths is not known here, so each name in a
+    // body is judged as the file or directory it names.
     bool definitionPaths(const SStpRpmDefinition &definition, const Item &from)
     {
         QStringList unused;
@@ -459,10 +480,23 @@ private:
             return walk({ EStpRpmInput::DefinedDatabase, stpRpmTrimmed(definition.body), from.depth,
                             from.listedBy },
                 unused);
-        const QStringList paths = stpRpmBodyPaths(definition.body);
-        return std::all_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
-            return walk({ EStpRpmInput::DefinedPath, path, from.depth, from.listedBy }, unused);
-        });
+        const QStringList names = stpRpmBodyPaths(definition.body);
+        return std::all_of(names.cbegin(), names.cend(),
+            [&](const QString &name) { return definedName(name, from); });
+    }
+
+    // rpm takes a relative name from where it runs, one that begins with
+    // "~" too; where it globs the name, as it lists __plugindir, "~" names
+    // a home directory. rpm 4.18's glob reads the user's name up to the
+    // last "/" before the name's last part, so "~USER/a/b" stays as
+    // written there; the shell's reading judged here covers that.
+    bool definedName(const QString &name, const Item &from)
+    {
+        QStringList unused;
+        const QString home = stpRpmHomePath(name, m_home);
+        return walk({ EStpRpmInput::DefinedPath, name, from.depth, from.listedBy }, unused)
+            && (home.isNull()
+                || walk({ EStpRpmInput::DefinedPath, home, from.depth, from.listedBy }, unused));
     }
 
     // One macro engine serves the command line and the specs and macro files
@@ -523,6 +557,7 @@ private:
     }
 
     QString m_directory;
+    QString m_runsIn;
     QString m_home;
     QString &m_fault;
     SStpRpmInputText m_input;
@@ -534,10 +569,10 @@ private:
 } // namespace
 
 std::optional<QList<QStringList>> stpJudgedRpmInputs(const QList<SStpRpmInputText> &inputs,
-    const QString &directory, const QString &home, QString &fault)
+    const QString &directory, const QString &runsIn, const QString &home, QString &fault)
 {
     fault = QString();
-    Judge judge(directory, home, fault);
+    Judge judge(directory, runsIn, home, fault);
     QList<QStringList> given;
     for (const SStpRpmInputText &input : inputs) {
         given.append(QStringList());

@@ -27,9 +27,12 @@ struct SStpRpmInputText
 // directory outside the private directories must pass the file rule
 // (ulkfiletrust.h); one inside is not judged, but what it lists is. The
 // database lies below the last root judged before it, and "~" is the home
-// rpm runs with. Answers what rpm is given in the place of each input, in
-// order; nothing, with the reason in fault, when one is refused.
+// rpm runs with. A relative name of the command line lies below the
+// directory given, and one rpm reads as written, given nothing in its
+// place, below the one it runs in. Answers what rpm is given in the place
+// of each input, in order; nothing, with the reason in fault, when one is
+// refused.
 std::optional<QList<QStringList>> stpJudgedRpmInputs(const QList<SStpRpmInputText> &inputs,
-    const QString &directory, const QString &home, QString &fault);
+    const QString &directory, const QString &runsIn, const QString &home, QString &fault);
 
 #endif

@@ -25,7 +25,7 @@ using Way = TStpRpmExpansion::SWay;
 // rpm stops an expansion nested this deep.
 constexpr int MaxDepth = 64;
 // How often the check follows a text expanded again, and how much text it
-// reads in all, before it refuses what it cannot finish.
+// reads and builds in all, before it refuses what it cannot finish.
 constexpr int MaxLevels = 64;
 constexpr qint64 MaxWork = qint64(1) << 22;
 
@@ -62,6 +62,16 @@ public:
     void defineText(const QString &definition)
     {
         define(stpRpmReadDefinitionText(definition, false), false, SContext());
+    }
+
+    // rpm may hold its own value of the macro instead, which a reference
+    // to the macro as it was before stands for. rpm reads no file by these
+    // macros' values.
+    void keep(const SStpRpmDefinition &macro)
+    {
+        m_macros.addKept(macro);
+        m_macros.addKept({ macro.name, QStringLiteral("%{%1}").arg(macro.name), false, true });
+        judgeLevels(QStringList { macro.body }, SContext { 0, 1, true }, false);
     }
 
 private:
@@ -131,14 +141,23 @@ private:
         fail(QStringLiteral("expands in more ways than the check follows"), context);
     }
 
+    // What the expansion builds counts as it is built: each text read, and
+    // each body given as it stands.
+    bool charge(qsizetype characters, const SContext &context)
+    {
+        m_work += characters;
+        if (m_work > MaxWork)
+            fail(QStringLiteral("expands to more text than the check follows"), context);
+        return !failed();
+    }
+
     TStpRpmExpansion read(const QString &text, const SContext &context)
     {
         TStpRpmExpansion seq;
-        m_work += text.size();
         if (context.depth >= MaxDepth)
             fail(QStringLiteral("nests macros deeper than rpm expands them"), context);
-        else if (m_work > MaxWork)
-            fail(QStringLiteral("expands to more text than the check follows"), context);
+        else
+            charge(text.size(), context);
         const Tag given = context.written ? Tag::Text : Tag::ReachedText;
         qsizetype at = 0;
         while (at < text.size() && !failed()) {
@@ -425,6 +444,8 @@ private:
         }
         std::vector<TStpRpmExpansion> ways;
         for (const SStpRpmDefinition &body : m_macros.bodies(name)) {
+            if (!charge(body.body.size(), context))
+                return;
             ways.emplace_back();
             ways.back().appendText(body.body, Tag::ReachedText);
         }
@@ -501,6 +522,16 @@ SStpRpmMacroText TStpRpmMacros::defineFromFile(const QString &definition)
 {
     SStpRpmMacroText result;
     TMacroJudge(m_macros, result).defineText(definition);
+    return result;
+}
+
+SStpRpmMacroText TStpRpmMacros::defineFromRcFile(const SStpRpmDefinition &macro)
+{
+    // A value without a "%" gives itself, as rpm's own values do, which
+    // the check keeps as written.
+    SStpRpmMacroText result;
+    if (macro.body.contains(QLatin1Char('%')))
+        TMacroJudge(m_macros, result).keep(macro);
     return result;
 }
 

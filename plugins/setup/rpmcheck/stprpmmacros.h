@@ -43,6 +43,9 @@ public:
     // A definition of a macro file (stpRpmMacroFileDefinitions): the same,
     // but its name as written, since rpm reads no "-" as "_" there.
     SStpRpmMacroText defineFromFile(const QString &definition);
+    // A macro rpm keeps of an rc file's value (stpRpmReadRcLine), beside
+    // its own, which --undefine leaves.
+    SStpRpmMacroText defineFromRcFile(const SStpRpmDefinition &macro);
     // The name of --undefine.
     void undefine(const QString &name);
     // A text rpm expands once: the value of -E/--eval or --target.

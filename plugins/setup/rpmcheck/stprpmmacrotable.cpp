@@ -15,19 +15,24 @@ QString macroKey(const QString &name)
 
 bool TStpRpmMacroTable::contains(const QString &name) const
 {
-    return m_macros.contains(macroKey(name));
+    return m_macros.contains(macroKey(name)) || m_kept.contains(macroKey(name));
 }
 
 QList<SStpRpmDefinition> TStpRpmMacroTable::bodies(const QString &name) const
 {
-    return m_macros.value(macroKey(name));
+    return m_kept.value(macroKey(name)) + m_macros.value(macroKey(name));
 }
 
 void TStpRpmMacroTable::add(const SStpRpmDefinition &definition)
 {
-    QList<SStpRpmDefinition> &bodies = m_macros[macroKey(definition.name)];
-    if (!bodies.contains(definition))
-        bodies.append(definition);
+    if (!bodies(definition.name).contains(definition))
+        m_macros[macroKey(definition.name)].append(definition);
+}
+
+void TStpRpmMacroTable::addKept(const SStpRpmDefinition &definition)
+{
+    if (!bodies(definition.name).contains(definition))
+        m_kept[macroKey(definition.name)].append(definition);
 }
 
 void TStpRpmMacroTable::undefine(const QString &name)

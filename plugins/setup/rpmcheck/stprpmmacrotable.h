@@ -19,6 +19,9 @@ public:
     QList<SStpRpmDefinition> bodies(const QString &name) const;
     // The body, unless the macro has it already.
     void add(const SStpRpmDefinition &definition);
+    // The same, for a body --undefine leaves, as it leaves what rpm keeps
+    // of its rc files.
+    void addKept(const SStpRpmDefinition &definition);
     // Takes off the body defined last, as the command line's --undefine
     // does; "%" before the name is dropped.
     void undefine(const QString &name);
@@ -28,6 +31,7 @@ public:
 
 private:
     QHash<QString, QList<SStpRpmDefinition>> m_macros;
+    QHash<QString, QList<SStpRpmDefinition>> m_kept;
 };
 
 #endif

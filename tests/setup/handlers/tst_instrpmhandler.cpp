@@ -28,6 +28,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,10 +66,12 @@ private slots:
     void manifestsAreJudgedByWhatTheyName();
     void optionValuesPassTheRule_data();
     void optionValuesPassTheRule();
+    void definedNamesAsRpmTakesThem_data();
+    void definedNamesAsRpmTakesThem();
     void specIncludesPassTheRule_data();
     void specIncludesPassTheRule();
-    void rcFileIncludesPassTheRule_data();
-    void rcFileIncludesPassTheRule();
+    void rcFilesPassTheRule_data();
+    void rcFilesPassTheRule();
     void listsNestUpToTheLimit_data();
     void listsNestUpToTheLimit();
     void nameVerifiedFindsNoFilePlantedLater();
@@ -196,6 +199,29 @@ bool everyTemporaryBaseReadOnly()
     for (const char *name : { "TMPDIR", "TEMP", "TMP" })
         setenv(name, "/tmp", 1);
     return true;
+}
+
+// In a mount namespace of the caller's own, the password database gives
+// nobody the home directory given, through a copy written to the file
+// named. False where mounting is not allowed.
+bool nobodysHomeAt(const QString &home, const QString &copy)
+{
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    if (!passwd.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = passwd.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split(':');
+        if (fields.size() == 7 && fields.first() == "nobody") {
+            fields[5] = QFile::encodeName(home);
+            line = fields.join(':');
+        }
+    }
+    QFile written(copy);
+    return written.open(QIODevice::WriteOnly) && written.write(lines.join('\n')) > 0
+        && written.flush() && ownMountNamespace()
+        && mount(QFile::encodeName(copy).constData(), "/etc/passwd", nullptr, MS_BIND, nullptr)
+        == 0;
 }
 
 // In a mount namespace of the caller's own, the directory given stands in
@@ -1259,6 +1285,68 @@ void tst_InstRpmHandler::optionValuesPassTheRule()
         QVERIFY2(QDir(directory).isEmpty(), qPrintable(directory));
 }
 
+// A name in a define's body is judged as rpm takes it: from where rpm runs,
+// and one that begins with "~" also as rpm's glob expands it. rpm loads the
+// plugins of __plugindir as root, and another user's leaves a mark. The
+// child sees nobody's home in the case's outside directory.
+void tst_InstRpmHandler::definedNamesAsRpmTakesThem_data()
+{
+    QTest::addColumn<QString>("definition");
+    // Empty when it installs.
+    QTest::addColumn<QString>("fault");
+
+    const QString owned = QStringLiteral("is owned by uid");
+    QTest::newRow("another user's plugins up from where rpm runs")
+        << "__plugindir @UP@/plug" << owned;
+    QTest::newRow("root's plugins up from where rpm runs") << "__plugindir @UP@/rootplug"
+                                                           << "";
+    QTest::newRow("another user's home") << "__plugindir ~nobody" << owned;
+    QTest::newRow("a directory in another user's home") << "__plugindir ~nobody/plug" << owned;
+    QTest::newRow("a directory in root's home") << "__plugindir ~root/no-plugins-here"
+                                                << "";
+    // Defines as packagers write them.
+    QTest::newRow("no name") << "_excludedocs 1"
+                             << "";
+    QTest::newRow("root's documentation") << "_netsharedpath /usr/share/doc"
+                                          << "";
+    QTest::newRow("a language") << "_install_langs en"
+                                << "";
+    QTest::newRow("root's build directory") << "%_topdir /root/rpmbuild"
+                                            << "";
+}
+
+void tst_InstRpmHandler::definedNamesAsRpmTakesThem()
+{
+    ULK_REQUIRE_ROOT("the file rule applies to root only");
+    QFETCH(QString, definition);
+    QFETCH(QString, fault);
+    const QDir others(placeTheCase(Payload));
+    for (const QString plugins : { "plug", "home", "home/plug" }) {
+        QVERIFY(others.mkpath(plugins));
+        const QString plugin = others.filePath(plugins + QStringLiteral("/syslog.so"));
+        QVERIFY(QFile::copy(QStringLiteral(ULK_MARK_PLUGIN), plugin));
+        giveToNobody(plugin);
+        giveToNobody(others.filePath(plugins));
+    }
+    QVERIFY(others.mkpath(QStringLiteral("rootplug")));
+    copyPackage(QStringLiteral("tinypkg"));
+    describe(
+        QStringLiteral("<installer>rpm</installer><command_line>--force-debian -ivh --root "
+                       "{rpmroot} --dbpath {rpmdb} -D \"%1\" tinypkg-1.0-1.noarch.rpm"
+                       "</command_line>")
+            .arg(QString(definition).replace(QLatin1String("@UP@"), "../" + others.dirName())));
+    const QString home = others.filePath(QStringLiteral("home"));
+    const QString copy = m_case->filePath(QStringLiteral("passwd"));
+
+    const ChildRun outcome = runInChild([&] { return nobodysHomeAt(home, copy); });
+    if (outcome.code == 10)
+        QSKIP("cannot mount in a mount namespace of its own here");
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
+    QCOMPARE(outcome.code, fault.isEmpty() ? 0 : 1);
+    QVERIFY2(outcome.reason.contains(fault), qPrintable(outcome.reason));
+    QCOMPARE(rpm(QStringLiteral("--force-debian -q tinypkg")) == 0, fault.isEmpty());
+}
+
 // rpm reads what a spec includes by the name the spec gives: the rest of
 // the line, neither expanded nor taken apart. It expands each line's macros
 // first, so a line that loads or includes a file otherwise is refused.
@@ -1281,7 +1369,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << QByteArray("%include extra.inc") << RootOnly << ""
         << "" << QByteArray();
     QTest::newRow("another user's file")
-        << QByteArray("%include extra.inc") << Shared << "extra.inc" << owned << QByteArray();
+        << QByteArray("%include @DIR@/extra.inc") << Shared << "extra.inc" << owned << QByteArray();
     QTest::newRow("a missing file") << QByteArray("%include gone.inc") << RootOnly << ""
                                     << "cannot be opened" << QByteArray();
     QTest::newRow("a name from a macro")
@@ -1309,7 +1397,7 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
     QTest::newRow("a load in a comment") << QByteArray("# %load @DIR@/extra.inc") << Shared
                                          << "extra.inc" << otherLoad + "# %load" << QByteArray();
     QTest::newRow("a load in an included file")
-        << QByteArray("%include root.inc") << Shared << "extra.inc" << otherLoad + "%load"
+        << QByteArray("%include @DIR@/root.inc") << Shared << "extra.inc" << otherLoad + "%load"
         << QByteArray();
     // Lines that become the directive, or run a file, once expanded.
     QTest::newRow("an include the spec's own macro makes")
@@ -1317,7 +1405,8 @@ void tst_InstRpmHandler::specIncludesPassTheRule_data()
         << "can begin with \"%\" once expanded, so rpm may read it as another directive"
         << QByteArray();
     QTest::newRow("an include a macro of an included file makes")
-        << QByteArray("%include percent.inc\n%{x}include @DIR@/extra.inc") << Shared << "extra.inc"
+        << QByteArray("%include @DIR@/percent.inc\n%{x}include @DIR@/extra.inc") << Shared
+        << "extra.inc"
         << "can begin with \"%\" once expanded, so rpm may read it as another directive"
         << QByteArray();
     QTest::newRow("an include a macro of a loaded macro file makes")
@@ -1411,50 +1500,92 @@ void tst_InstRpmHandler::specIncludesPassTheRule()
 }
 
 // rpm reads what an rc file of --rcfile includes by the name on its
-// "include:" line, as written, and what that includes in turn.
-void tst_InstRpmHandler::rcFileIncludesPassTheRule_data()
+// "include:" line, as written, and what that includes in turn. It keeps
+// the value of an "optflags:" line as a macro, which it expands where it is
+// used: another user's macros a value loads run as root, and leave a mark.
+void tst_InstRpmHandler::rcFilesPassTheRule_data()
 {
     QTest::addColumn<QByteArray>("rcFile");
-    QTest::addColumn<bool>("shared");
-    // Whether the file included, nb.rc, is another user's.
+    QTest::addColumn<CasePlace>("place");
+    // Whether the files included and loaded, nb.rc and nb.macros, are
+    // another user's.
     QTest::addColumn<bool>("othersFile");
+    // What follows the rc files on the command line.
+    QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("fault");
 
     const QString owned = QStringLiteral("is owned by uid");
-    QTest::newRow("root's file") << QByteArray("include: nb.rc\n") << false << false << "";
+    const QString eval = QStringLiteral("--eval 1");
+    QTest::newRow("root's file") << QByteArray("include: nb.rc\n") << RootOnly << false << eval
+                                 << "";
     QTest::newRow("another user's file")
-        << QByteArray("include: @DIR@/nb.rc\n") << true << true << owned;
+        << QByteArray("include: @DIR@/nb.rc\n") << Shared << true << eval << owned;
     QTest::newRow("the keyword in capitals, among blanks")
-        << QByteArray("  INCLUDE  :  @DIR@/nb.rc  more\n") << true << true << owned;
-    QTest::newRow("a comment") << QByteArray("# include: @DIR@/nb.rc\n") << true << true << "";
+        << QByteArray("  INCLUDE  :  @DIR@/nb.rc  more\n") << Shared << true << eval << owned;
+    QTest::newRow("a comment") << QByteArray("# include: @DIR@/nb.rc\n") << Shared << true << eval
+                               << "";
     QTest::newRow("missing in a root-only directory")
-        << QByteArray("include: gone.rc\n") << false << false << "";
+        << QByteArray("include: gone.rc\n") << RootOnly << false << eval << "";
     QTest::newRow("missing where others add files")
-        << QByteArray("include: @DIR@/gone.rc\n") << true << false
+        << QByteArray("include: @DIR@/gone.rc\n") << Shared << false << eval
         << "is missing, and another user could make it";
     QTest::newRow("another user's file an include includes")
-        << QByteArray("include: @DIR@/inner.rc\n") << true << true << owned;
-    QTest::newRow("an rc file that includes itself") << QByteArray(
-        "include: @DIR@/site.rc\n") << false << false << "lies more than 16 lists deep";
+        << QByteArray("include: @DIR@/inner.rc\n") << Shared << true << eval << owned;
+    QTest::newRow("an rc file that includes itself")
+        << QByteArray("include: @DIR@/site.rc\n") << RootOnly << false << eval
+        << "lies more than 16 lists deep";
+    // Values rpm keeps as macros.
+    const QByteArray loads("include: /usr/lib/rpm/rpmrc\noptflags: @ARCH@ "
+                           "%{load:@DIR@/nb.macros}%{?nbmac}\n");
+    const QString spec = QStringLiteral("-q --specfile x.spec");
+    const QString optflags = QStringLiteral("--root {rpmroot} --dbpath {rpmdb} -qa -E %{optflags}");
+    QTest::newRow("a payload's value that loads another user's file, for --eval")
+        << loads << Payload << true << optflags << owned;
+    QTest::newRow("a payload's value that loads another user's file, for a spec's build")
+        << loads << Payload << true << spec << owned;
+    QTest::newRow("a value that loads root's file") << loads << RootOnly << false << optflags << "";
+    QTest::newRow("an included file's value that loads another user's file")
+        << QByteArray("include: values.rc\n") << RootOnly << true << optflags << owned;
+    QTest::newRow("a value that runs Lua")
+        << QByteArray("optflags: @ARCH@ %{lua:x()}\n") << RootOnly << false << spec
+        << "runs Lua through %{lua:...}, optflags: ";
+    QTest::newRow("an ordinary value")
+        << QByteArray("optflags: @ARCH@ -O2 -g -fstack-protector-strong\n") << RootOnly << false
+        << spec << "";
 }
 
-void tst_InstRpmHandler::rcFileIncludesPassTheRule()
+void tst_InstRpmHandler::rcFilesPassTheRule()
 {
     ULK_REQUIRE_ROOT("the file rule applies to root only");
     QFETCH(QByteArray, rcFile);
-    QFETCH(bool, shared);
+    QFETCH(CasePlace, place);
     QFETCH(bool, othersFile);
+    QFETCH(QString, options);
     QFETCH(QString, fault);
-    if (shared)
-        shareTheCaseDirectory();
-    const QByteArray directory = QFile::encodeName(m_case->path());
-    writeFile(QStringLiteral("site.rc"), rcFile.replace("@DIR@", directory));
-    writeFile(QStringLiteral("inner.rc"), "include: " + directory + "/nb.rc\n");
-    writeFile(QStringLiteral("nb.rc"), "optflags: noarch -O0\n", othersFile);
+    const QDir others(placeTheCase(place));
+    const QByteArray directory = QFile::encodeName(others.path());
+    utsname machine;
+    QCOMPARE(::uname(&machine), 0);
+    const auto placed = [&](QByteArray text) {
+        return text.replace("@DIR@", directory).replace("@ARCH@", machine.machine);
+    };
+    writeFile(QStringLiteral("site.rc"), placed(rcFile));
+    writeFile(QStringLiteral("inner.rc"), placed("include: @DIR@/nb.rc\n"));
+    writeFile(
+        QStringLiteral("values.rc"), placed("optflags: @ARCH@ %{load:@DIR@/nb.macros}%{?nbmac}\n"));
+    writeFile(others.filePath(QStringLiteral("nb.rc")), "optflags: noarch -O0\n", othersFile);
+    const QByteArray mark = QFile::encodeName(m_case->filePath(QStringLiteral("ran")));
+    writeFile(others.filePath(QStringLiteral("nb.macros")),
+        othersFile ? "%nbmac %{lua:io.open('" + mark + "', 'w'):close()}\n" : "%nbmac 1\n",
+        othersFile);
+    writeFile(
+        QStringLiteral("x.spec"), spec("tinyspec", "") + "%build\nCFLAGS=\"%{optflags}\" true\n");
     describe(QStringLiteral("<installer>rpm</installer><command_line>--rcfile "
-                            "/usr/lib/rpm/rpmrc:site.rc --eval 1</command_line>"));
+                            "/usr/lib/rpm/rpmrc:site.rc %1</command_line>")
+                 .arg(options));
 
     expectOutcome(fault);
+    QVERIFY(!QFile::exists(m_case->filePath(QStringLiteral("ran"))));
 }
 
 // A manifest in a manifest, and a spec's include's include, are followed to

@@ -10,14 +10,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <new>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
-// One step of a command line and the specs it reads: "-D NAME BODY",
-// "--undefine NAME", "-E TEXT", or "spec: LINES" (joined as rpm joins them).
+// One step of a command line and the files it reads: "-D NAME BODY",
+// "--undefine NAME", "-E TEXT", "rc: NAME BODY" (a macro an rc file's value
+// is), or "spec: LINES" (joined as rpm joins them).
 SStpRpmMacroText feed(TStpRpmMacros &macros, const QString &step)
 {
     if (step.startsWith(QLatin1String("-D ")))
         return macros.define(step.mid(3));
+    if (step.startsWith(QLatin1String("rc: "))) {
+        const QStringList macro = step.mid(4).split(QLatin1Char(' '));
+        return macros.defineFromRcFile({ macro.first(), macro.mid(1).join(' '), false, false });
+    }
     if (step.startsWith(QLatin1String("-E ")))
         return macros.expand(step.mid(3));
     if (step.startsWith(QLatin1String("--undefine "))) {
@@ -60,6 +71,21 @@ const QString include
     = QStringLiteral("includes a file through %include other than as the spec's directive");
 const QString joins
     = QStringLiteral("joins a \"%\" to what a macro gives, a form the check does not read");
+
+// How much more memory than it holds at the start a child may take: the
+// check's own work fits many times over.
+constexpr rlim_t MemoryRoom = rlim_t(256) << 20;
+
+// No more address space for this process than it has, and the room.
+bool memoryLimited()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return false;
+    const rlim_t held = statm.readAll().split(' ').first().toULongLong() * ::sysconf(_SC_PAGESIZE);
+    const rlimit limit = { held + MemoryRoom, held + MemoryRoom };
+    return held > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 // A spec with the tags rpm needs, the given lines before its description.
 QString spec(const QStringList &lines)
@@ -168,6 +194,8 @@ class tst_RpmMacros : public QObject
 private slots:
     void refusedTexts_data();
     void refusedTexts();
+    void refusedWithinMemory_data();
+    void refusedWithinMemory();
     void passingTexts_data();
     void passingTexts();
     void rpmDoesWhatIsRefused_data();
@@ -244,6 +272,15 @@ void tst_RpmMacros::refusedTexts_data()
         << directive;
     QTest::newRow("a body that follows a body")
         << QStringList { "-D a %{b}", "-D b %%", "spec: %a include /s/x" } << directive;
+    QTest::newRow("an rc file's value that gives the directive")
+        << QStringList { "rc: optflags -O2 %{?x:%%}", "spec: %{optflags}include /p" } << directive;
+    // rpm keeps the value beside its own, and --undefine leaves it.
+    QTest::newRow("an rc file's value, undefined on the command line")
+        << QStringList { "rc: optflags %%", "-D optflags x", "--undefine optflags",
+               "--undefine optflags", "spec: %{optflags}include /p" }
+        << directive;
+    QTest::newRow("an rc file's value that runs Lua")
+        << QStringList { "rc: _target_cpu %{lua:x()}" } << lua;
     QTest::newRow("undefined on the command line, the earlier body back")
         << QStringList { "-D x %%", "-D x a", "--undefine x", "spec: %{x}include /p" } << directive;
     // A spec's %undefine may sit in a branch rpm skips.
@@ -324,6 +361,60 @@ void tst_RpmMacros::refusedTexts()
     const QString earlier = feedAllButLast(macros, steps);
     QVERIFY2(earlier.isNull(), qPrintable(earlier));
     QCOMPARE(feed(macros, steps.last()).fault, fault);
+}
+
+// Texts whose expansion grows much faster than they are long: each is
+// refused while the check holds little, in a child whose memory is
+// limited, not after it has run out.
+void tst_RpmMacros::refusedWithinMemory_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("fault");
+
+    const QString references = QStringLiteral("%a").repeated(1000);
+    QTest::newRow("a few ways of a long text")
+        << QStringList { "-D a " + QString(1000, 'x'), "-D b " + references,
+               "-E %b%b" + QStringLiteral("%{?x:%%}").repeated(8) }
+        << QStringLiteral("expands in more ways than the check follows");
+    QTest::newRow("a body given as it stands, again and again")
+        << QStringList { "-D y " + QString(3000, 'y'), "-D a %{macrobody:y}", "-D c " + references,
+               "-E " + QStringLiteral("%c").repeated(60) }
+        << QStringLiteral("expands to more text than the check follows");
+}
+
+void tst_RpmMacros::refusedWithinMemory()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, fault);
+
+    int said[2];
+    QCOMPARE(::pipe(said), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(said[0]);
+        if (!memoryLimited())
+            _exit(10);
+        try {
+            TStpRpmMacros macros;
+            const QString earlier = feedAllButLast(macros, steps);
+            const QByteArray found
+                = (earlier.isNull() ? feed(macros, steps.last()).fault : earlier).toUtf8();
+            _exit(::write(said[1], found.constData(), found.size()) == found.size() ? 0 : 1);
+        } catch (const std::bad_alloc &) {
+            _exit(11);
+        }
+    }
+    ::close(said[1]);
+    QFile told;
+    QVERIFY(told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString found = QString::fromUtf8(told.readAll());
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 10, "the memory cannot be limited");
+    QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 11, "the child ran out of memory");
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(found, fault);
 }
 
 void tst_RpmMacros::passingTexts_data()
