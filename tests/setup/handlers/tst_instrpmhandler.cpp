@@ -2,48 +2,37 @@
 #include "../../foundation/logcapture.h"
 #include "../../foundation/privatesettings.h"
 #include "rootonly.h"
-#include "setupfixture.h"
-#include "stpinstrpmhandler.h"
-#include "stpmanager.h"
+#include "rpmfixture.h"
+#include "stphandler.h"
 #include "stprpmcommandline.h"
 #include "ulkquitrequest.h"
-#include "ulktrustedread.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
-#include <functional>
+#include <cstdlib>
 #include <locale.h>
-#include <memory>
 #include <pwd.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-// Installs real packages, built here by rpmbuild, with the real rpm into a
-// root and a database of each test's own; HOME points into the test's
-// directory, so neither the machine's database nor the user's files are
-// touched.
-class tst_InstRpmHandler : public QObject
+// The handler with the real rpm, in the cases the fixture makes.
+class tst_InstRpmHandler : public RpmFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void installsPackage();
     void installedAgainCountsAsInstalled();
     void installedAlready_data();
@@ -92,81 +81,20 @@ private slots:
     void fatalMessageChangesNoStatus();
 
 private:
-    // Where the case's files lie: in root's own directory, in a shared one
-    // where another user adds files, or in the payload's private work
-    // directory, another user's files outside it.
-    enum CasePlace { RootOnly, Shared, Payload };
     // Root's home as the password database names it: the machine's, or a
     // directory of the case's in its place, with another user's
     // .rpmmacros, shared with everybody, or with root's own .rpmmacros.
     enum RootsHome { MachinesHome, OthersMacros, SharedHome, RootsMacros };
-
-    // How a run in a child process ended.
-    struct ChildRun
-    {
-        // 0 installed, 1 failed, 10 when the child could not be prepared,
-        // anything else when it went otherwise.
-        int code;
-        QString reason;
-    };
-
-    struct Run
-    {
-        TStpManager::RunResult result;
-        QStringList warnings;
-        QList<QVariantList> progress;
-        int aborted;
-    };
-
-    // A description with one rpm component, run by a fresh manager.
-    void describe(const QString &children, const QString &topLevel = QString());
-    Run run();
-    // Runs the component in a child process, once prepare, run there first,
-    // answers true: so that a mount namespace or the environment changed
-    // there go with it.
-    ChildRun runInChild(const std::function<bool()> &prepare);
-    // Runs the component: installed without a failure reason when the fault
-    // is empty, else failed with a reason that holds it.
-    void expectOutcome(const QString &fault);
-    QString rpmOptions() const;
     static QHash<QString, QString> usageValues();
-    int rpm(const QString &arguments);
     // What rpm says, as it reads a package file of the case's directory,
     // there, for a query.
     QString rpmReading(const QString &packageFile);
-    void copyPackage(const QString &name);
-    // The case's directory as a shared sticky one, where any user may add files.
-    void shareTheCaseDirectory();
-    // The case's directory as the place says; answers the directory another
-    // user's files go to.
-    QString placeTheCase(CasePlace place);
-    void giveToNobody(const QString &name);
-    // A file of the case's directory, another user's when the owner is
-    // nobody. Those the helpers name may lie elsewhere by an absolute path.
-    void writeFile(const QString &name, const QByteArray &content, bool nobodys = false);
     void copyPackageAs(const QString &package, const QString &name, bool nobodys);
     // It answers --version as rpm does, with the line given.
     void writeInstaller(const QByteArray &script, const QByteArray &version = "RPM version 4.18.0");
-
-    QTemporaryDir m_dir;
-    EnvironmentGuard m_environment;
-    QString m_packages;
-    std::unique_ptr<QTemporaryDir> m_case;
-    std::unique_ptr<QTemporaryDir> m_outside;
-    std::unique_ptr<TStpManager> m_manager;
 };
 
 namespace {
-
-QByteArray spec(const char *name, const char *extra)
-{
-    return QByteArray("Name: ") + name
-        + "\nVersion: 1.0\nRelease: 1\nSummary: test\nLicense: none\nBuildArch: noarch\n"
-          "AutoReqProv: no\nPrefix: /opt/"
-        + name + "\n" + extra + "\n%description\ntest\n%install\nmkdir -p %{buildroot}/opt/" + name
-        + "\necho " + name + " > %{buildroot}/opt/" + name + "/" + name + ".txt\n%files\n/opt/"
-        + name + "/" + name + ".txt\n";
-}
 
 // rpm's options that take a value but are not in its usage text: built in,
 // and the aliases of its popt file.
@@ -174,14 +102,6 @@ QSet<QString> hiddenOptionsWithValues()
 {
     return { "--pipe", "--qf", "--predefine", "--i18ndomains", "--color", "--httpport",
         "--httpproxy" };
-}
-
-// A mount namespace of the caller's own, whose mounts reach no other
-// process. False where that is not allowed.
-bool ownMountNamespace()
-{
-    return unshare(CLONE_NEWNS) == 0
-        && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 // In a mount namespace of the caller's own, /tmp and /var/tmp are made
@@ -246,80 +166,7 @@ bool hasRpmCatalog(const QByteArray &language)
                              .arg(QString::fromLatin1(language.left(2))));
 }
 
-// The test's own rpm command lines quote their paths.
-QStringList words(const QString &text)
-{
-    return QProcess::splitCommand(text);
-}
-
 } // namespace
-
-void tst_InstRpmHandler::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("rpmbuild")).isEmpty(),
-        "rpmbuild is needed: scripts/setup.sh installs it");
-    m_environment.set("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
-    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
-    const QDir top(m_dir.filePath(QStringLiteral("top")));
-    top.mkpath(QStringLiteral("SPECS"));
-    const QList<QPair<const char *, const char *>> packages
-        = { { "tinypkg", "" }, { "tinyb", "" }, { "tinydep", "Requires: nonexistent-thing" },
-              { "tinymany",
-                  "Requires: gone-1\nRequires: gone-2\nRequires: gone-3\nRequires: gone-4\n"
-                  "Requires: gone-5\nRequires: gone-6\nRequires: gone-7" } };
-    QStringList arguments { QStringLiteral("--define"), QStringLiteral("_topdir ") + top.path(),
-        QStringLiteral("--define"),
-        QStringLiteral("_dbpath ") + m_dir.filePath(QStringLiteral("builddb")),
-        QStringLiteral("--quiet"), QStringLiteral("-bb") };
-    for (const auto &package : packages) {
-        QFile file(top.filePath(QStringLiteral("SPECS/%1.spec").arg(QLatin1String(package.first))));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(spec(package.first, package.second));
-        arguments.append(file.fileName());
-    }
-    QProcess build;
-    build.start(QStringLiteral("rpmbuild"), arguments);
-    QVERIFY(build.waitForFinished(60000));
-    QVERIFY2(build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0,
-        build.readAllStandardError().constData());
-    m_packages = top.filePath(QStringLiteral("RPMS/noarch"));
-    QVERIFY(QFile::exists(m_packages + QStringLiteral("/tinydep-1.0-1.noarch.rpm")));
-    stpRegisterRpmHandler();
-}
-
-void tst_InstRpmHandler::init()
-{
-    m_case = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_case->isValid());
-    QVERIFY(QDir(m_case->path()).mkpath(QStringLiteral("the root")));
-    QCOMPARE(rpm(QStringLiteral("--initdb")), 0);
-}
-
-void tst_InstRpmHandler::cleanup()
-{
-    m_manager.reset();
-    ulkRemovePrivateDirectory(m_case->path());
-    ulkResetQuitRequest();
-}
-
-// rpm keeps the database below the root; the path lies in the test's
-// directory either way. Only the rpm tool itself takes --force-debian, the
-// database tool behind --initdb does not.
-QString tst_InstRpmHandler::rpmOptions() const
-{
-    return QStringLiteral("--root \"%1\" --dbpath \"%2\"")
-        .arg(m_case->filePath(QStringLiteral("the root")), m_case->filePath(QStringLiteral("db")));
-}
-
-int tst_InstRpmHandler::rpm(const QString &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("rpm"), words(rpmOptions() + QLatin1Char(' ') + arguments));
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
-}
 
 QString tst_InstRpmHandler::rpmReading(const QString &packageFile)
 {
@@ -330,47 +177,6 @@ QString tst_InstRpmHandler::rpmReading(const QString &packageFile)
         words(rpmOptions()) + QStringList { QStringLiteral("--force-debian"), "-qp", packageFile });
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAll());
-}
-
-void tst_InstRpmHandler::copyPackage(const QString &name)
-{
-    const QString file = name + QStringLiteral("-1.0-1.noarch.rpm");
-    QVERIFY(QFile::copy(m_packages + QLatin1Char('/') + file, m_case->filePath(file)));
-}
-
-void tst_InstRpmHandler::shareTheCaseDirectory()
-{
-    QCOMPARE(::chmod(QFile::encodeName(m_case->path()).constData(), 01777), 0);
-}
-
-QString tst_InstRpmHandler::placeTheCase(CasePlace place)
-{
-    if (place == Shared)
-        shareTheCaseDirectory();
-    if (place != Payload)
-        return m_case->path();
-    ulkAddPrivateDirectory(m_case->path());
-    m_outside = std::make_unique<QTemporaryDir>();
-    const QByteArray outside = QFile::encodeName(m_outside->path());
-    return ::chmod(outside.constData(), 01777) == 0 ? m_outside->path() : QString();
-}
-
-void tst_InstRpmHandler::giveToNobody(const QString &name)
-{
-    const struct passwd *nobody = ::getpwnam("nobody");
-    QVERIFY(nobody);
-    const QByteArray file = QFile::encodeName(QDir(m_case->path()).filePath(name));
-    QCOMPARE(::lchown(file.constData(), nobody->pw_uid, nobody->pw_gid), 0);
-}
-
-void tst_InstRpmHandler::writeFile(const QString &name, const QByteArray &content, bool nobodys)
-{
-    QFile file(QDir(m_case->path()).filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    if (nobodys)
-        giveToNobody(name);
 }
 
 void tst_InstRpmHandler::copyPackageAs(const QString &package, const QString &name, bool nobodys)
@@ -392,74 +198,6 @@ void tst_InstRpmHandler::writeInstaller(const QByteArray &script, const QByteArr
         "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version + "'; exit 0; fi\n" + script);
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
-}
-
-void tst_InstRpmHandler::describe(const QString &children, const QString &topLevel)
-{
-    QFile file(m_case->filePath(QStringLiteral("setup.xml")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        QStringLiteral("<setup><product>Tiny</product>%1<component><handler>instrpm</handler>"
-                       "<display_name>Tiny</display_name><rpmroot>%2</rpmroot>"
-                       "<rpmdb>%3</rpmdb>%4</component></setup>")
-            .arg(topLevel, m_case->filePath(QStringLiteral("the root")),
-                m_case->filePath(QStringLiteral("db")), children)
-            .toUtf8());
-    file.close();
-    m_manager = std::make_unique<TStpManager>(m_case->path());
-    m_manager->setConfigPath(file.fileName());
-    QCOMPARE(m_manager->handlerCount(), 1);
-}
-
-tst_InstRpmHandler::Run tst_InstRpmHandler::run()
-{
-    TStpHandler *handler = m_manager->handlerAt(0);
-    QSignalSpy progress(m_manager.get(), &TStpManager::progressUpdate);
-    QSignalSpy aborted(handler, &TStpHandler::aborted);
-    QStringList warnings;
-    const QObject listener;
-    connect(m_manager.get(), &TStpManager::exceptionMessage, &listener,
-        [&warnings](
-            STP::eMessageType, TStpHandler *from) { warnings.append(from->lastMessage()); });
-    const TStpManager::RunResult result = m_manager->start();
-    QList<QVariantList> updates(progress.cbegin(), progress.cend());
-    // The first update is the manager's own, before anything runs.
-    updates.removeFirst();
-    return { result, warnings, updates, int(aborted.count()) };
-}
-
-tst_InstRpmHandler::ChildRun tst_InstRpmHandler::runInChild(const std::function<bool()> &prepare)
-{
-    int said[2];
-    if (::pipe(said) != 0)
-        return { -1, QString() };
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!prepare())
-            _exit(10);
-        const TStpManager::RunResult result = m_manager->start();
-        const QByteArray reason = m_manager->handlerAt(0)->failureReason().toUtf8();
-        const bool told = ::write(said[1], reason.constData(), reason.size()) == reason.size();
-        const bool failed = result == TStpManager::RunResult::Failed
-            && m_manager->handlerAt(0)->status() == STP::eStatusFailed;
-        _exit(!told ? 3 : result == TStpManager::RunResult::Installed ? 0 : failed ? 1 : 2);
-    }
-    ::close(said[1]);
-    QFile told;
-    told.open(said[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    const QString reason = QString::fromUtf8(told.readAll());
-    int status = 0;
-    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
-    return { ended ? WEXITSTATUS(status) : -1, reason };
-}
-
-void tst_InstRpmHandler::expectOutcome(const QString &fault)
-{
-    const Run outcome = run();
-    const QString reason = m_manager->handlerAt(0)->failureReason();
-    QCOMPARE(outcome.result,
-        fault.isEmpty() ? TStpManager::RunResult::Installed : TStpManager::RunResult::Failed);
-    QVERIFY2(fault.isEmpty() ? reason.isNull() : reason.contains(fault), qPrintable(reason));
 }
 
 void tst_InstRpmHandler::installsPackage()
