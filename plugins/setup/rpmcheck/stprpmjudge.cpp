@@ -2,9 +2,8 @@
 
 #include "stprpmbodypaths.h"
 #include "stprpmcharacters.h"
-#include "stprpmmacrofile.h"
+#include "stprpmlistreader.h"
 #include "stprpmmacros.h"
-#include "stprpmmanifest.h"
 #include "stprpmrcfile.h"
 #include "stprpmspecfile.h"
 #include "ulkdescriptorhelpers.h"
@@ -347,7 +346,7 @@ private:
         QFile file;
         if (!opened.openFile(file, QIODevice::ReadOnly))
             return cannotRead(row, path);
-        const SStpListedFiles names = read(row.lists, file);
+        const SStpListedFiles names = stpRpmReadList(row.lists, file);
         if (file.error() != QFileDevice::NoError)
             return cannotRead(row, path);
         if (!names.lists)
@@ -362,26 +361,6 @@ private:
             return false;
         addEach(names.names, row.listed, { item.input, QString(), item.depth + 1, path }, todo);
         return true;
-    }
-
-    static SStpListedFiles read(EStpRpmList list, QFile &file)
-    {
-        SStpListedFiles lines;
-        switch (list) {
-        case EStpRpmList::Manifest:
-            return stpRpmManifestNames(file);
-        case EStpRpmList::RcFile:
-            return stpRpmRcLines(file.readAll());
-        case EStpRpmList::MacroFile:
-            lines.lists = true;
-            lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
-            break;
-        case EStpRpmList::Spec:
-            return stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
-        case EStpRpmList::Nothing:
-            break;
-        }
-        return lines;
     }
 
     bool cannotRead(const SStpRpmInputRow &row, const QString &path)
