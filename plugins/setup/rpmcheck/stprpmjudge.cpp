@@ -2,15 +2,14 @@
 
 #include "stprpmbodypaths.h"
 #include "stprpmcharacters.h"
-#include "stprpmmacrofile.h"
+#include "stprpmlistreader.h"
 #include "stprpmmacros.h"
-#include "stprpmmanifest.h"
+#include "stprpmpaths.h"
 #include "stprpmrcfile.h"
 #include "stprpmspecfile.h"
 #include "ulkdescriptorhelpers.h"
 #include "ulkfiledescriptor.h"
 #include "ulkfiletrust.h"
-#include "ulktexthelpers.h"
 #include "ulktrustedread.h"
 
 #include <QDir>
@@ -19,7 +18,6 @@
 
 #include <algorithm>
 
-#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,22 +55,6 @@ struct Item
     // How many links lead to it.
     int links = 0;
 };
-
-// rpm expands with the system's glob, braces and a leading "~" included,
-// relative to the directory it runs in; a "~" without a user's name is the
-// HOME rpm runs with, not ours. False when nothing matches.
-bool globbed(const QString &pattern, const QString &home, QStringList &matches)
-{
-    const bool ownHome = pattern == QLatin1String("~") || pattern.startsWith(QLatin1String("~/"));
-    const QString expanded = ownHome ? home + pattern.mid(1) : pattern;
-    glob_t found {};
-    const int result
-        = ::glob(QFile::encodeName(expanded).constData(), GLOB_BRACE | GLOB_TILDE, nullptr, &found);
-    for (size_t i = 0; result == 0 && i < found.gl_pathc; ++i)
-        matches.append(ulkDecodeUtf8Piece(found.gl_pathv[i]));
-    ::globfree(&found);
-    return result == 0;
-}
 
 bool exists(const QString &path)
 {
@@ -232,7 +214,7 @@ private:
         if (!stpRpmHasWildcard(item.text))
             return name(item, row, path, item.text, todo, given);
         QStringList matches;
-        if (!globbed(path, m_home, matches) && row.names == EStpRpmNames::Globbed)
+        if (!stpRpmGlobbed(path, m_home, matches) && row.names == EStpRpmNames::Globbed)
             return refuse(QStringLiteral("the package files %1 match no file").arg(path));
         for (auto match = matches.crbegin(); match != matches.crend(); ++match)
             todo.append({ item.input, *match, item.depth, item.listedBy, *match });
@@ -257,14 +239,15 @@ private:
                 return link(item, path, written, todo);
         }
         if (row.missingPasses && !exists(path)) {
-            const QString made = missing(path, QLatin1String(row.kind));
+            const QString made = stpRpmMissingPath(path, QLatin1String(row.kind), m_fault);
             return !made.isNull() && give(row, made, written, given);
         }
         const bool directory = row.entry == EStpRpmEntry::Directory
             || (row.entry == EStpRpmEntry::FileOrDirectory && QFileInfo(path).isDir());
         TUlkFileDescriptor opened;
-        const QString checkedPath = trusted(path,
-            directory ? QStringLiteral("directory") : QLatin1String(row.kind), directory, opened);
+        const QString checkedPath = stpRpmTrustedPath(path,
+            directory ? QStringLiteral("directory") : QLatin1String(row.kind), directory, opened,
+            m_fault);
         if (checkedPath.isNull())
             return false;
         if (row.lists == EStpRpmList::Nothing)
@@ -347,7 +330,7 @@ private:
         QFile file;
         if (!opened.openFile(file, QIODevice::ReadOnly))
             return cannotRead(row, path);
-        const SStpListedFiles names = read(row.lists, file);
+        const SStpListedFiles names = stpRpmReadList(row.lists, file);
         if (file.error() != QFileDevice::NoError)
             return cannotRead(row, path);
         if (!names.lists)
@@ -362,26 +345,6 @@ private:
             return false;
         addEach(names.names, row.listed, { item.input, QString(), item.depth + 1, path }, todo);
         return true;
-    }
-
-    static SStpListedFiles read(EStpRpmList list, QFile &file)
-    {
-        SStpListedFiles lines;
-        switch (list) {
-        case EStpRpmList::Manifest:
-            return stpRpmManifestNames(file);
-        case EStpRpmList::RcFile:
-            return stpRpmRcLines(file.readAll());
-        case EStpRpmList::MacroFile:
-            lines.lists = true;
-            lines.names = stpRpmMacroFileDefinitions(file.readAll(), lines.fault);
-            break;
-        case EStpRpmList::Spec:
-            return stpRpmSpecLines(ulkDecodeUtf8Piece(file.readAll()));
-        case EStpRpmList::Nothing:
-            break;
-        }
-        return lines;
     }
 
     bool cannotRead(const SStpRpmInputRow &row, const QString &path)
@@ -510,50 +473,6 @@ private:
         if (how == EStpRpmNames::SpecLine)
             return m_macros.specLine(text);
         return m_macros.expand(text);
-    }
-
-    // The checked path of a file the rule passes, with the file open; null,
-    // with the reason, when not.
-    QString trusted(
-        const QString &path, const QString &kind, bool directory, TUlkFileDescriptor &opened)
-    {
-        QString checkedPath;
-        opened.reset(directory ? ulkOpenTrustedDirectory(path, m_fault, &checkedPath)
-                               : ulkOpenTrustedFile(path, m_fault, &checkedPath));
-        if (!opened.isValid()) {
-            if (m_fault.isNull())
-                m_fault = QStringLiteral("the %1 %2 cannot be opened").arg(kind, path);
-            return QString();
-        }
-        return readAsChecked(checkedPath, kind);
-    }
-
-    // rpm takes a file word apart again as a shell would, quotes and
-    // backslashes out, and expands it: the path, when it holds nothing that
-    // would make rpm read another name; null, with the reason, when not.
-    QString readAsChecked(const QString &path, const QString &kind)
-    {
-        const QString character = stpRpmShellCharacter(path);
-        if (character.isNull())
-            return path;
-        refuse(QStringLiteral("the %1 %2 has %3 in its path").arg(kind, path, character));
-        return QString();
-    }
-
-    // What is not there passes when nobody but root can make it there.
-    QString missing(const QString &path, const QString &kind)
-    {
-        const QFileInfo file(path);
-        const SUlkDirectoryPath above = ulkOpenClosedDirectoryPath(file.path(), true);
-        if (!above.directory.isValid()) {
-            refuse(QStringLiteral("the %1 %2 is missing, and another user could make it: %3")
-                       .arg(kind, path, above.fault));
-            return QString();
-        }
-        return readAsChecked(
-            ulkJoinedPath(
-                above.path, (above.missing + QStringList(file.fileName())).join(QLatin1Char('/'))),
-            kind);
     }
 
     QString m_directory;

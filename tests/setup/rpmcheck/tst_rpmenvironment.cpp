@@ -3,7 +3,7 @@
 #include <QTest>
 
 // What rpm keeps of the wizard's environment. Those another user's values
-// make run as root with the real rpm are shown by the handler's tests.
+// make run as root with the real rpm are shown in tst_rpmenvironmentrun.
 class tst_RpmEnvironment : public QObject
 {
     Q_OBJECT
